@@ -1,0 +1,81 @@
+#pragma once
+// Every message, question and file choice the work code needs from the user goes through
+// this service. The desktop program installs the widget implementation; tests and the
+// command line install ScriptedInteraction, which records the texts and plays back answers.
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <vector>
+
+class Interaction {
+public:
+    virtual ~Interaction() = default;
+    virtual void information(const QString &text) = 0;
+    virtual void warning(const QString &text) = 0;
+    virtual void error(const QString &text) = 0;
+    // Yes/no question; true for yes.
+    virtual bool question(const QString &text) = 0;
+    // A line of text; nullopt when cancelled.
+    virtual std::optional<QString> textInput(const QString &caption, const QString &prompt,
+                                             const QString &initial = QString(), bool password = false) = 0;
+    virtual QStringList chooseOpenFiles(const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QString chooseFolder(const QString &caption, const QString &dir) = 0;
+    virtual QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter) = 0;
+};
+
+Interaction &userInteraction();
+// Installs an implementation (not owned); nullptr restores the default scripted one.
+void setUserInteraction(Interaction *impl);
+
+class ScriptedInteraction : public Interaction {
+public:
+    enum class Kind { Information, Warning, Error, Question, TextInput, OpenFiles, Folder, SaveFile };
+    struct Entry {
+        Kind kind;
+        QString text;
+    };
+
+    // When echo is on, messages are also written to standard error (command line use).
+    explicit ScriptedInteraction(bool echo = false) : m_echo(echo) {}
+
+    void information(const QString &text) override;
+    void warning(const QString &text) override;
+    void error(const QString &text) override;
+    bool question(const QString &text) override;
+    std::optional<QString> textInput(const QString &caption, const QString &prompt, const QString &initial,
+                                     bool password) override;
+    QStringList chooseOpenFiles(const QString &caption, const QString &dir, const QString &filter) override;
+    QString chooseFolder(const QString &caption, const QString &dir) override;
+    QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter) override;
+
+    // Answers played back in order; with none queued a question answers defaultAnswer and
+    // choosers answer "cancelled".
+    void queueAnswer(bool yes) { m_answers.push_back(yes); }
+    void queueText(std::optional<QString> text) { m_texts.push_back(std::move(text)); }
+    void queueFiles(QStringList files) { m_files.push_back(std::move(files)); }
+    void queuePath(QString path) { m_paths.push_back(std::move(path)); }
+    bool defaultAnswer = false;
+
+    const std::vector<Entry> &log() const { return m_log; }
+    QStringList texts() const;
+    QStringList texts(Kind kind) const;
+    void clear() { m_log.clear(); }
+
+private:
+    void record(Kind kind, const QString &text);
+    bool m_echo;
+    std::vector<Entry> m_log;
+    std::deque<bool> m_answers;
+    std::deque<std::optional<QString>> m_texts;
+    std::deque<QStringList> m_files;
+    std::deque<QString> m_paths;
+};
+
+// Keeps an implementation installed for the lifetime of the guard.
+class ScopedInteraction {
+public:
+    explicit ScopedInteraction(Interaction *i) { setUserInteraction(i); }
+    ~ScopedInteraction() { setUserInteraction(nullptr); }
+};

@@ -1,0 +1,61 @@
+#pragma once
+// Record types shared by the card and vehicle unit decoders. Character fields are kept
+// undecoded, with their code page byte; Codec.h turns them into text.
+
+#include <cstdint>
+
+struct TName {
+    uint8_t codePage = 0;
+    uint8_t name[35] = {};
+};
+
+struct TAddress {
+    uint8_t codePage = 0;
+    uint8_t address[35] = {};
+};
+
+struct TVehicleRegistrationNumber {
+    uint8_t codePage = 0;
+    uint8_t vehicleRegNumber[13] = {};
+};
+
+struct TVehicleRegistrationIdentification {
+    uint8_t vehicleRegistrationNation = 0;
+    TVehicleRegistrationNumber vehicleRegistrationNumber;
+};
+
+// 16 bytes in the file, split by card type: a driver card has a 14-character
+// identification and two index characters, any other card 13 characters and three.
+struct TCardNumber {
+    uint8_t cardType = 0;
+    uint8_t driverIdentification[14] = {};
+    uint8_t ownerIdentification[13] = {};
+    uint8_t cardConsecutiveIndex = 0;
+    uint8_t cardReplacementIndex = 0;
+    uint8_t cardRenewalIndex = 0;
+};
+
+struct TFullCardNumber {
+    uint8_t cardType = 0;
+    uint8_t cardIssuingMemberState = 0;
+    TCardNumber cardNumber;
+};
+
+struct TExtendedSerialNumber {
+    uint32_t serialNumber = 0;
+    uint8_t date_Month = 0;
+    uint8_t date_Year = 0;
+    uint8_t equipmentType = 0;
+    uint8_t manufacturerCode = 0;
+};
+
+struct TDatef {
+    uint16_t year = 0;
+    uint8_t month = 0;
+    uint8_t day = 0;
+};
+
+struct THolderName {
+    TName holderSurname;
+    TName holderFirstNames;
+};

@@ -1,0 +1,138 @@
+#include "Cli.h"
+
+#include "AppPaths.h"
+#include "CliCommandsList.h"
+
+#include <QCoreApplication>
+
+void printLine(FILE *f, const QString &text)
+{
+    fputs(text.toUtf8().constData(), f);
+    fputc('\n', f);
+    fflush(f);
+}
+
+QString usageText()
+{
+    QString u = QStringLiteral(
+        "Uso: cronarca [--archive PERCORSO|HOST:PERCORSO] [--workdir CARTELLA] [COMANDO [ARGOMENTI...]]\n"
+        "Usage: cronarca [--archive PATH|HOST:PATH] [--workdir DIR] [COMMAND [ARGS...]]\n\n"
+        "Without a command the desktop program starts.\n\nCommands:\n");
+    size_t n = 0;
+    const CliCommand *cmds = cliCommands(n);
+    for (size_t i = 0; i < n; ++i)
+        u += QStringLiteral("  %1  %2\n").arg(QString::fromUtf8(cmds[i].synopsis).leftJustified(34),
+                                             QString::fromUtf8(cmds[i].summary));
+    u += QStringLiteral(
+        "\nGlobal options:\n"
+        "  --archive PATH | HOST:PATH          archive database (embedded file or Firebird server)\n"
+        "  --workdir DIR                       program folder (data files, keys, default archive)\n"
+        "  --help                              this text\n"
+        "  --version                           program version\n"
+        "\nExit status: 0 success, 1 some input failed, 2 bad usage.");
+    return u;
+}
+
+CliParse parseCommandLine(const QStringList &arguments, FILE *out, FILE *err)
+{
+    CliParse p;
+    p.context.out = out;
+    p.context.err = err;
+    int i = 0;
+    auto optionValue = [&](const QString &arg, const QString &name, QString &target) -> int {
+        // returns 1 when matched, 0 when not, -1 on a missing value
+        if (arg == name) {
+            if (i + 1 >= arguments.size())
+                return -1;
+            target = arguments[++i];
+            return 1;
+        }
+        if (arg.startsWith(name + u'=')) {
+            target = arg.mid(name.size() + 1);
+            return 1;
+        }
+        return 0;
+    };
+    for (; i < arguments.size(); ++i) {
+        const QString a = arguments[i];
+        if (a == u"--help" || a == u"-h") {
+            printLine(out, usageText());
+            p.exitCode = ExitOk;
+            return p;
+        }
+        if (a == u"--version") {
+            printLine(out, QStringLiteral("cronarca %1").arg(QStringLiteral(CRONARCA_VERSION)));
+            p.exitCode = ExitOk;
+            return p;
+        }
+        int r = optionValue(a, QStringLiteral("--archive"), p.context.archive);
+        if (r == 0)
+            r = optionValue(a, QStringLiteral("--workdir"), p.context.workdir);
+        if (r < 0) {
+            printLine(err, QStringLiteral("cronarca: option %1 needs a value").arg(a));
+            printLine(err, usageText());
+            p.exitCode = ExitUsage;
+            return p;
+        }
+        if (r > 0)
+            continue;
+        if (a.startsWith(u'-') && a.size() > 1) {
+            // Options after the command belong to the command; before it they must be ours.
+            printLine(err, QStringLiteral("cronarca: unknown option %1").arg(a));
+            printLine(err, usageText());
+            p.exitCode = ExitUsage;
+            return p;
+        }
+        break;
+    }
+    if (i >= arguments.size()) {
+        p.desktop = true;
+        return p;
+    }
+    const QString name = arguments[i];
+    size_t n = 0;
+    const CliCommand *cmds = cliCommands(n);
+    for (size_t k = 0; k < n; ++k) {
+        if (name == QLatin1String(cmds[k].name)) {
+            p.command = &cmds[k];
+            break;
+        }
+    }
+    if (!p.command) {
+        printLine(err, QStringLiteral("cronarca: unknown command '%1'").arg(name));
+        printLine(err, usageText());
+        p.exitCode = ExitUsage;
+        return p;
+    }
+    // Global options may also follow the command.
+    for (++i; i < arguments.size(); ++i) {
+        const QString a = arguments[i];
+        int r = optionValue(a, QStringLiteral("--archive"), p.context.archive);
+        if (r == 0)
+            r = optionValue(a, QStringLiteral("--workdir"), p.context.workdir);
+        if (r < 0) {
+            printLine(err, QStringLiteral("cronarca: option %1 needs a value").arg(a));
+            p.exitCode = ExitUsage;
+            return p;
+        }
+        if (r == 0)
+            p.context.args << a;
+    }
+    return p;
+}
+
+int runCommand(CliParse &p)
+{
+    if (p.exitCode >= 0)
+        return p.exitCode;
+    if (!p.command)
+        return ExitUsage;
+    if (!p.context.workdir.isEmpty())
+        setWorkdir(p.context.workdir);
+    try {
+        return p.command->run(p.context);
+    } catch (const std::exception &e) {
+        printLine(p.context.err, QStringLiteral("cronarca: %1").arg(QString::fromUtf8(e.what())));
+        return ExitFailed;
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The command line of the program: `cronarca COMMAND [options]`. Without a command the
+// desktop program starts (main.cpp); everything here runs headless.
+
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+
+struct CliContext {
+    QString archive;     // --archive, empty for the default
+    QString workdir;     // --workdir, empty for the folder of the executable
+    QStringList args;    // the command's own arguments
+    FILE *out = stdout;  // output meant for scripts
+    FILE *err = stderr;  // messages for people
+};
+
+using CliFunction = int (*)(CliContext &);
+
+struct CliCommand {
+    const char *name;
+    const char *synopsis; // "decode FILE"
+    const char *summary;  // one line for --help
+    CliFunction run;
+};
+
+constexpr int ExitOk = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+// Every command of the program, in the order --help lists them.
+const CliCommand *cliCommands(size_t &count);
+
+struct CliParse {
+    bool desktop = false; // no command: start the desktop program
+    int exitCode = -1;    // >= 0: finished already (help, version, usage error)
+    const CliCommand *command = nullptr;
+    CliContext context;
+};
+
+// Parses argv (without the program name): global options, then the command and its arguments.
+CliParse parseCommandLine(const QStringList &arguments, FILE *out = stdout, FILE *err = stderr);
+// Runs a parsed command; applies --workdir. Returns the exit status.
+int runCommand(CliParse &parse);
+// Usage text for --help.
+QString usageText();
+
+void printLine(FILE *f, const QString &text);

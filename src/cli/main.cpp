@@ -1,0 +1,21 @@
+#include "Cli.h"
+#include "Codec.h"
+#include "DesktopApp.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    CliParse parse = parseCommandLine(args);
+    if (parse.desktop)
+        return runDesktop(argc, argv, parse.context);
+    if (parse.exitCode >= 0)
+        return parse.exitCode;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Cronarca"));
+    InitApplication();
+    return runCommand(parse);
+}
