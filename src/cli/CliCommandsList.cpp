@@ -3,9 +3,15 @@
 #include <iterator>
 
 // Each command's function, defined in its own source file.
+int cmdDecode(CliContext &c);
+int cmdVerify(CliContext &c);
+int cmdInit(CliContext &c);
 
 namespace {
 const CliCommand commands[] = {
+    {"decode", "decode FILE", "decoded content of a download file as JSON on stdout", cmdDecode},
+    {"verify", "verify FILE", "signature check of a download file", cmdVerify},
+    {"init", "init [--admin-password-file F]", "create an empty archive with the current schema", cmdInit},
     {"help", "help", "list the commands", [](CliContext &c) { printLine(c.out, usageText()); return ExitOk; }},
 };
 } // namespace

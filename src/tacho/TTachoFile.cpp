@@ -1,0 +1,7 @@
+#include "TTachoFile.h"
+
+#include "card/CardEFs.h"
+#include "vu/VuObjects.h"
+
+TTachoFile::TTachoFile() = default;
+TTachoFile::~TTachoFile() = default;

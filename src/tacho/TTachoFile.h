@@ -1,0 +1,197 @@
+#pragma once
+// One download file: detection, decoded card EFs and VU transfers, and the state of its
+// import. Card decoding lives in TTachoFile.cpp and card/, VU decoding in vu/.
+
+#include "ByteReader.h"
+#include "Constants.h"
+#include "TDateTime.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TEF_ICC;
+class TEF_IC;
+class TEF_Application_Identification;
+class TEF_Application_Identification2;
+class TEF_Card_Certificate;
+class TEF_CA_Certificate;
+class TEF_Card_Certificate2;
+class TEF_CA_Certificate2;
+class TEF_Identification;
+class TEF_Identification2;
+class TEF_Card_Download;
+class TEF_Card_Download2;
+class TEF_Driving_Licence_Info;
+class TEF_Driving_Licence_Info2;
+class TEF_Events_Data;
+class TEF_Events_Data2;
+class TEF_Faults_Data;
+class TEF_Faults_Data2;
+class TEF_Driver_Activity_Data;
+class TEF_Driver_Activity_Data2;
+class TEF_Vehicles_Used;
+class TEF_Vehicles_Used2;
+class TEF_Places;
+class TEF_Places2;
+class TEF_Current_Usage;
+class TEF_Current_Usage2;
+class TEF_Control_Activity_Data;
+class TEF_Control_Activity_Data2;
+class TEF_Specific_Conditions;
+class TEF_Specific_Conditions2;
+class TEF_Calibration;
+class TEF_Calibration2;
+class TEF_Sensor_Installation_Data;
+class TEF_Sensor_Installation_Data2;
+class TEF_Controller_Activity_Data;
+class TEF_Controller_Activity_Data2;
+class TEF_Company_Activity_Data;
+class TEF_Company_Activity_Data2;
+
+class TVuOverview;
+class TVehicle_Activities;
+class TVuEventFault;
+class TVuDetailedSpeedData;
+class TVuTechnicalData;
+
+// First-generation signature of a signed card EF.
+struct TDriversSignature {
+    int fileId = -1;
+    uint8_t buf[128] = {};
+};
+
+// Second-generation signature of a signed card EF.
+struct TDriversSignature2 {
+    uint32_t ssize = 0;
+    int fileId = 0;
+    uint8_t buf[128] = {};
+};
+
+struct TDriverCardFile {
+    bool active = false;
+    QString fullFileName;
+    QString fileName;
+    QString fileHash;
+    int ef_Icc = 0, ef_Ic = 0, ef_Application_Identification = 0, ef_Card_Certificate = 0, ef_CA_Certificate = 0,
+        ef_CA_Certificate2 = 0, ef_Card_Certificate2 = 0, ef_Identification = 0, ef_Card_Download = 0,
+        ef_Driving_Licence_Info = 0, ef_Events_Data = 0, ef_Faults_Data = 0, ef_Driver_Activity_Data = 0,
+        ef_Vehicles_Used = 0, ef_Places = 0, ef_Current_Usage = 0, ef_Control_Activity_Data = 0,
+        ef_Specific_Conditions = 0, ef_Calibration = 0, ef_Sensor_Installation_Data = 0,
+        ef_Controller_Activity_Data = 0, ef_Company_Activity_Data = 0;
+    uint32_t drivers_id = 0;
+    int drivers_card_id = 0;
+    QString cardNumber, firstName, surName, licenceNumber;
+    TDateTime cardIssueDate, cardValidityBegin, cardExpiryDate;
+    uint32_t firstActivityRecordDate = 0;
+    uint32_t lastActivityRecordDate = 0;
+};
+
+struct TVehicleCardFile {
+    bool active = false;
+    QString fullFileName;
+    QString fileName;
+    QString fileHash;
+    int vu_Overview = 0, vu_Activities = 0, vu_Events_Faults = 0, vu_Detailed_Speed = 0, vu_Technical = 0;
+    int vehicleOverview_id = 0;
+    int vehicles_id = 0;
+    QString vin, vrn;
+    uint32_t firstActivityRecordDate = 0;
+    uint32_t lastActivityRecordDate = 0;
+};
+
+// One record array of a second-generation VU transfer.
+struct TRecordArray {
+    int position = 0;
+    int size = 0;
+    uint32_t recordType = 0;
+    int recordSize = 0;
+    int noOfRecords = 0;
+    std::vector<uint8_t> records;
+};
+
+class TTachoFile {
+public:
+    TTachoFile();
+    ~TTachoFile();
+    TTachoFile(const TTachoFile &) = delete;
+    TTachoFile &operator=(const TTachoFile &) = delete;
+
+    // Detection by the first bytes: sets srcType (card, VU or undefined).
+    void detect(Bytes data);
+    // Decodes a whole card download; true when every byte was consumed by well-formed blocks.
+    bool DriversParse(Bytes data);
+    // Decodes a whole VU download; true when it is well formed.
+    bool VehiclesParse(Bytes data);
+    static int GetFileId(Bytes tagData);
+    static int GetTrep(Bytes tagData);
+
+    int srcType = SRC_TYPE_UNDEFINED;
+    int parseError = 0;
+    bool fShowResult = true;
+    int genType = 0;
+
+    std::unique_ptr<TEF_Driver_Activity_Data> EF_Driver_Activity_Data;
+    std::unique_ptr<TEF_Driver_Activity_Data2> EF_Driver_Activity_Data2;
+    std::unique_ptr<TEF_ICC> EF_ICC;
+    std::unique_ptr<TEF_IC> EF_IC;
+    std::unique_ptr<TEF_Application_Identification> EF_Application_Identification;
+    std::unique_ptr<TEF_Application_Identification2> EF_Application_Identification2;
+    std::unique_ptr<TEF_Card_Certificate> EF_Card_Certificate;
+    std::unique_ptr<TEF_CA_Certificate> EF_CA_Certificate;
+    std::unique_ptr<TEF_Card_Certificate2> EF_Card_Certificate2;
+    std::unique_ptr<TEF_CA_Certificate2> EF_CA_Certificate2;
+    std::unique_ptr<TEF_Identification> EF_Identification;
+    std::unique_ptr<TEF_Identification2> EF_Identification2;
+    std::unique_ptr<TEF_Card_Download> EF_Card_Download;
+    std::unique_ptr<TEF_Card_Download2> EF_Card_Download2;
+    std::unique_ptr<TEF_Driving_Licence_Info> EF_Driving_Licence_Info;
+    std::unique_ptr<TEF_Driving_Licence_Info2> EF_Driving_Licence_Info2;
+    std::unique_ptr<TEF_Events_Data> EF_Events_Data;
+    std::unique_ptr<TEF_Faults_Data> EF_Faults_Data;
+    std::unique_ptr<TEF_Events_Data2> EF_Events_Data2;
+    std::unique_ptr<TEF_Faults_Data2> EF_Faults_Data2;
+    std::unique_ptr<TEF_Vehicles_Used> EF_Vehicles_Used;
+    std::unique_ptr<TEF_Vehicles_Used2> EF_Vehicles_Used2;
+    std::unique_ptr<TEF_Places> EF_Places;
+    std::unique_ptr<TEF_Places2> EF_Places2;
+    std::unique_ptr<TEF_Current_Usage> EF_Current_Usage;
+    std::unique_ptr<TEF_Control_Activity_Data> EF_Control_Activity_Data;
+    std::unique_ptr<TEF_Specific_Conditions> EF_Specific_Conditions;
+    std::unique_ptr<TEF_Calibration> EF_Calibration;
+    std::unique_ptr<TEF_Current_Usage2> EF_Current_Usage2;
+    std::unique_ptr<TEF_Control_Activity_Data2> EF_Control_Activity_Data2;
+    std::unique_ptr<TEF_Specific_Conditions2> EF_Specific_Conditions2;
+    std::unique_ptr<TEF_Calibration2> EF_Calibration2;
+    std::unique_ptr<TEF_Sensor_Installation_Data> EF_Sensor_Installation_Data;
+    std::unique_ptr<TEF_Sensor_Installation_Data2> EF_Sensor_Installation_Data2;
+    std::unique_ptr<TEF_Controller_Activity_Data> EF_Controller_Activity_Data;
+    std::unique_ptr<TEF_Company_Activity_Data> EF_Company_Activity_Data;
+    std::unique_ptr<TEF_Controller_Activity_Data2> EF_Controller_Activity_Data2;
+    std::unique_ptr<TEF_Company_Activity_Data2> EF_Company_Activity_Data2;
+
+    TDriversSignature EF_Application_Identification_Signature, EF_Identification_Signature,
+        EF_Events_Data_Signature, EF_Faults_Data_Signature, EF_Driver_Activity_Data_Signature,
+        EF_Vehicles_Used_Signature, EF_Places_Signature, EF_Control_Activity_Data_Signature,
+        EF_Specific_Conditions_Signature, EF_Card_Download_Signature, EF_Driving_Licence_Info_Signature,
+        EF_Current_Usage_Signature;
+    TDriversSignature2 EF_Application_Identification_Signature2, EF_Identification_Signature2,
+        EF_Events_Data_Signature2, EF_Faults_Data_Signature2, EF_Driver_Activity_Data_Signature2,
+        EF_Vehicles_Used_Signature2, EF_Places_Signature2, EF_Control_Activity_Data_Signature2,
+        EF_Specific_Conditions_Signature2, EF_Card_Download_Signature2, EF_Driving_Licence_Info_Signature2,
+        EF_Current_Usage_Signature2;
+
+    std::unique_ptr<TVuOverview> VuOverview;
+    std::unique_ptr<TVuDetailedSpeedData> VuDetailedSpeedData;
+    std::vector<std::unique_ptr<TVehicle_Activities>> VuActivities;
+    std::unique_ptr<TVuTechnicalData> VuTechnicalData;
+    std::unique_ptr<TVuEventFault> VuEventFault;
+
+    TDriverCardFile driverCardFileRec;
+    TVehicleCardFile vehicleCardFileRec;
+
+    TRecordArray MemberStateCertificateRA, VuCertificateRA, VehicleIdentificationNumberRA,
+        VehicleRegistrationNumberRA, CurrentDateTimeRA, VuDownloadablePeriodRA, CardSlotsStatusRA,
+        VuDownloadActivityDataRA, VuCompanyLocksRA, VuControlActivityRA, SignatureRA, TempRA;
+};
