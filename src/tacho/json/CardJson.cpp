@@ -1,0 +1,7 @@
+#include "TachoJson.h"
+#include "TTachoFile.h"
+
+QJsonObject cardToJson(const TTachoFile &)
+{
+    return QJsonObject();
+}
