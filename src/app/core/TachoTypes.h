@@ -59,3 +59,28 @@ struct THolderName {
     TName holderSurname;
     TName holderFirstNames;
 };
+
+// One ActivityChangeInfo word (cards and vehicle units): slot, driving status, card
+// status, activity and the minute of the day at which it starts.
+struct TCardActivityChangeInfo {
+    uint16_t value = 0;
+    uint8_t slot = 0;
+    uint8_t drivingStatus = 0;
+    uint8_t cardStatus = 0;
+    uint8_t activity = 0;
+    uint16_t time_ = 0;
+};
+
+// Times are kept as read: seconds since 1970-01-01 00:00 UTC, 0 for none.
+struct TSpecificConditionRecord {
+    uint32_t entryTime = 0;
+    uint8_t SpecificConditionType = 0;
+};
+
+// A GNSS position; latitude and longitude are the raw signed values of the download.
+struct TGnssRecord {
+    uint32_t timeStamp = 0;
+    uint8_t gnssAccuracy = 0;
+    int32_t latitude = 0;
+    int32_t longitude = 0;
+};
