@@ -1,7 +1,8 @@
 #pragma once
-// VU transfer classes (placeholder definitions until the decoders are written).
-class TVuOverview {};
-class TVehicle_Activities {};
-class TVuEventFault {};
-class TVuDetailedSpeedData {};
-class TVuTechnicalData {};
+// The VU transfer classes, decoded by TTachoFile::VehiclesParse.
+
+#include "vu/TVehicle_Activities.h"
+#include "vu/TVuDetailedSpeedData.h"
+#include "vu/TVuEventFault.h"
+#include "vu/TVuOverview.h"
+#include "vu/TVuTechnicalData.h"
