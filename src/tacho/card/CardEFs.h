@@ -1,40 +1,23 @@
 #pragma once
-// Card EF classes (placeholder definitions until the decoders are written).
-class TEF_ICC {};
-class TEF_IC {};
-class TEF_Application_Identification {};
-class TEF_Application_Identification2 {};
-class TEF_Card_Certificate {};
-class TEF_CA_Certificate {};
-class TEF_Card_Certificate2 {};
-class TEF_CA_Certificate2 {};
-class TEF_Identification {};
-class TEF_Identification2 {};
-class TEF_Card_Download {};
-class TEF_Card_Download2 {};
-class TEF_Driving_Licence_Info {};
-class TEF_Driving_Licence_Info2 {};
-class TEF_Events_Data {};
-class TEF_Events_Data2 {};
-class TEF_Faults_Data {};
-class TEF_Faults_Data2 {};
-class TEF_Driver_Activity_Data {};
-class TEF_Driver_Activity_Data2 {};
-class TEF_Vehicles_Used {};
-class TEF_Vehicles_Used2 {};
-class TEF_Places {};
-class TEF_Places2 {};
-class TEF_Current_Usage {};
-class TEF_Current_Usage2 {};
-class TEF_Control_Activity_Data {};
-class TEF_Control_Activity_Data2 {};
-class TEF_Specific_Conditions {};
-class TEF_Specific_Conditions2 {};
-class TEF_Calibration {};
-class TEF_Calibration2 {};
-class TEF_Sensor_Installation_Data {};
-class TEF_Sensor_Installation_Data2 {};
-class TEF_Controller_Activity_Data {};
-class TEF_Controller_Activity_Data2 {};
-class TEF_Company_Activity_Data {};
-class TEF_Company_Activity_Data2 {};
+// All card EF classes (first generation TEF_..., second generation TEF_...2).
+
+#include "TEF_Application_Identification.h"
+#include "TEF_CA_Certificate.h"
+#include "TEF_Calibration.h"
+#include "TEF_Card_Certificate.h"
+#include "TEF_Card_Download.h"
+#include "TEF_Company_Activity_Data.h"
+#include "TEF_Control_Activity_Data.h"
+#include "TEF_Controller_Activity_Data.h"
+#include "TEF_Current_Usage.h"
+#include "TEF_Driver_Activity_Data.h"
+#include "TEF_Driving_Licence_Info.h"
+#include "TEF_Events_Data.h"
+#include "TEF_Faults_Data.h"
+#include "TEF_IC.h"
+#include "TEF_ICC.h"
+#include "TEF_Identification.h"
+#include "TEF_Places.h"
+#include "TEF_Sensor_Installation_Data.h"
+#include "TEF_Specific_Conditions.h"
+#include "TEF_Vehicles_Used.h"

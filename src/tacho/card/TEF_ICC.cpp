@@ -1,0 +1,17 @@
+#include "TEF_ICC.h"
+
+#include "CardFields.h"
+
+using namespace cardfields;
+
+TEF_ICC::TEF_ICC(Bytes data) : TCardEF(data)
+{
+    FixedLayout layout(data, 25);
+    ByteReader r = layout.reader();
+    clockStop = r.u8();
+    readExtendedSerialNumber(r, cardExtendedSerialNumber);
+    r.copyTo(cardApprovalNumber);
+    cardPersonaliserID = r.u8();
+    r.copyTo(embedderIcAssemblerId);
+    r.copyTo(icIdentifier);
+}

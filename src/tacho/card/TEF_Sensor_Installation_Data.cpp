@@ -1,0 +1,13 @@
+#include "TEF_Sensor_Installation_Data.h"
+
+#include "CardFields.h"
+
+using namespace cardfields;
+
+TEF_Sensor_Installation_Data::TEF_Sensor_Installation_Data(Bytes data) : TCardEF(data)
+{
+    FixedLayout layout(data, 16);
+    ByteReader r = layout.reader();
+    r.copyTo(SensorInstallationSecData[0]);
+    r.copyTo(SensorInstallationSecData[1]);
+}
