@@ -27,6 +27,7 @@ public:
     void UpdateActivityChangeData(Bytes p, int count);
     void UpdatePlaceDailyWorkPeriodData(Bytes p, int count);
     void UpdatePlaceDailyWorkPeriodData2(Bytes p, int count);
-    void UpdateGNSSADData(Bytes p, int count);
+    // version2: records of TREP 0x32, whose GNSS place carries an authentication status
+    void UpdateGNSSADData(Bytes p, int count, bool version2);
     void UpdateSpecificConditionData(Bytes p, int count);
 };

@@ -41,6 +41,7 @@ struct TVuControlActivityRecord {
 struct TPreviousVehicleInfo {
     TVehicleRegistrationIdentification vehicleRegistrationIdentification;
     uint32_t cardWithdrawalTime = 0;
+    uint8_t vuGeneration = 0; // second generation only
 };
 
 struct TVuCardIWRecord {
@@ -155,7 +156,7 @@ constexpr size_t CompanyLocks1 = 98, CompanyLocks2 = 99;
 constexpr size_t ControlActivity1 = 31, ControlActivity2 = 32;
 constexpr size_t CardIW1 = 129, CardIW2 = 131;
 constexpr size_t PlaceDailyWorkPeriod1 = 28, PlaceDailyWorkPeriod2 = 40;
-constexpr size_t GNSSAD = 56;
+constexpr size_t GNSSAD = 56, GNSSAD_V2 = 57;
 constexpr size_t SpecificCondition = 5;
 constexpr size_t Fault1 = 82, Fault2 = 86;       // the second generation's 4 trailing bytes are not read
 constexpr size_t Event1 = 83, Event2 = 87;
@@ -176,13 +177,16 @@ namespace VuRecord {
 TFullCardNumber fullCardNumber(ByteReader &r, int gen);
 TCardActivityChangeInfo activityChangeInfo(uint16_t word);
 TDatef datef(ByteReader &r);
+TName name(ByteReader &r);
+TAddress address(ByteReader &r);
 TVehicleRegistrationIdentification registrationIdentification(ByteReader &r);
 
 TVuCompanyLocksRecord companyLocks(ByteReader &r, int gen);
 TVuControlActivityRecord controlActivity(ByteReader &r, int gen);
 TVuCardIWRecord cardIW(ByteReader &r, int gen);
 TVuPlaceDailyWorkPeriodRecord placeDailyWorkPeriod(ByteReader &r, int gen);
-TVuGNSSCDRecord gnssAD(ByteReader &r);
+// version 2 (TREP 0x32) adds an authentication status after the GNSS place
+TVuGNSSCDRecord gnssAD(ByteReader &r, bool version2);
 TSpecificConditionRecord specificCondition(ByteReader &r);
 TVuFaultRecord fault(ByteReader &r, int gen);
 TVuEventRecord event(ByteReader &r, int gen);
