@@ -127,6 +127,14 @@ public:
     static int GetFileId(Bytes tagData);
     static int GetTrep(Bytes tagData);
 
+    // Authenticity of the decoded data (sign/): 0 passed or switched off (VU_NOFIRMA), 1 failed.
+    int DriversSignatureCheck(bool vuNoFirma);
+    int VehiclesSignatureCheck(int genType, bool vuNoFirma);
+    // Form of a second-generation certificate.
+    static bool checkCertificate(Bytes srcData);
+    // SHA-1 of the whole file as 40 upper-case hexadecimal digits; throws when it cannot be read.
+    static QString SHA1Calculate(const QString &fileName);
+
     int srcType = SRC_TYPE_UNDEFINED;
     int parseError = 0;
     bool fShowResult = true;

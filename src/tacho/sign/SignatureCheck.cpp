@@ -1,0 +1,380 @@
+#include "SignatureCheck.h"
+
+#include "Codec.h"
+#include "TTachoEcc.h"
+#include "TTachoFile.h"
+#include "TTachoRSA.h"
+#include "card/CardEFs.h"
+#include "vu/VuObjects.h"
+
+#include <algorithm>
+
+namespace {
+// ---- signed card EFs, in the order they are checked ---------------------------------
+
+struct SignedEf {
+    int signId;
+    const char *name;
+    const TSignedCardEF *(*data1)(const TTachoFile &);
+    const TDriversSignature &(*sig1)(const TTachoFile &);
+    const TSignedCardEF *(*data2)(const TTachoFile &);
+    const TDriversSignature2 &(*sig2)(const TTachoFile &);
+};
+
+#define SIGNED_EF(ID, F)                                                                      \
+    SignedEf                                                                                  \
+    {                                                                                         \
+        ID, #F, [](const TTachoFile &t) -> const TSignedCardEF * { return t.F.get(); },       \
+            [](const TTachoFile &t) -> const TDriversSignature & { return t.F##_Signature; }, \
+            [](const TTachoFile &t) -> const TSignedCardEF * { return (t.F##2).get(); },        \
+            [](const TTachoFile &t) -> const TDriversSignature2 & { return t.F##_Signature2; } \
+    }
+
+const SignedEf signedEfs[] = {
+    SIGNED_EF(EF_APPLICATION_IDENTIFICATION_SIGN_FID, EF_Application_Identification),
+    SIGNED_EF(EF_IDENTIFICATION_SIGN_FID, EF_Identification),
+    SIGNED_EF(EF_EVENTS_DATA_SIGN_FID, EF_Events_Data),
+    SIGNED_EF(EF_FAULTS_DATA_SIGN_FID, EF_Faults_Data),
+    SIGNED_EF(EF_DRIVER_ACTIVITY_DATA_SIGN_FID, EF_Driver_Activity_Data),
+    SIGNED_EF(EF_VEHICLES_USED_SIGN_FID, EF_Vehicles_Used),
+    SIGNED_EF(EF_PLACES_SIGN_FID, EF_Places),
+    SIGNED_EF(EF_CONTROL_ACTIVITY_DATA_SIGN_FID, EF_Control_Activity_Data),
+    SIGNED_EF(EF_SPECIFIC_CONDITIONS_SIGN_FID, EF_Specific_Conditions),
+    SIGNED_EF(EF_CARD_DOWNLOAD_DC_SIGN_FID, EF_Card_Download),
+    SIGNED_EF(EF_DRIVING_LECENCE_INFO_SIGN_FID, EF_Driving_Licence_Info),
+    SIGNED_EF(EF_CURRENT_USAGE_SIGN_FID, EF_Current_Usage),
+};
+#undef SIGNED_EF
+
+const QString noCertificate = QStringLiteral("certificate chain not verified");
+const QString badSignature = QStringLiteral("signature does not verify");
+
+Bytes bytesOf(const std::vector<uint8_t> &v, int size)
+{
+    return Bytes(v.data(), std::min(v.size(), size_t(std::max(size, 0))));
+}
+
+class ReportBuilder {
+public:
+    TSignatureReport report;
+    bool ok = true;
+
+    void add(TSignatureItem::Kind kind, int gen, const QString &name, const QString &key, bool verified,
+             const QString &reason = {})
+    {
+        TSignatureItem it;
+        it.kind = kind;
+        it.generation = gen;
+        it.name = name;
+        it.key = key;
+        it.state = verified ? TSignatureItem::Verified : TSignatureItem::Failed;
+        if (!verified)
+            it.reason = reason;
+        report.items.push_back(it);
+        ok = ok && verified;
+    }
+    void unsigned_(int gen, const QString &name)
+    {
+        TSignatureItem it;
+        it.kind = TSignatureItem::Block;
+        it.generation = gen;
+        it.name = name;
+        it.state = TSignatureItem::Unsigned;
+        it.reason = QStringLiteral("no signature block");
+        report.items.push_back(it);
+    }
+    // A signed block: its signature checked when the chain holds, else failed for the chain.
+    template <class Check>
+    void block(int gen, const QString &name, bool chainOk, Check check)
+    {
+        if (!chainOk) {
+            add(TSignatureItem::Block, gen, name, {}, false, noCertificate);
+            return;
+        }
+        QString why = badSignature;
+        const bool good = check(why);
+        add(TSignatureItem::Block, gen, name, {}, good, why);
+    }
+    TSignatureReport finish()
+    {
+        report.answer = ok ? 0 : 1;
+        return report;
+    }
+};
+
+QString hexOf(Bytes b) { return QString::fromStdString(toHex(b)); }
+
+// ---- first generation ---------------------------------------------------------------
+
+void rootKeyItem(ReportBuilder &rb, const TTachoRSA &rsa)
+{
+    rb.add(TSignatureItem::RootKey, 1, QStringLiteral("root"),
+           rsa.rootKeyIsLoaded() ? hexOf(Bytes(rsa.ercakeyIdentifier)) : QString(), rsa.rootKeyIsLoaded(),
+           rsa.lastError);
+}
+
+void rsaCaItem(ReportBuilder &rb, TTachoRSA &rsa, const uint8_t *cert, size_t size)
+{
+    if (!cert) {
+        rb.add(TSignatureItem::Certificate, 1, QStringLiteral("member-state"), {}, false,
+               QStringLiteral("certificate missing"));
+        return;
+    }
+    const bool v = rsa.initCaCertificate(Bytes(cert, size));
+    rb.add(TSignatureItem::Certificate, 1, QStringLiteral("member-state"),
+           v ? hexOf(Bytes(rsa.caCertificate.keyIdentifier)) : QString(), v, rsa.lastError);
+}
+
+void rsaDeviceItem(ReportBuilder &rb, TTachoRSA &rsa, const QString &role, const uint8_t *cert, size_t size)
+{
+    if (!cert) {
+        rb.add(TSignatureItem::Certificate, 1, role, {}, false, QStringLiteral("certificate missing"));
+        return;
+    }
+    const bool v = rsa.initDeviceCertificate(Bytes(cert, size));
+    rb.add(TSignatureItem::Certificate, 1, role, v ? hexOf(Bytes(rsa.deviceCertificate.keyIdentifier)) : QString(),
+           v, rsa.lastError);
+}
+
+void checkCardGen1(const TTachoFile &f, ReportBuilder &rb)
+{
+    TTachoRSA rsa;
+    rootKeyItem(rb, rsa);
+    rsaCaItem(rb, rsa, f.EF_CA_Certificate ? f.EF_CA_Certificate->MemberStateCertificate : nullptr,
+              sizeof f.EF_CA_Certificate->MemberStateCertificate);
+    rsaDeviceItem(rb, rsa, QStringLiteral("card"), f.EF_Card_Certificate ? f.EF_Card_Certificate->cardCertificate : nullptr,
+                  sizeof f.EF_Card_Certificate->cardCertificate);
+    const bool chainOk = rsa.deviceCertificateIsVerified();
+    for (const SignedEf &e : signedEfs) {
+        const TSignedCardEF *ef = e.data1(f);
+        const TDriversSignature &sig = e.sig1(f);
+        if (!ef)
+            continue; // a signature without its EF is passed over
+        if (sig.fileId != e.signId) {
+            rb.unsigned_(1, QString::fromLatin1(e.name));
+            continue;
+        }
+        rb.block(1, QString::fromLatin1(e.name), chainOk, [&](QString &) {
+            return rsa.checkSignature(bytesOf(ef->rawData, ef->rawSize), Bytes(sig.buf));
+        });
+    }
+}
+
+// ---- second generation --------------------------------------------------------------
+
+// The chain of a second-generation download: root, Member State and device certificates.
+void eccChain(ReportBuilder &rb, TTachoEcc &ecc, const QString &role, const std::vector<uint8_t> *caCert,
+              const std::vector<uint8_t> *deviceCert)
+{
+    if (!caCert) {
+        rb.add(TSignatureItem::Certificate, 2, QStringLiteral("member-state"), {}, false,
+               QStringLiteral("certificate missing"));
+    } else {
+        const bool v = ecc.initCaCertificate(Bytes(*caCert));
+        if (ecc.caCertificate.certificateProfileIdentifier >= 0)
+            rb.add(TSignatureItem::RootKey, 2, QStringLiteral("root"),
+                   keyReferenceText(ecc.caCertificate.certificateAuthorityReference), !ecc.rootFileName.isEmpty(),
+                   QStringLiteral("no root certificate with this reference"));
+        rb.add(TSignatureItem::Certificate, 2, QStringLiteral("member-state"),
+               ecc.caCertificate.certificateProfileIdentifier >= 0
+                   ? keyReferenceText(ecc.caCertificate.certificateHolderReference)
+                   : QString(),
+               v, ecc.lastError);
+    }
+    if (!deviceCert) {
+        rb.add(TSignatureItem::Certificate, 2, role, {}, false, QStringLiteral("certificate missing"));
+        return;
+    }
+    const bool v = ecc.initDeviceCertificate(Bytes(*deviceCert));
+    rb.add(TSignatureItem::Certificate, 2, role,
+           ecc.deviceCertificate.certificateProfileIdentifier >= 0
+               ? keyReferenceText(ecc.deviceCertificate.certificateHolderReference)
+               : QString(),
+           v, ecc.lastError);
+}
+
+void checkCardGen2(const TTachoFile &f, ReportBuilder &rb)
+{
+    TTachoEcc ecc;
+    eccChain(rb, ecc, QStringLiteral("card"), &f.EF_CA_Certificate2->MemberStateCertificate,
+             f.EF_Card_Certificate2 ? &f.EF_Card_Certificate2->cardCertificate : nullptr);
+    const bool chainOk = ecc.deviceCertificateIsVerified();
+    for (const SignedEf &e : signedEfs) {
+        const TSignedCardEF *ef = e.data2(f);
+        const TDriversSignature2 &sig = e.sig2(f);
+        if (!ef)
+            continue;
+        if (sig.fileId != e.signId) {
+            rb.unsigned_(2, QString::fromLatin1(e.name));
+            continue;
+        }
+        rb.block(2, QString::fromLatin1(e.name), chainOk, [&](QString &why) {
+            if (sig.ssize > sizeof sig.buf) {
+                why = QStringLiteral("signature of %1 bytes not kept whole").arg(sig.ssize);
+                return false;
+            }
+            return ecc.checkSignature(bytesOf(ef->rawData, ef->rawSize), Bytes(sig.buf, sig.ssize));
+        });
+    }
+}
+
+// ---- VU downloads -------------------------------------------------------------------
+
+constexpr size_t VU_CERTIFICATES_SIZE = 2 * CERTIFICATE_SIZE;
+
+QString dayName(const TVehicle_Activities &a)
+{
+    return QStringLiteral("vu-activities-%1").arg(UnixToDateTime(a.downloadedDayDate).toIso().left(10));
+}
+
+// Each transfer with its name and whether it is the overview.
+template <class F>
+void forEachTransfer(const TTachoFile &f, F fn)
+{
+    fn(QStringLiteral("vu-overview"), static_cast<const TVuSignedData *>(f.VuOverview.get()), true);
+    for (const auto &day : f.VuActivities)
+        if (day)
+            fn(dayName(*day), static_cast<const TVuSignedData *>(day.get()), false);
+    if (f.VuEventFault)
+        fn(QStringLiteral("vu-events-faults"), static_cast<const TVuSignedData *>(f.VuEventFault.get()), false);
+    if (f.VuDetailedSpeedData)
+        fn(QStringLiteral("vu-detailed-speed"), static_cast<const TVuSignedData *>(f.VuDetailedSpeedData.get()),
+           false);
+    if (f.VuTechnicalData)
+        fn(QStringLiteral("vu-technical-data"), static_cast<const TVuSignedData *>(f.VuTechnicalData.get()), false);
+}
+
+// First generation: the transfer's bytes after its tag, without the signature at the end
+// and, for the overview, without the two certificates at the start.
+bool gen1SignedBytes(const TVuSignedData &t, bool overview, Bytes &out, QString &why)
+{
+    const Bytes raw = bytesOf(t.rawData, t.rawSize);
+    const size_t skip = overview ? VU_CERTIFICATES_SIZE : 0;
+    if (raw.size() < skip + RSA_SIGNATURE_SIZE) {
+        why = QStringLiteral("transfer too short");
+        return false;
+    }
+    out = raw.subspan(skip, raw.size() - skip - RSA_SIGNATURE_SIZE);
+    return true;
+}
+
+// Second generation: the overview keeps exactly its signed record arrays; the other
+// transfers keep all their bytes, and the signature array at their end is not signed.
+bool gen2SignedBytes(const TVuSignedData &t, bool overview, Bytes &out, QString &why)
+{
+    const Bytes raw = bytesOf(t.rawData, t.rawSize);
+    if (overview) {
+        out = raw;
+        return true;
+    }
+    constexpr size_t header = 5; // recordType, recordSize, noOfRecords
+    const size_t sigSize = size_t(std::max(t.ssize, 0));
+    if (raw.size() < header + sigSize) {
+        why = QStringLiteral("transfer too short");
+        return false;
+    }
+    const size_t at = raw.size() - header - sigSize;
+    if (readBigEndianUInt2(raw.subspan(at + 1)) != sigSize || readBigEndianUInt2(raw.subspan(at + 3)) != 1) {
+        why = QStringLiteral("signature array not at the end of the transfer");
+        return false;
+    }
+    out = raw.first(at);
+    return true;
+}
+
+Bytes signatureOf(const TVuSignedData &t) { return bytesOf(t.signature, t.ssize); }
+
+void checkVuGen1(const TTachoFile &f, ReportBuilder &rb)
+{
+    TTachoRSA rsa;
+    rootKeyItem(rb, rsa);
+    const TVuOverview *o = f.VuOverview.get();
+    rsaCaItem(rb, rsa, o ? o->memberStateCertificate.data() : nullptr, o ? o->memberStateCertificate.size() : 0);
+    rsaDeviceItem(rb, rsa, QStringLiteral("vu"), o ? o->vuCertificate.data() : nullptr, o ? o->vuCertificate.size() : 0);
+    const bool chainOk = rsa.deviceCertificateIsVerified();
+    forEachTransfer(f, [&](const QString &name, const TVuSignedData *t, bool overview) {
+        if (!t) {
+            rb.add(TSignatureItem::Block, 1, name, {}, false, QStringLiteral("transfer missing"));
+            return;
+        }
+        rb.block(1, name, chainOk, [&](QString &why) {
+            Bytes signedBytes;
+            if (!gen1SignedBytes(*t, overview, signedBytes, why))
+                return false;
+            return rsa.checkSignature(signedBytes, Bytes(t->signature).first(std::min<size_t>(t->signature.size(), RSA_SIGNATURE_SIZE)));
+        });
+    });
+}
+
+void checkVuGen2(const TTachoFile &f, ReportBuilder &rb)
+{
+    TTachoEcc ecc;
+    const TVuOverview *o = f.VuOverview.get();
+    eccChain(rb, ecc, QStringLiteral("vu"), o ? &o->memberStateCertificate : nullptr, o ? &o->vuCertificate : nullptr);
+    const bool chainOk = ecc.deviceCertificateIsVerified();
+    forEachTransfer(f, [&](const QString &name, const TVuSignedData *t, bool overview) {
+        if (!t) {
+            rb.add(TSignatureItem::Block, 2, name, {}, false, QStringLiteral("transfer missing"));
+            return;
+        }
+        rb.block(2, name, chainOk, [&](QString &why) {
+            if (t->ssize <= 0) {
+                why = QStringLiteral("no signature");
+                return false;
+            }
+            Bytes signedBytes;
+            if (!gen2SignedBytes(*t, overview, signedBytes, why))
+                return false;
+            return ecc.checkSignature(signedBytes, signatureOf(*t));
+        });
+    });
+}
+
+template <class Fn>
+TSignatureReport guarded(Fn fn)
+{
+    ReportBuilder rb;
+    try {
+        fn(rb);
+    } catch (const std::exception &e) {
+        // Any error while checking (a short read, memory) counts as a failed check.
+        rb.add(TSignatureItem::Block, 0, QStringLiteral("check"), {}, false, QString::fromLocal8Bit(e.what()));
+    }
+    return rb.finish();
+}
+} // namespace
+
+TSignatureReport checkDriverCardSignatures(const TTachoFile &file)
+{
+    return guarded([&](ReportBuilder &rb) {
+        checkCardGen1(file, rb);
+        // A second-generation card also carries the first-generation application, and both
+        // are archived: each is judged along its own chain.
+        if (file.EF_CA_Certificate2)
+            checkCardGen2(file, rb);
+    });
+}
+
+TSignatureReport checkVehicleUnitSignatures(const TTachoFile &file, int genType)
+{
+    return guarded([&](ReportBuilder &rb) {
+        if (genType == 2)
+            checkVuGen2(file, rb);
+        else
+            checkVuGen1(file, rb);
+    });
+}
+
+QString signatureItemLine(const TSignatureItem &item)
+{
+    static const char *const kinds[] = {"root", "certificate", "block"};
+    static const char *const states[] = {"verified", "failed", "unsigned"};
+    QStringList fields{QString::fromLatin1(kinds[item.kind]), QString::number(item.generation), item.name,
+                       item.kind == TSignatureItem::Block ? QString() : (item.key.isEmpty() ? QStringLiteral("-") : item.key),
+                       QString::fromLatin1(states[item.state])};
+    if (item.kind == TSignatureItem::Block)
+        fields.removeAt(3);
+    if (!item.reason.isEmpty() && item.state != TSignatureItem::Verified)
+        fields << item.reason;
+    return fields.join(u'\t');
+}
