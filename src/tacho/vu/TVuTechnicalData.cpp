@@ -37,14 +37,18 @@ void TVuTechnicalData::UpdateVuIdentificationData2(Bytes p)
     vuAbility = r.u8() & 0x01;
 }
 
-// The three generations share the first 167 bytes of a calibration record; what the longer
-// second-generation records add (seals and later additions) is not read.
 void TVuTechnicalData::UpdateVuCalibrationData(Bytes p, int count)
 {
-    appendRecords(p, count, VuSize::Calibration, vuCalibrations, [](ByteReader &r) { return calibration(r); });
+    appendRecords(p, count, VuSize::Calibration1, vuCalibrations, [](ByteReader &r) { return calibration(r, 1); });
     noOfVuCalibrationRecords = int(vuCalibrations.size());
 }
 
-void TVuTechnicalData::UpdateVuCalibrationData2(Bytes p, int count) { UpdateVuCalibrationData(p, count); }
+// Both second-generation versions carry the workshop card's generation after its number, and
+// add seals and later fields after the next calibration date; those are not read.
+void TVuTechnicalData::UpdateVuCalibrationData2(Bytes p, int count)
+{
+    appendRecords(p, count, VuSize::Calibration2, vuCalibrations, [](ByteReader &r) { return calibration(r, 2); });
+    noOfVuCalibrationRecords = int(vuCalibrations.size());
+}
 
-void TVuTechnicalData::UpdateVuCalibrationData2_2(Bytes p, int count) { UpdateVuCalibrationData(p, count); }
+void TVuTechnicalData::UpdateVuCalibrationData2_2(Bytes p, int count) { UpdateVuCalibrationData2(p, count); }

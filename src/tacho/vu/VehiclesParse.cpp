@@ -284,7 +284,7 @@ void VuTransferReader::technicalData1()
     t->UpdateVuIdentificationData(r.take(VuSize::Identification1));
     r.skip(VuSize::SensorPaired1);
     int n = 0;
-    const Bytes b = counted(1, VuSize::Calibration, n);
+    const Bytes b = counted(1, VuSize::Calibration1, n);
     t->UpdateVuCalibrationData(b, n);
     signature1(*t, start);
     f.VuTechnicalData = std::move(t);

@@ -233,13 +233,13 @@ TVuDetailedSpeedBlock detailedSpeedBlock(ByteReader &r)
     return b;
 }
 
-TVuCalibrationRecord calibration(ByteReader &r)
+TVuCalibrationRecord calibration(ByteReader &r, int gen)
 {
     TVuCalibrationRecord c;
     c.calibrationPurpose = r.u8();
     c.workshopName = name(r);
     c.workshopAddress = address(r);
-    c.workshopCardNumber = fullCardNumber(r, 1);
+    c.workshopCardNumber = fullCardNumber(r, gen);
     c.workshopCardExpiryDate = r.u32();
     r.copyTo(c.vehicleIdentificationNumber);
     c.vehicleRegistrationIdentification = registrationIdentification(r);

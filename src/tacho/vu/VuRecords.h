@@ -165,7 +165,7 @@ constexpr size_t OverSpeedingEvent1 = 31, OverSpeedingEvent2 = 32;
 constexpr size_t TimeAdjustment1 = 98, TimeAdjustment2 = 99;
 constexpr size_t DetailedSpeedBlock = 64;
 constexpr size_t Identification1 = 116, Identification2 = 118;
-constexpr size_t Calibration = 167;               // every generation reads these first 167 bytes
+constexpr size_t Calibration1 = 167, Calibration2 = 168; // the longer second-generation records are read that far
 constexpr size_t SensorPaired1 = 20;
 constexpr size_t Certificate1 = 194, MaxCertificate = 341;
 constexpr size_t Signature1 = 128;
@@ -194,7 +194,7 @@ TVuOverSpeedingControl overSpeedingControl(ByteReader &r);
 TVuOverSpeedingEventRecord overSpeedingEvent(ByteReader &r, int gen);
 TVuTimeAdjustmentRecord timeAdjustment(ByteReader &r, int gen);
 TVuDetailedSpeedBlock detailedSpeedBlock(ByteReader &r);
-TVuCalibrationRecord calibration(ByteReader &r);
+TVuCalibrationRecord calibration(ByteReader &r, int gen);
 
 // Decodes `count` records laid out one after the other in p (p.size() / count bytes each,
 // at least minSize) and appends them to out. Throws DecodeError when the bytes do not hold
