@@ -4,11 +4,15 @@
 #include "Codec.h"
 #include "Progress.h"
 #include "TdlgProgress.h"
+#include "TSplashForm.h"
+#include "TdlgRiepilogo.h"
 #include "TfrmMain.h"
+#include "TurquoiseGray.h"
 #include "WidgetDesktopService.h"
 #include "WidgetInteraction.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
 
@@ -20,7 +24,19 @@ int runDesktop(int &argc, char **argv, const CliContext &context)
     if (!context.workdir.isEmpty())
         setWorkdir(context.workdir);
     InitApplication();
+    app.setStyleSheet(turquoiseGrayStyleSheet());
 
+    // Splash first; it stays at least two seconds while the program gets ready.
+    TSplashForm splash;
+    SplashForm = &splash;
+    splash.version->setText(QStringLiteral("Versione 1.67"));
+    splash.show();
+    app.processEvents();
+    QElapsedTimer splashShown;
+    splashShown.start();
+
+    WidgetImportSummaryView summaryView;
+    setImportSummaryView(&summaryView);
     WidgetInteraction interaction;
     setUserInteraction(&interaction);
     WidgetDesktopService desktop;
@@ -30,7 +46,12 @@ int runDesktop(int &argc, char **argv, const CliContext &context)
 
     TfrmMain frmMain;
     frmMain.show();
-    if (qEnvironmentVariableIsSet("CRONARCA_SMOKE")) {
+    const bool smoke = qEnvironmentVariableIsSet("CRONARCA_SMOKE");
+    while (!smoke && splashShown.elapsed() < 2000)
+        app.processEvents(QEventLoop::AllEvents, 50);
+    splash.close();
+    SplashForm = nullptr;
+    if (smoke) {
         // Start-up check for scripts: list the visible windows, then quit.
         QTimer::singleShot(0, &app, [] {
             for (QWidget *w : QApplication::topLevelWidgets())
@@ -42,6 +63,7 @@ int runDesktop(int &argc, char **argv, const CliContext &context)
     }
     const int rc = app.exec();
 
+    setImportSummaryView(nullptr);
     setProgressSink(nullptr);
     setDesktopService(nullptr);
     setUserInteraction(nullptr);

@@ -99,3 +99,25 @@ TEST(ArchiveExtractor, encryptedAndBrokenArchivesGiveAClearMessage)
     const ExtractResult missing = ArchiveExtractor().extract(work.path() + QStringLiteral("/none.zip"), out.path());
     EXPECT_FALSE(missing.ok);
 }
+
+#include "RarBuilder.h"
+
+TEST(ArchiveExtractor, storedRar4AndRar5ArchivesExtractLikeZip)
+{
+    QTemporaryDir work;
+    const RarMembers members = {{QStringLiteral("a.DDD"), QByteArray("first file")},
+                                {QStringLiteral("dir/b.DDD"), QByteArray(3000, 'b')},
+                                {QStringLiteral("../evil.DDD"), QByteArray("x")}};
+    for (int version : {4, 5}) {
+        QTemporaryDir out;
+        const QString rar = work.path() + QStringLiteral("/t%1.RAR").arg(version);
+        ASSERT_TRUE(version == 4 ? writeRar4(rar, members) : writeRar5(rar, members));
+        const ExtractResult r = ArchiveExtractor().extract(rar, out.path());
+        EXPECT_TRUE(r.ok) << version << ": " << r.message.toStdString();
+        ASSERT_EQ(r.files.size(), 2) << version;
+        EXPECT_EQ(r.refused, QStringList{QStringLiteral("../evil.DDD")}) << version;
+        QFile f(r.files[1]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray(3000, 'b')) << version;
+    }
+}

@@ -1,10 +1,46 @@
 #pragma once
+// The main window: the side bar with its four sections, the menu and the status bar.
+
+#include "ImportFrame.h"
 
 #include <QMainWindow>
+#include <functional>
 
-// The main window of the desktop program.
+class QAction;
+class QLabel;
+class QToolBox;
+
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget *parent = nullptr);
+
+    // The per-file import pipeline the three import commands run.
+    void setFileImporter(FileImporter importer) { m_importer = std::move(importer); }
+    // Shows "Utente: NAME" in the status bar ("admin" in any letter case shows as "admin").
+    void setLoggedUser(const QString &name);
+    // Closing asks for confirmation unless this is off (a failed login ends the program at once).
+    void setConfirmClose(bool on) { m_confirmClose = on; }
+
+    QAction *actGestioneUtenti, *actAggiornamento, *actImpostazioni, *actInformazioni, *actStorico;
+    QAction *actAnagConducenti, *actAnagVeicoli;
+    QAction *actReportConducenti, *actReportVeicoli, *actVerificheIncrociate;
+    QAction *actLettore, *actCaricaDaFile, *actCaricaDaCartella;
+    QAction *actManuale, *actChiudi;
+    QLabel *sbPanel0, *sbPanel1;
+    QToolBox *sideBar;
+
+    void actInformazioniExecute();
+    void actManualeExecute();
+    ImportRun actCaricaDaFileExecute();
+    ImportRun actCaricaDaCartellaExecute();
+    ImportRun actLettoreExecute();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    QAction *makeAction(const char *name, const QString &text);
+    FileImporter m_importer;
+    bool m_confirmClose = true;
 };
