@@ -102,7 +102,7 @@ inline bool writeRar5(const QString &path, const RarMembers &members)
         vint(h, uint64_t(data.size()));
         vint(h, 0x04);   // file flags: CRC32 present
         vint(h, uint64_t(data.size()));
-        vint(h, 0x1A4);  // attributes
+        vint(h, 0x81A4); // attributes: regular file, rw-r--r--
         le32(h, crc(data));
         vint(h, 0);      // compression: version 0, stored
         vint(h, 1);      // host: Unix
