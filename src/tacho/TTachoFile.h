@@ -135,6 +135,30 @@ public:
     // SHA-1 of the whole file as 40 upper-case hexadecimal digits; throws when it cannot be read.
     static QString SHA1Calculate(const QString &fileName);
 
+    // The per-file import pipeline (src/import): returns an import result code (TACHO_...);
+    // termina comes back true when the user asked to stop during this file.
+    int ParseFile(const QString &fName, int cntFiles, int totaleFiles, bool &termina);
+    // The archive copy made (or found) for this file, empty when none; set by the storage steps.
+    QString archivedCopy;
+
+    // Storage in the archive (src/storage). All run on the data module's transaction.
+    bool FileHasImported(const QString &fileHash, const QString &fileName);
+    void UpdateActivityDataInfo(int fType, uint32_t value);
+    // Driver cards
+    bool UpdateDriverCardDB(TDateTime dwnDateTime, int info);
+    int UpdateDrivers();
+    bool UpdateDriverEvents(int driversId, int driversCardId, const QString &cardNumber);
+    bool UpdateDriverFaults(int driversId, int driversCardId, const QString &cardNumber);
+    bool UpdateDriverPlaces(int driversId, int driversCardId, const QString &cardNumber);
+    bool UpdateDriverVehiclesUsed(int driversId, int driversCardId, const QString &cardNumber);
+    bool UpdateDriverActivities(int driversId, int driversCardId, const QString &cardNumber);
+    bool UpdateDriverSpecificConditions(int driversId, int driversCardId, const QString &cardNumber);
+    bool UpdateDriversDownloadInfo(TDateTime &downloadDateTime, int codiceErrore);
+    bool UpdateDriversUltimoDownloadInfo(int driversId, int driversCardId, TDateTime downloadDateTime);
+    // Vehicle units
+    bool UpdateVehicleDB(TDateTime dwnDateTime, int info);
+    bool UpdateVehiclesDownloadInfo(TDateTime &downloadDateTime, int codiceErrore);
+
     int srcType = SRC_TYPE_UNDEFINED;
     int parseError = 0;
     bool fShowResult = true;
