@@ -1,8 +1,37 @@
 #include "Cli.h"
 
-// Not built yet: the command exists so that the command table is complete.
+#include "TTachoFile.h"
+#include "TachoJson.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+// cronarca decode FILE: the decoded content as one JSON object on stdout. Exit 0 for a
+// well-formed download, 1 for an unrecognised or invalid one (what was decoded is
+// still printed) or a file that cannot be read.
 int cmdDecode(CliContext &c)
 {
-    printLine(c.err, QStringLiteral("cronarca: 'decode' is not available yet"));
-    return ExitFailed;
+    if (c.args.size() != 1) {
+        printLine(c.err, QStringLiteral("cronarca: usage: decode FILE"));
+        return ExitUsage;
+    }
+    QFile file(c.args.first());
+    if (!file.open(QIODevice::ReadOnly)) {
+        printLine(c.err, QStringLiteral("cronarca: cannot read %1: %2").arg(c.args.first(), file.errorString()));
+        return ExitFailed;
+    }
+    const QByteArray content = file.readAll();
+    const Bytes data(reinterpret_cast<const uint8_t *>(content.constData()), size_t(content.size()));
+
+    TTachoFile tacho;
+    tacho.detect(data);
+    if (tacho.srcType == SRC_TYPE_CARD)
+        tacho.DriversParse(data);
+    else if (tacho.srcType == SRC_TYPE_VU)
+        tacho.VehiclesParse(data);
+
+    const QByteArray json = QJsonDocument(tachoFileToJson(tacho)).toJson(QJsonDocument::Indented);
+    fwrite(json.constData(), 1, size_t(json.size()), c.out);
+    fflush(c.out);
+    return tacho.srcType != SRC_TYPE_UNDEFINED && tacho.parseError == 0 ? ExitOk : ExitFailed;
 }

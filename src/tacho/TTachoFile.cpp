@@ -1,6 +1,7 @@
 #include "TTachoFile.h"
 
 #include "card/CardEFs.h"
+#include "card/CardSignatureSlots.h"
 #include "vu/VuObjects.h"
 
 #include <algorithm>
@@ -100,38 +101,12 @@ constexpr int TDriverCardFile::*BlockCounters[] = {
     &TDriverCardFile::ef_Sensor_Installation_Data, &TDriverCardFile::ef_Controller_Activity_Data,
     &TDriverCardFile::ef_Company_Activity_Data};
 
-// The signed card EFs and their two signature records.
-struct SignatureSlot {
-    int id;
-    TDriversSignature TTachoFile::*gen1;
-    TDriversSignature2 TTachoFile::*gen2;
-};
-constexpr SignatureSlot SignatureSlots[] = {
-    {EF_APPLICATION_IDENTIFICATION_SIGN_FID, &TTachoFile::EF_Application_Identification_Signature,
-     &TTachoFile::EF_Application_Identification_Signature2},
-    {EF_IDENTIFICATION_SIGN_FID, &TTachoFile::EF_Identification_Signature, &TTachoFile::EF_Identification_Signature2},
-    {EF_CARD_DOWNLOAD_DC_SIGN_FID, &TTachoFile::EF_Card_Download_Signature, &TTachoFile::EF_Card_Download_Signature2},
-    {EF_DRIVING_LECENCE_INFO_SIGN_FID, &TTachoFile::EF_Driving_Licence_Info_Signature,
-     &TTachoFile::EF_Driving_Licence_Info_Signature2},
-    {EF_EVENTS_DATA_SIGN_FID, &TTachoFile::EF_Events_Data_Signature, &TTachoFile::EF_Events_Data_Signature2},
-    {EF_FAULTS_DATA_SIGN_FID, &TTachoFile::EF_Faults_Data_Signature, &TTachoFile::EF_Faults_Data_Signature2},
-    {EF_DRIVER_ACTIVITY_DATA_SIGN_FID, &TTachoFile::EF_Driver_Activity_Data_Signature,
-     &TTachoFile::EF_Driver_Activity_Data_Signature2},
-    {EF_VEHICLES_USED_SIGN_FID, &TTachoFile::EF_Vehicles_Used_Signature, &TTachoFile::EF_Vehicles_Used_Signature2},
-    {EF_PLACES_SIGN_FID, &TTachoFile::EF_Places_Signature, &TTachoFile::EF_Places_Signature2},
-    {EF_CURRENT_USAGE_SIGN_FID, &TTachoFile::EF_Current_Usage_Signature, &TTachoFile::EF_Current_Usage_Signature2},
-    {EF_CONTROL_ACTIVITY_DATA_SIGN_FID, &TTachoFile::EF_Control_Activity_Data_Signature,
-     &TTachoFile::EF_Control_Activity_Data_Signature2},
-    {EF_SPECIFIC_CONDITIONS_SIGN_FID, &TTachoFile::EF_Specific_Conditions_Signature,
-     &TTachoFile::EF_Specific_Conditions_Signature2},
-};
-
 constexpr size_t Gen1SignatureSize = 128;
 
 // The generation of a signature block is told by its length, not by its appendix.
 void keepSignature(TTachoFile &f, int id, Bytes block)
 {
-    for (const SignatureSlot &slot : SignatureSlots) {
+    for (const TCardSignatureSlot &slot : CardSignatureSlots) {
         if (slot.id != id)
             continue;
         if (block.size() == Gen1SignatureSize) {
