@@ -140,9 +140,12 @@ public:
     int ParseFile(const QString &fName, int cntFiles, int totaleFiles, bool &termina);
     // The archive copy made (or found) for this file, empty when none; set by the storage steps.
     QString archivedCopy;
+    // Why the file failed, when known (a read error, a database error), for the command line.
+    QString failureReason;
 
     // Storage in the archive (src/storage). All run on the data module's transaction.
-    bool FileHasImported(const QString &fileHash, const QString &fileName);
+    // dbError (optional) comes back true when the archive could not be asked.
+    bool FileHasImported(const QString &fileHash, const QString &fileName, bool *dbError = nullptr);
     void UpdateActivityDataInfo(int fType, uint32_t value);
     // Driver cards
     bool UpdateDriverCardDB(TDateTime dwnDateTime, int info);
