@@ -82,7 +82,7 @@ inline Buf overview1(int locks = 1, int controls = 1, uint32_t now = kDay + 7200
     return v.signature1().b;
 }
 
-inline Buf cardIW(int gen)
+inline Buf cardIW(int gen, uint8_t manualInputFlag = 1)
 {
     VuBuf v;
     v.name("Bianchi").name("Mario").card(1, 26, "I100000567890012", gen);
@@ -90,7 +90,7 @@ inline Buf cardIW(int gen)
     v.registration(17, "XY987ZZ").u32(kDay - 1000);
     if (gen == 2)
         v.u8(2);
-    return v.u8(1).b;
+    return v.u8(manualInputFlag).b;
 }
 
 inline Buf place(int gen, uint32_t latitude24 = 0x0A1B2C, uint32_t longitude24 = 0x012345, bool authStatus = false)
@@ -281,7 +281,7 @@ inline Buf activities2(uint8_t trep, uint32_t timeReal, uint32_t latitude24 = 0x
     const bool v2 = trep == 0x32;
     VuBuf v;
     v.bytes(tag(trep)).array(0x06, 4, 1, VuBuf().u32(timeReal).b).array(0x05, 3, 1, VuBuf().u24(200000).b);
-    v.array(0x0D, 131, 2, repeat(cardIW(2), 2));
+    v.array(0x0D, 131, 2, cat({cardIW(2, 0), cardIW(2, 1)}));
     v.array(0x01, 2, 3, VuBuf().u16(0x2000).u16(0x1878).u16(0x8000 | 0x0800 | 600).b);
     const Buf p = place(2, latitude24, 0x012345, v2);
     v.array(0x1C, uint16_t(p.size()), 1, p);
