@@ -55,6 +55,7 @@ class TVehicle_Activities;
 class TVuEventFault;
 class TVuDetailedSpeedData;
 class TVuTechnicalData;
+class ArchiveCopies;
 
 // First-generation signature of a signed card EF.
 struct TDriversSignature {
@@ -161,6 +162,30 @@ public:
     // Vehicle units
     bool UpdateVehicleDB(TDateTime dwnDateTime, int info);
     bool UpdateVehiclesDownloadInfo(TDateTime &downloadDateTime, int codiceErrore);
+    int UpdateVehicles();
+    int UpdateVehicleOverview(int vehiclesId);
+    bool UpdateVehicleIdentification(int overviewId, const QString &vrn);
+    bool UpdateVehicleCalibration(int overviewId, const QString &vrn);
+    bool UpdateVehicleEvents(int overviewId, const QString &vrn);
+    bool UpdateVehicleFaults(int overviewId, const QString &vrn);
+    bool UpdateVehicleOverSpeed(int overviewId, const QString &vrn);
+    bool UpdateVehicleTimeAdjustment(int overviewId, const QString &vrn);
+    bool UpdateVehicleSpeed(int overviewId, const QString &vrn);
+    bool UpdateVehicleControlActivity(int overviewId, const QString &vrn);
+    bool UpdateVehicleCompanyLocks(int overviewId, const QString &vrn, const QString &vin);
+    bool UpdateVehicleActivities(int overviewId, const QString &vrn);
+    bool UpdateVehicleCardActivities(const TVehicle_Activities &day, int overviewId, int &VehicleCardActivitiesId,
+                                     const QString &vrn);
+    bool UpdateVehicleActivityDaily(const TVehicle_Activities &day, int overviewId, const QString &vrn, int vcaId);
+    bool UpdateVehicleIWData(const TVehicle_Activities &day, int overviewId, const QString &vrn, int vcaId);
+    bool UpdateVehiclePlaceDaily(const TVehicle_Activities &day, int overviewId, const QString &vrn, int vcaId);
+    bool UpdateVehicleGNSSRecord(const TVehicle_Activities &day, int overviewId, const QString &vrn, int vcaId);
+    bool UpdateVehicleSpecificConditions(const TVehicle_Activities &day, int overviewId, const QString &vrn, int vcaId);
+    bool UpdateVehiclesUltimoDownloadInfo(int vehiclesId, TDateTime downloadDateTime);
+    bool UpdateVehiclesLocksRef(int vehiclesId, const QString &vrn);
+    // The archive copies of the VU unit of work in progress (owned by UpdateVehicleDB), so that a
+    // rollback removes them; null outside it.
+    ArchiveCopies *vuUnitCopies = nullptr;
 
     int srcType = SRC_TYPE_UNDEFINED;
     int parseError = 0;
