@@ -1,0 +1,76 @@
+// Steps shared by card and VU storage: the duplicate test against DOWNLOAD_INFO and the
+// widening of an import's first/last activity dates.
+
+#include "DownloadCommon.h"
+
+#include "TTachoFile.h"
+#include "Tdm.h"
+
+#include <QFileInfo>
+
+namespace {
+// The file-name part of a stored path, whichever separator the workstation that stored it used.
+QString namePart(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return cut < 0 ? path : path.mid(cut + 1);
+}
+} // namespace
+
+bool downloadCountsAsImported(int downloadState, int chkFirmaDisabled, bool vuNoFirma)
+{
+    if (downloadState == TACHO_SUCCESSFULL)
+        return true;
+    // Stored with a failed signature check: imported again only once the check setting changed.
+    return downloadState == TACHO_SIGNATURE_FAILURE && (chkFirmaDisabled == 1) == vuNoFirma;
+}
+
+bool TTachoFile::FileHasImported(const QString &fileHash, const QString &fileName, bool *dbError)
+{
+    if (dbError)
+        *dbError = false;
+    const QString wanted = namePart(fileName);
+    try {
+        auto q = dm->creaQuery(QStringLiteral("SELECT FNAME_SRC, FNAME_DST, DOWNLOAD_STATE, CHK_FIRMA_DISABLED "
+                                              "FROM DOWNLOAD_INFO WHERE FILE_HASH = :FILEHASH "
+                                              "ORDER BY DOWNLOAD_INFO_ID"));
+        q->setText(QStringLiteral("FILEHASH"), fileHash.left(FILE_HASH_SIZE));
+        q->execute();
+        while (q->next()) {
+            if (namePart(q->asText(QStringLiteral("FNAME_SRC"))) != wanted)
+                continue;
+            const int state = q->isNull(QStringLiteral("DOWNLOAD_STATE")) ? TACHO_UNDEFINED : q->asInt(QStringLiteral("DOWNLOAD_STATE"));
+            const int chk = q->isNull(QStringLiteral("CHK_FIRMA_DISABLED")) ? 0 : q->asInt(QStringLiteral("CHK_FIRMA_DISABLED"));
+            if (downloadCountsAsImported(state, chk, ActiveUser.VU_NoFirma)) {
+                archivedCopy = q->asText(QStringLiteral("FNAME_DST"));
+                return true;
+            }
+        }
+        return false;
+    } catch (const DbError &) {
+        // Not "already imported": the caller records a storage failure.
+        if (dbError)
+            *dbError = true;
+        return false;
+    }
+}
+
+void TTachoFile::UpdateActivityDataInfo(int fType, uint32_t value)
+{
+    if (value == 0 || value == 0xFFFFFFFFu)
+        return;
+    uint32_t *first = nullptr, *last = nullptr;
+    if (fType == 0) {
+        first = &driverCardFileRec.firstActivityRecordDate;
+        last = &driverCardFileRec.lastActivityRecordDate;
+    } else if (fType == 1) {
+        first = &vehicleCardFileRec.firstActivityRecordDate;
+        last = &vehicleCardFileRec.lastActivityRecordDate;
+    } else {
+        return;
+    }
+    if (*first == 0 || value < *first)
+        *first = value;
+    if (value > *last)
+        *last = value;
+}

@@ -1,0 +1,8 @@
+#pragma once
+// Pieces shared by card and VU storage (TTachoFile::FileHasImported and
+// TTachoFile::UpdateActivityDataInfo are defined in DownloadCommon.cpp).
+
+// True when a DOWNLOAD_INFO row with that state means the file is in the archive already:
+// stored (0), or stored with a failed signature check (201) under the same signature setting.
+// Refused files (200, 300) can always be imported again.
+bool downloadCountsAsImported(int downloadState, int chkFirmaDisabled, bool vuNoFirma);
