@@ -1,8 +1,46 @@
 #include "Cli.h"
 
-// Not built yet: the command exists so that the command table is complete.
+#include "TTachoFile.h"
+#include "sign/SignatureCheck.h"
+
+#include <QFile>
+
+// cronarca verify FILE: the certificate chain and every signed block of a download, one
+// line each, then the overall answer. Checking is always on here, whatever VU_NOFIRMA says.
 int cmdVerify(CliContext &c)
 {
-    printLine(c.err, QStringLiteral("cronarca: 'verify' is not available yet"));
-    return ExitFailed;
+    if (c.args.size() != 1) {
+        printLine(c.err, QStringLiteral("cronarca: verify needs exactly one FILE"));
+        return ExitUsage;
+    }
+    const QString fileName = c.args.first();
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        printLine(c.err, QStringLiteral("cronarca: cannot read %1: %2").arg(fileName, f.errorString()));
+        return ExitUsage;
+    }
+    const QByteArray data = f.readAll();
+    const Bytes bytes(reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size()));
+
+    TTachoFile tacho;
+    tacho.detect(bytes);
+    bool decoded = false;
+    if (tacho.srcType == SRC_TYPE_CARD)
+        decoded = tacho.DriversParse(bytes);
+    else if (tacho.srcType == SRC_TYPE_VU)
+        decoded = tacho.VehiclesParse(bytes);
+    if (!decoded) {
+        printLine(c.err, tacho.srcType == SRC_TYPE_UNDEFINED
+                             ? QStringLiteral("cronarca: %1 is not a tachograph download").arg(fileName)
+                             : QStringLiteral("cronarca: %1 could not be decoded").arg(fileName));
+        return ExitUsage;
+    }
+
+    const TSignatureReport report = tacho.srcType == SRC_TYPE_CARD
+                                        ? checkDriverCardSignatures(tacho)
+                                        : checkVehicleUnitSignatures(tacho, tacho.genType);
+    for (const TSignatureItem &item : report.items)
+        printLine(c.out, signatureItemLine(item));
+    printLine(c.out, report.answer == 0 ? QStringLiteral("result\tpassed") : QStringLiteral("result\tfailed"));
+    return report.answer == 0 ? ExitOk : ExitFailed;
 }

@@ -258,15 +258,30 @@ bool gen1SignedBytes(const TVuSignedData &t, bool overview, Bytes &out, QString 
     return true;
 }
 
-// Second generation: the overview keeps exactly its signed record arrays; the other
-// transfers keep all their bytes, and the signature array at their end is not signed.
-bool gen2SignedBytes(const TVuSignedData &t, bool overview, Bytes &out, QString &why)
+// Second generation, overview: the signature covers the record arrays from the vehicle
+// identification number to the control activities, headers included, as the VU sent them.
+// The decoder keeps the arrays' headers and records in the overview descriptors.
+std::vector<uint8_t> gen2OverviewSignedBytes(const TTachoFile &f)
+{
+    std::vector<uint8_t> out;
+    for (const TRecordArray *ra :
+         {&f.VehicleIdentificationNumberRA, &f.VehicleRegistrationNumberRA, &f.CurrentDateTimeRA,
+          &f.VuDownloadablePeriodRA, &f.CardSlotsStatusRA, &f.VuDownloadActivityDataRA, &f.VuCompanyLocksRA,
+          &f.VuControlActivityRA}) {
+        out.push_back(uint8_t(ra->recordType));
+        out.push_back(uint8_t(ra->recordSize >> 8));
+        out.push_back(uint8_t(ra->recordSize));
+        out.push_back(uint8_t(ra->noOfRecords >> 8));
+        out.push_back(uint8_t(ra->noOfRecords));
+        out.insert(out.end(), ra->records.begin(), ra->records.end());
+    }
+    return out;
+}
+
+// Second generation, other transfers: all their bytes but the signature array at the end.
+bool gen2SignedBytes(const TVuSignedData &t, Bytes &out, QString &why)
 {
     const Bytes raw = bytesOf(t.rawData, t.rawSize);
-    if (overview) {
-        out = raw;
-        return true;
-    }
     constexpr size_t header = 5; // recordType, recordSize, noOfRecords
     const size_t sigSize = size_t(std::max(t.ssize, 0));
     if (raw.size() < header + sigSize) {
@@ -322,8 +337,10 @@ void checkVuGen2(const TTachoFile &f, ReportBuilder &rb)
                 why = QStringLiteral("no signature");
                 return false;
             }
+            if (overview)
+                return ecc.checkSignature(Bytes(gen2OverviewSignedBytes(f)), signatureOf(*t));
             Bytes signedBytes;
-            if (!gen2SignedBytes(*t, overview, signedBytes, why))
+            if (!gen2SignedBytes(*t, signedBytes, why))
                 return false;
             return ecc.checkSignature(signedBytes, signatureOf(*t));
         });

@@ -1,0 +1,377 @@
+// Signature checks of whole downloads: the real first-generation card files, the
+// anonymised samples, and card and VU downloads of both generations signed with test keys.
+
+#include "DownloadBuilder.h"
+#include "SignTestSupport.h"
+
+#include "TTachoFile.h"
+#include "card/CardEFs.h"
+#include "sign/SignatureCheck.h"
+#include "sign/TTachoRSA.h"
+#include "vu/VuObjects.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+std::unique_ptr<TTachoFile> decoded(const ByteVec &bytes)
+{
+    auto f = std::make_unique<TTachoFile>();
+    const Bytes b(bytes.data(), bytes.size());
+    f->detect(b);
+    const bool ok = f->srcType == SRC_TYPE_CARD ? f->DriversParse(b) : f->VehiclesParse(b);
+    EXPECT_TRUE(ok) << "test download does not decode";
+    return f;
+}
+
+// The answer of the check that the import pipeline runs, checking switched on.
+int answer(const ByteVec &bytes, bool vuNoFirma = false)
+{
+    auto f = decoded(bytes);
+    return f->srcType == SRC_TYPE_CARD ? f->DriversSignatureCheck(vuNoFirma)
+                                       : f->VehiclesSignatureCheck(f->genType, vuNoFirma);
+}
+
+TSignatureReport report(const ByteVec &bytes)
+{
+    auto f = decoded(bytes);
+    return f->srcType == SRC_TYPE_CARD ? checkDriverCardSignatures(*f) : checkVehicleUnitSignatures(*f, f->genType);
+}
+
+// Names and reasons of the failed items (never key references or data).
+std::string failures(const TSignatureReport &r)
+{
+    std::string out;
+    for (const TSignatureItem &i : r.items)
+        if (i.state == TSignatureItem::Failed)
+            out += (i.name + u':' + i.reason + u';').toStdString();
+    return out;
+}
+
+int countItems(const TSignatureReport &r, TSignatureItem::Kind kind, TSignatureItem::State state)
+{
+    return int(std::count_if(r.items.begin(), r.items.end(),
+                             [&](const TSignatureItem &i) { return i.kind == kind && i.state == state; }));
+}
+
+ByteVec flippedAt(ByteVec v, size_t at)
+{
+    v.at(at) ^= 0x01;
+    return v;
+}
+
+// Every test runs with a program folder of its own holding the test roots.
+class SignFiles : public ::testing::Test {
+protected:
+    KeyFolder folder;
+    void SetUp() override
+    {
+        writeSharedRoots(folder);
+        folder.activate();
+    }
+};
+
+// ---- real first-generation card downloads --------------------------------------------
+
+class RealCards : public ::testing::Test {
+protected:
+    KeyFolder folder;
+    const char *files[2] = {"real_gen1_ru_2016.DDD", "C_E22396565Q000000_E_20070220_1759.TGD"};
+    void SetUp() override
+    {
+        SKIP_WITHOUT_SAMPLES();
+        folder.writeRootKey(readBytes(binDir() + QStringLiteral("/EC_PK.bin")));
+        folder.activate();
+    }
+    static ByteVec card(const char *name) { return readBytes(samplesDir() + QStringLiteral("/cards/") + QLatin1String(name)); }
+};
+
+TEST_F(RealCards, verifyCompletely)
+{
+    const int signedBlocks[] = {12, 9};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(files[i]);
+        const TSignatureReport r = report(card(files[i]));
+        EXPECT_EQ(r.answer, 0) << failures(r);
+        EXPECT_EQ(countItems(r, TSignatureItem::Certificate, TSignatureItem::Verified), 2);
+        EXPECT_EQ(countItems(r, TSignatureItem::Block, TSignatureItem::Verified), signedBlocks[i]);
+        EXPECT_EQ(countItems(r, TSignatureItem::Block, TSignatureItem::Failed), 0);
+    }
+}
+
+TEST_F(RealCards, oneChangedActivityByteFailsTheCheck)
+{
+    for (const char *name : files) {
+        SCOPED_TRACE(name);
+        ByteVec bytes = card(name);
+        const size_t activity = cardBlockData(bytes, 0x0504, 0x00);
+        const TSignatureReport r = report(flippedAt(bytes, activity + 200));
+        EXPECT_EQ(r.answer, 1);
+        ASSERT_EQ(countItems(r, TSignatureItem::Block, TSignatureItem::Failed), 1);
+        for (const TSignatureItem &i : r.items)
+            if (i.state == TSignatureItem::Failed)
+                EXPECT_EQ(i.name, QStringLiteral("EF_Driver_Activity_Data"));
+    }
+}
+
+TEST_F(RealCards, rootKeyFileOfWrongSizeOrMissingFailsEveryFile)
+{
+    const ByteVec key = readBytes(binDir() + QStringLiteral("/EC_PK.bin"));
+    struct Case {
+        const char *what;
+        int size;
+    } cases[] = {{"143 bytes", 143}, {"145 bytes", 145}, {"missing", -1}};
+    for (const Case &c : cases) {
+        QFile::remove(folder.rootKeyPath());
+        if (c.size >= 0) {
+            ByteVec k = key;
+            k.resize(size_t(c.size), 0x00);
+            folder.writeRootKey(k);
+        }
+        for (const char *name : files)
+            EXPECT_EQ(answer(card(name)), 1) << c.what << " " << name;
+    }
+}
+
+TEST(AnonymisedSamples, haveNoCertificatesAndFail)
+{
+    SKIP_WITHOUT_SAMPLES();
+    KeyFolder folder;
+    folder.writeRootKey(readBytes(binDir() + QStringLiteral("/EC_PK.bin")));
+    folder.writeRootCertificate(QStringLiteral("root.bin"), readBytes(binDir() + QStringLiteral("/certificati/ERCA_Gen2_Root_1.bin")));
+    folder.activate();
+    const QStringList files = QDir(samplesDir() + QStringLiteral("/cards")).entryList({QStringLiteral("anon_*")})
+                              + QDir(samplesDir() + QStringLiteral("/vu")).entryList({QStringLiteral("anon_*")});
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &name : files) {
+        const QString dir = name.startsWith(QStringLiteral("anon_card")) ? QStringLiteral("/cards/") : QStringLiteral("/vu/");
+        EXPECT_EQ(answer(readBytes(samplesDir() + dir + name)), 1) << name.toStdString();
+    }
+}
+
+// ---- card downloads signed with test keys ------------------------------------------
+
+TEST_F(SignFiles, gen1CardIntactPassesAndEachChangeFails)
+{
+    const Gen1Chain &chain = sharedGen1Chain();
+    const ByteVec good = makeCardDownload(chain);
+    ByteVec otherKeySigned = good;
+    const size_t id = cardBlockData(good, 0x0520, 0x00);
+    replaceCardBlock(otherKeySigned, 0x0520, 0x01,
+                     chain.memberState.sign(ByteVec(good.begin() + long(id), good.begin() + long(id) + 143)));
+    ByteVec strangerCard = good;
+    replaceCardBlock(strangerCard, 0xC100, 0x00,
+                     makeGen1Certificate(sharedStrangerKey(), chain.msRef, chain.device, chain.deviceRef));
+    ByteVec swapped = good; // Member State certificate where the card certificate belongs
+    replaceCardBlock(swapped, 0xC100, 0x00, chain.msCertificate);
+    struct Case {
+        const char *what;
+        ByteVec file;
+        int expected;
+    } cases[] = {
+        {"intact", good, 0},
+        {"identification byte changed", flippedAt(good, id + 20), 1},
+        {"activity byte changed", flippedAt(good, cardBlockData(good, 0x0504, 0x00) + 10), 1},
+        {"signature byte changed", flippedAt(good, cardBlockData(good, 0x0501, 0x01) + 3), 1},
+        {"signature from another key", otherKeySigned, 1},
+        {"card certificate signed by a stranger", strangerCard, 1},
+        {"certificates swapped", swapped, 1},
+        {"no signature blocks, certificates valid", makeCardDownload(chain, {.signatures = false}), 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(answer(c.file), c.expected) << c.what;
+}
+
+TEST_F(SignFiles, gen1CardFailsWithAShortenedKeyFile)
+{
+    ByteVec key = sharedGen1Chain().rootKeyFile;
+    key.pop_back();
+    folder.writeRootKey(key);
+    EXPECT_EQ(answer(makeCardDownload(sharedGen1Chain())), 1);
+}
+
+TEST_F(SignFiles, checksSwitchedOffPassEvenACorruptFile)
+{
+    const ByteVec card = makeCardDownload(sharedGen1Chain());
+    const ByteVec corruptCard = flippedAt(card, cardBlockData(card, 0x0504, 0x00) + 10);
+    const VuBuild vu = makeGen1VuDownload(sharedGen1Chain());
+    const ByteVec corruptVu = flippedAt(vu.bytes, vu.transfers[1] + 2);
+    EXPECT_EQ(answer(corruptCard), 1);
+    EXPECT_EQ(answer(corruptCard, true), 0);
+    EXPECT_EQ(answer(corruptVu), 1);
+    EXPECT_EQ(answer(corruptVu, true), 0);
+}
+
+TEST_F(SignFiles, gen2CardChecksBothApplicationsAlongTheirOwnChains)
+{
+    const Gen1Chain &chain1 = sharedGen1Chain();
+    const Gen2Chain &chain2 = sharedGen2Chain();
+    const Gen2Chain &stranger = sharedOtherGen2Chain();
+    const CardBuildOptions both{.gen2Application = true, .gen2 = &chain2};
+    const ByteVec good = makeCardDownload(chain1, both);
+
+    ByteVec otherKeySigned = good;
+    const size_t act2 = cardBlockData(good, 0x0504, 0x02);
+    replaceCardBlock(otherKeySigned, 0x0504, 0x03,
+                     stranger.device.sign(ByteVec(good.begin() + long(act2), good.begin() + long(act2) + 68)));
+    ByteVec unknownAuthority = good;
+    replaceCardBlock(unknownAuthority, 0xC108, 0x02, stranger.msCertificate);
+    ByteVec brokenCard = good;
+    brokenCard.at(cardBlockData(good, 0xC101, 0x02) + 8) = 0x5E; // profile identifier tag
+    struct Case {
+        const char *what;
+        ByteVec file;
+        int expected;
+    } cases[] = {
+        {"intact", good, 0},
+        {"first-generation activity byte changed", flippedAt(good, cardBlockData(good, 0x0504, 0x00) + 10), 1},
+        {"second-generation activity byte changed", flippedAt(good, act2 + 10), 1},
+        {"second-generation identification byte changed", flippedAt(good, cardBlockData(good, 0x0520, 0x02) + 30), 1},
+        {"second-generation signature from another key", otherKeySigned, 1},
+        {"Member State certificate of an unknown authority", unknownAuthority, 1},
+        {"card certificate structurally broken", brokenCard, 1},
+        {"first-generation certificate signed by a stranger",
+         [&] {
+             ByteVec f = good;
+             replaceCardBlock(f, 0xC100, 0x00,
+                              makeGen1Certificate(sharedStrangerKey(), chain1.msRef, chain1.device, chain1.deviceRef));
+             return f;
+         }(),
+         1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(answer(c.file), c.expected) << c.what;
+}
+
+TEST_F(SignFiles, gen2CardSignaturesOf64And96BytesVerify)
+{
+    struct Case {
+        const char *deviceCurve;
+        size_t signatureSize;
+    } cases[] = {{"brainpoolP256r1", 64}, {"brainpoolP384r1", 96}, {"secp384r1", 96}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.deviceCurve);
+        const Gen2Chain chain("brainpoolP256r1", c.deviceCurve, 0x51);
+        folder.writeRootCertificate(QStringLiteral("root51.bin"), chain.rootCertificate);
+        const ByteVec file = makeCardDownload(sharedGen1Chain(), {.gen2Application = true, .gen2 = &chain});
+        auto f = decoded(file);
+        EXPECT_EQ(f->EF_Driver_Activity_Data_Signature2.ssize, c.signatureSize);
+        const TSignatureReport r = checkDriverCardSignatures(*f);
+        EXPECT_EQ(r.answer, 0);
+        EXPECT_EQ(countItems(r, TSignatureItem::Block, TSignatureItem::Verified), 6);
+        EXPECT_EQ(answer(flippedAt(file, cardBlockData(file, 0x0501, 0x02) + 1)), 1);
+    }
+}
+
+// ---- VU downloads signed with test keys --------------------------------------------
+
+TEST_F(SignFiles, gen1VuIntactPassesAndAChangeInAnyTransferFails)
+{
+    const VuBuild vu = makeGen1VuDownload(sharedGen1Chain());
+    const TSignatureReport r = report(vu.bytes);
+    EXPECT_EQ(r.answer, 0);
+    EXPECT_EQ(countItems(r, TSignatureItem::Block, TSignatureItem::Verified), 5);
+    const char *names[] = {"overview (vehicle data)", "activities", "events and faults", "detailed speed",
+                           "technical data"};
+    for (size_t t = 0; t < vu.transfers.size(); ++t) {
+        const size_t at = vu.transfers[t] + (t == 0 ? 400 : 3);
+        EXPECT_EQ(answer(flippedAt(vu.bytes, at)), 1) << names[t];
+    }
+    EXPECT_EQ(answer(flippedAt(vu.bytes, vu.transfers[0] + 10)), 1) << "Member State certificate";
+    EXPECT_EQ(answer(flippedAt(vu.bytes, vu.transfers[0] + 200)), 1) << "VU certificate";
+}
+
+TEST_F(SignFiles, gen1VuOverviewDigestCoversFromByte388To128BeforeTheEnd)
+{
+    const Gen1Chain &chain = sharedGen1Chain();
+    struct Case {
+        const char *what;
+        size_t from, cutAtEnd;
+        int expected;
+    } cases[] = {
+        {"from 388", 388, 0, 0},
+        {"from 0, certificates included", 0, 0, 1},
+        {"from 387", 387, 0, 1},
+        {"from 389", 389, 0, 1},
+        {"last byte left out", 388, 1, 1},
+    };
+    for (const Case &c : cases) {
+        const VuBuild vu = makeGen1VuDownload(chain, [&](const RsaTestKey &device, const ByteVec &body) {
+            return device.sign(ByteVec(body.begin() + long(c.from), body.end() - long(c.cutAtEnd)));
+        });
+        EXPECT_EQ(answer(vu.bytes), c.expected) << c.what;
+    }
+}
+
+TEST_F(SignFiles, gen2VuIntactPassesAndEachFaultFails)
+{
+    const Gen2Chain &chain = sharedGen2Chain();
+    const Gen2Chain &stranger = sharedOtherGen2Chain();
+    const VuBuild vu = makeGen2VuDownload(chain);
+    const TSignatureReport r = report(vu.bytes);
+    EXPECT_EQ(r.answer, 0);
+    EXPECT_EQ(countItems(r, TSignatureItem::Certificate, TSignatureItem::Verified), 2);
+    EXPECT_EQ(countItems(r, TSignatureItem::Block, TSignatureItem::Verified), 5);
+
+    // The VU certificate array begins after the Member State one: 5-byte header each.
+    const size_t vuCert = vu.transfers[0] + 5 + chain.msCertificate.size() + 5;
+    ByteVec brokenCert = vu.bytes;
+    brokenCert.at(vuCert + 4) = 0x7E; // body tag
+    ByteVec strangerChain = makeGen2VuDownload(stranger).bytes;
+    struct Case {
+        const char *what;
+        ByteVec file;
+    } cases[] = {
+        {"overview byte changed", flippedAt(vu.bytes, vuCert + chain.deviceCertificate.size() + 5 + 3)},
+        {"activities byte changed", flippedAt(vu.bytes, vu.transfers[1] + 5)},
+        {"events byte changed", flippedAt(vu.bytes, vu.transfers[2] + 1)},
+        {"speed byte changed", flippedAt(vu.bytes, vu.transfers[3] + 10)},
+        {"technical byte changed", flippedAt(vu.bytes, vu.transfers[4] + 10)},
+        {"structurally broken VU certificate", brokenCert},
+        {"certificates of an unknown authority", strangerChain},
+        {"activities day without a signature", makeGen2VuDownload(chain, false).bytes},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(answer(c.file), 1) << c.what;
+}
+
+TEST_F(SignFiles, gen2VuSignaturesOf96BytesVerify)
+{
+    const Gen2Chain chain("brainpoolP384r1", "brainpoolP384r1", 0x71);
+    folder.writeRootCertificate(QStringLiteral("root71.bin"), chain.rootCertificate);
+    const VuBuild vu = makeGen2VuDownload(chain);
+    auto f = decoded(vu.bytes);
+    EXPECT_EQ(f->VuOverview->ssize, 96);
+    EXPECT_EQ(f->VehiclesSignatureCheck(f->genType, false), 0);
+}
+
+// ---- file hash and certificate form ----------------------------------------------------
+
+TEST(FileHash, isUpperCaseSha1OfTheWholeFile)
+{
+    QTemporaryDir dir;
+    struct Case {
+        ByteVec content;
+        const char *sha1;
+    } cases[] = {
+        {{'a', 'b', 'c'}, "A9993E364706816ABA3E25717850C26C9CD0D89D"},
+        {{}, "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"},
+    };
+    for (const Case &c : cases) {
+        const QString path = dir.path() + QStringLiteral("/f.DDD");
+        writeBytes(path, c.content);
+        EXPECT_EQ(TTachoFile::SHA1Calculate(path), QString::fromLatin1(c.sha1));
+    }
+    EXPECT_THROW(TTachoFile::SHA1Calculate(dir.path() + QStringLiteral("/absent.DDD")), std::exception);
+}
+
+TEST(CertificateForm, structuralCheckTakesWellFormedCertificatesOnly)
+{
+    const ByteVec good = sharedGen2Chain().deviceCertificate;
+    EXPECT_TRUE(TTachoFile::checkCertificate(Bytes(good.data(), good.size())));
+    EXPECT_FALSE(TTachoFile::checkCertificate(Bytes(good.data(), 100)));
+    EXPECT_FALSE(TTachoFile::checkCertificate(Bytes(sharedGen1Chain().msCertificate.data(), 194)));
+}
+} // namespace
