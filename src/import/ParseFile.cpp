@@ -1,0 +1,164 @@
+// The per-file import pipeline: hash, detection, duplicate test, decoding, signature check,
+// storage, with the progress window open for the file and the outcome told to the user.
+
+#include "TTachoFile.h"
+
+#include "Constants.h"
+#include "Clock.h"
+#include "Interaction.h"
+#include "Progress.h"
+#include "Tdm.h"
+#include "TUser.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+// Download files are small (a few hundred KB); anything far larger is not one, and is never
+// loaded whole into memory.
+constexpr qint64 MaxDownloadFileSize = 64 * 1024 * 1024;
+
+void tell(const TTachoFile &f, const QString &text)
+{
+    if (f.fShowResult)
+        userInteraction().information(text);
+}
+
+void tellWarning(const TTachoFile &f, const QString &text)
+{
+    if (f.fShowResult)
+        userInteraction().warning(text);
+}
+
+// Ends a unit that wrote only the download record: kept when it was written, else undone.
+void endRecordUnit(bool written)
+{
+    if (!dm)
+        return;
+    try {
+        if (written)
+            dm->Transaction1().commitRetaining();
+        else
+            dm->Transaction1().rollbackRetaining();
+    } catch (const std::exception &) {
+    }
+}
+} // namespace
+
+int TTachoFile::ParseFile(const QString &fName, int cntFiles, int totaleFiles, bool &termina)
+{
+    termina = false;
+    driverCardFileRec.active = false;
+    failureReason.clear();
+    archivedCopy.clear();
+
+    QFile file(fName);
+    QByteArray data;
+    if (!file.open(QIODevice::ReadOnly)) {
+        failureReason = file.errorString();
+        tellWarning(*this, QStringLiteral("Impossibile leggere il file %1: %2").arg(fName, failureReason));
+        return TACHO_UNDEFINED;
+    }
+    // Only a file that starts like a download is read further.
+    const QByteArray head = file.peek(4);
+    detect(Bytes(reinterpret_cast<const uint8_t *>(head.constData()), size_t(head.size())));
+    if (srcType == SRC_TYPE_UNDEFINED)
+        return TACHO_UNDEFINED;
+
+    QString hash;
+    try {
+        hash = SHA1Calculate(fName);
+    } catch (const std::exception &e) {
+        failureReason = QString::fromUtf8(e.what());
+        tellWarning(*this, QStringLiteral("Impossibile leggere il file %1: %2").arg(fName, failureReason));
+        return TACHO_UNDEFINED;
+    }
+    const bool tooLarge = file.size() > MaxDownloadFileSize;
+    if (!tooLarge) {
+        data = file.readAll();
+        if (data.size() != file.size()) {
+            failureReason = file.errorString();
+            tellWarning(*this, QStringLiteral("Impossibile leggere il file %1: %2").arg(fName, failureReason));
+            return TACHO_UNDEFINED;
+        }
+    }
+    file.close();
+
+    ProgressGuard progress(QStringLiteral("Analisi file"), fName, QString());
+    int result = TACHO_UNDEFINED;
+    const auto finish = [&] {
+        termina = ProgressStoppedByUser();
+        return result;
+    };
+
+    const bool card = srcType == SRC_TYPE_CARD;
+    const QString name = QFileInfo(fName).fileName();
+    if (card) {
+        driverCardFileRec.fullFileName = fName;
+        driverCardFileRec.fileName = name;
+        driverCardFileRec.fileHash = hash;
+    } else {
+        vehicleCardFileRec.fullFileName = fName;
+        vehicleCardFileRec.fileName = name;
+        vehicleCardFileRec.fileHash = hash;
+        vehicleCardFileRec.firstActivityRecordDate = 0;
+        vehicleCardFileRec.lastActivityRecordDate = 0;
+    }
+
+    bool dbError = false;
+    if (FileHasImported(hash, name, &dbError)) {
+        tell(*this, QStringLiteral("Il file\n%1\nè già stato importato.\nOperazione annullata").arg(fName));
+        result = TACHO_HAS_IMPORTED;
+        return finish();
+    }
+
+    TDateTime downloadDateTime;
+    const auto storeFailure = [&](int code) {
+        const bool written = card ? UpdateDriversDownloadInfo(downloadDateTime, code)
+                                  : UpdateVehiclesDownloadInfo(downloadDateTime, code);
+        endRecordUnit(written);
+    };
+
+    if (dbError) {
+        // The archive could not tell whether the file is there: nothing is stored.
+        storeFailure(TACHO_DB_UPDATE_ERROR);
+        tellWarning(*this, QStringLiteral("Importazione del file %1: annullata").arg(fName));
+        failureReason = QStringLiteral("errore del database");
+        result = TACHO_DB_UPDATE_ERROR;
+        return finish();
+    }
+
+    const Bytes bytes(reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size()));
+    const bool parsed = !tooLarge && (card ? DriversParse(bytes) : VehiclesParse(bytes));
+    if (!parsed) {
+        storeFailure(TACHO_FILE_INVALID);
+        tellWarning(*this, QStringLiteral("%1: Invalid File").arg(fName));
+        failureReason = tooLarge ? QStringLiteral("file troppo grande") : QStringLiteral("formato non valido");
+        result = TACHO_FILE_INVALID;
+        return finish();
+    }
+
+    const bool noFirma = ActiveUser.VU_NoFirma;
+    const int check = card ? DriversSignatureCheck(noFirma) : VehiclesSignatureCheck(genType, noFirma);
+    ProgressUpdateTitle(QStringLiteral("Importazione %1/%2").arg(cntFiles).arg(totaleFiles));
+    ProgressUpdateInfo(QString());
+
+    const int info = check != 0 ? TACHO_SIGNATURE_FAILURE1 : TACHO_SUCCESSFULL;
+    const TDateTime now = appClock().nowLocal();
+    const bool stored = card ? UpdateDriverCardDB(now, info) : UpdateVehicleDB(now, info);
+    if (stored) {
+        if (info == TACHO_SUCCESSFULL)
+            tell(*this, QStringLiteral("Importazione del file %1: terminata con successo").arg(fName));
+        else
+            tell(*this, QStringLiteral("Importazione del file %1: terminata con successo (verifica firma fallita)").arg(fName));
+        result = info;
+        return finish();
+    }
+    archivedCopy.clear();
+    storeFailure(TACHO_DB_UPDATE_ERROR);
+    tellWarning(*this, QStringLiteral("Importazione del file %1: annullata").arg(fName));
+    if (failureReason.isEmpty())
+        failureReason = QStringLiteral("errore del database");
+    result = TACHO_DB_UPDATE_ERROR;
+    return finish();
+}
