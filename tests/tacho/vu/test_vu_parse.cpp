@@ -5,6 +5,7 @@
 #include "TTachoFile.h"
 #include "TestSupport.h"
 #include "VuFixture.h"
+#include "json/TachoJson.h"
 #include "vu/VuObjects.h"
 
 #include <QDir>
@@ -373,17 +374,27 @@ TEST(VuParse, speedInfoOfABlock)
     EXPECT_EQ(a, (0xAB + 0x0F) / 60); // 186 / 60, cut to 3
 }
 
-// Inputs the fuzzer once found troublesome: each must decode to a clean answer.
-TEST(VuParse, fuzzRegressionInputsDecodeCleanly)
+// Kept inputs (fuzz regressions in tests/data/vu, the fuzz seeds): each decodes to a clean
+// answer and its JSON dump can be made.
+TEST(VuParse, keptInputsDecodeCleanly)
 {
-    QDir dir(testDataDir() + QStringLiteral("/vu"));
-    const QStringList files = dir.entryList(QDir::Files);
-    for (const QString &name : files) {
-        const std::vector<uint8_t> data = toVector(readWholeFile(dir.filePath(name)));
-        TTachoFile f;
-        const bool ok = f.VehiclesParse(data);
-        EXPECT_EQ(ok, f.parseError == 0) << name.toStdString();
+    int seen = 0;
+    for (const QString &folder : {testDataDir() + QStringLiteral("/vu"), testDataDir() + QStringLiteral("/../../fuzz/corpus/fuzz_vu")}) {
+        QDir dir(folder);
+        for (const QString &name : dir.entryList(QDir::Files)) {
+            const std::vector<uint8_t> data = toVector(readWholeFile(dir.filePath(name)));
+            TTachoFile f;
+            f.detect(data);
+            const bool ok = f.VehiclesParse(data);
+            EXPECT_EQ(ok, f.parseError == 0) << name.toStdString();
+            if (name.startsWith(QLatin1String("gen"))) // the fuzz seeds are well-formed downloads
+                EXPECT_TRUE(ok) << name.toStdString();
+            f.srcType = SRC_TYPE_VU;
+            EXPECT_EQ(tachoFileToJson(f)[u"parseError"].toInt(), f.parseError) << name.toStdString();
+            ++seen;
+        }
     }
+    EXPECT_GT(seen, 0);
 }
 
 } // namespace
