@@ -141,6 +141,8 @@ public:
     int ParseFile(const QString &fName, int cntFiles, int totaleFiles, bool &termina);
     // The archive copy made (or found) for this file, empty when none; set by the storage steps.
     QString archivedCopy;
+    // archivedCopy was written by this import (not found there before): removed again on rollback.
+    bool archivedCopyCreated = false;
     // Why the file failed, when known (a read error, a database error), for the command line.
     QString failureReason;
 

@@ -47,7 +47,7 @@ public:
         auto q = tdm->creaQuery(QStringLiteral("SELECT COUNT(*) AS N FROM %1%2")
                                     .arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
         q->execute();
-        return q->next() ? q->asInt(0) : -1;
+        return q->next() ? int(q->asInt64(0)) : -1;
     }
 
     // Empties every table a card or VU import writes, and the backup folder.
