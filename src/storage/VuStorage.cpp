@@ -1,0 +1,336 @@
+// VU storage: the order of one VU import, the vehicle and its download overview, the download
+// record with the archive copy, the latest download date and the company lock reference.
+
+#include "VuStorage.h"
+
+#include "ArchiveCopy.h"
+#include "Clock.h"
+#include "Constants.h"
+#include "DbError.h"
+#include "TTachoFile.h"
+#include "TUser.h"
+#include "Tdm.h"
+#include "vu/VuObjects.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace VuStore {
+
+QString upperAsciiLetters(const QString &s)
+{
+    QString out = s;
+    for (QChar &c : out)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return out;
+}
+
+void bindOptionalTime(Statement &q, const QString &name, uint32_t t)
+{
+    if (t == 0 || t == 0xFFFFFFFFu)
+        q.setNull(name);
+    else
+        q.setTimestamp(name, UnixToDateTime(t));
+}
+
+void bindCard(Statement &q, const QString &number, const QString &type, const QString &ims, const TFullCardNumber &c)
+{
+    q.setText(number, cardText(c));
+    q.setInt(type, c.cardType);
+    q.setInt(ims, c.cardIssuingMemberState);
+}
+
+QString monthYearText(uint8_t month, uint8_t year)
+{
+    // BCD digits read as hexadecimal are the decimal digits; other bytes stay within 2 digits each.
+    return QString::number(month, 16).toUpper() + QStringLiteral("%1").arg(year, 2, 16, QChar(u'0')).toUpper();
+}
+
+} // namespace VuStore
+
+using namespace VuStore;
+
+namespace {
+
+// The vehicle of the download: VIN (trimmed), nation and registration number (trimmed).
+struct VuVehicle {
+    QString vin;
+    int nation = 0;
+    QString vrn;
+};
+
+VuVehicle vehicleOf(const TVuOverview *o)
+{
+    VuVehicle v;
+    if (!o)
+        return v;
+    v.vin = vinText(o->vehicleIdentificationNumber);
+    v.nation = o->vehicleRegistrationIdentification.vehicleRegistrationNation;
+    v.vrn = vrnText(o->vehicleRegistrationIdentification);
+    return v;
+}
+
+bool timeSet(uint32_t t) { return t != 0 && t != 0xFFFFFFFFu; }
+
+// Clears a non-owning pointer when the scope ends, however it ends.
+struct UnitCopiesScope {
+    ArchiveCopies *&slot;
+    UnitCopiesScope(ArchiveCopies *&s, ArchiveCopies *copies) : slot(s) { slot = copies; }
+    ~UnitCopiesScope() { slot = nullptr; }
+};
+
+} // namespace
+
+bool TTachoFile::UpdateVehicleDB(TDateTime dwnDateTime, int info)
+{
+    (void)dwnDateTime; // the download date-time comes from the overview or the file
+    Transaction &tra = dm->Transaction1();
+    try {
+        tra.commitRetaining();
+    } catch (const std::exception &e) {
+        failureReason = QString::fromUtf8(e.what());
+        return false;
+    }
+
+    ArchiveCopies copies;
+    UnitCopiesScope scope(vuUnitCopies, &copies);
+    vehicleCardFileRec.vehicles_id = 0;
+    vehicleCardFileRec.vehicleOverview_id = 0;
+    vehicleCardFileRec.firstActivityRecordDate = 0;
+    vehicleCardFileRec.lastActivityRecordDate = 0;
+    archivedCopy.clear();
+
+    const int vehiclesId = UpdateVehicles();
+    bool ok = vehiclesId > 0;
+    const int overviewId = ok ? UpdateVehicleOverview(vehiclesId) : 0;
+    ok = ok && overviewId > 0;
+    const QString &vrn = vehicleCardFileRec.vrn;
+    ok = ok && UpdateVehicleIdentification(overviewId, vrn);
+    ok = ok && UpdateVehicleCalibration(overviewId, vrn);
+    ok = ok && UpdateVehicleEvents(overviewId, vrn);
+    ok = ok && UpdateVehicleFaults(overviewId, vrn);
+    ok = ok && UpdateVehicleOverSpeed(overviewId, vrn);
+    ok = ok && UpdateVehicleTimeAdjustment(overviewId, vrn);
+    ok = ok && UpdateVehicleSpeed(overviewId, vrn);
+    ok = ok && UpdateVehicleControlActivity(overviewId, vrn);
+    ok = ok && UpdateVehicleCompanyLocks(overviewId, vrn, vehicleCardFileRec.vin);
+    ok = ok && UpdateVehicleActivities(overviewId, vrn);
+    TDateTime downloadDateTime;
+    ok = ok && UpdateVehiclesDownloadInfo(downloadDateTime, info == TACHO_SIGNATURE_FAILURE1 ? TACHO_SIGNATURE_FAILURE
+                                                                                              : TACHO_SUCCESSFULL);
+    ok = ok && UpdateVehiclesUltimoDownloadInfo(vehiclesId, downloadDateTime);
+    ok = ok && UpdateVehiclesLocksRef(vehiclesId, vrn);
+
+    if (ok) {
+        try {
+            tra.commitRetaining();
+            copies.commit();
+            return true;
+        } catch (const std::exception &e) {
+            failureReason = QString::fromUtf8(e.what());
+        }
+    }
+    try {
+        tra.rollbackRetaining();
+    } catch (const std::exception &) {
+        // The copies go in any case: nothing of this file may stay behind.
+    }
+    copies.rollback();
+    archivedCopy.clear();
+    return false;
+}
+
+int TTachoFile::UpdateVehicles()
+{
+    // Without an overview transfer the vehicle is unknown: its rows would have no owner.
+    if (!VuOverview || vehicleCardFileRec.vu_Overview <= 0) {
+        failureReason = QStringLiteral("dati generali del veicolo assenti");
+        return 0;
+    }
+    const VuVehicle v = vehicleOf(VuOverview.get());
+    vehicleCardFileRec.vrn = v.vrn;
+    vehicleCardFileRec.vin = cutVin(v.vin);
+    const QString vin = registerVin(v.vin);
+    int id = 0;
+    const bool ok = step(nullptr, failureReason, [&] {
+        // The unique index on (VIN, nation, VRN) makes a second insert of the vehicle fail.
+        try {
+            auto ins = dm->creaQuery(QStringLiteral(
+                "INSERT INTO VEHICLES (VEHICLE_IDENTIFICATION_NUMBER, VEHICLE_REGISTRATION_NATION, "
+                "VEHICLE_REGISTRATION_NUMBER) VALUES (:VIN, :NATION, :VRN) RETURNING VEHICLES_ID"));
+            ins->setText(QStringLiteral("VIN"), vin).setInt(QStringLiteral("NATION"), v.nation);
+            ins->setText(QStringLiteral("VRN"), v.vrn);
+            ins->execute();
+            id = ins->asInt(QStringLiteral("VEHICLES_ID"));
+            return;
+        } catch (const DbError &e) {
+            if (!e.isDuplicateKey())
+                throw;
+        }
+        auto sel = dm->creaQuery(QStringLiteral(
+            "SELECT VEHICLES_ID FROM VEHICLES WHERE VEHICLE_IDENTIFICATION_NUMBER = :VIN "
+            "AND VEHICLE_REGISTRATION_NATION = :NATION AND VEHICLE_REGISTRATION_NUMBER = :VRN"));
+        sel->setText(QStringLiteral("VIN"), vin).setInt(QStringLiteral("NATION"), v.nation);
+        sel->setText(QStringLiteral("VRN"), v.vrn);
+        sel->execute();
+        if (sel->next())
+            id = int(sel->asInt64(0));
+    });
+    if (!ok || id <= 0) {
+        if (ok)
+            failureReason = QStringLiteral("veicolo non trovato in archivio");
+        return 0;
+    }
+    vehicleCardFileRec.vehicles_id = id;
+    return id;
+}
+
+int TTachoFile::UpdateVehicleOverview(int vehiclesId)
+{
+    if (!VuOverview || vehiclesId <= 0)
+        return 0;
+    const TVuOverview &o = *VuOverview;
+    const VuVehicle v = vehicleOf(&o);
+    const QString vin = registerVin(cutVin(v.vin));
+    int id = 0;
+    const bool ok = step(nullptr, failureReason, [&] {
+        auto q = dm->creaQuery(QStringLiteral(
+            "UPDATE OR INSERT INTO VEHICLE_OVERVIEW (VEHICLES_ID, VEHICLE_IDENTIFICATION_NUMBER, "
+            "VEHICLE_REGISTRATION_NATION, VEHICLE_REGISTRATION_NUMBER, CURRENT_DATE_TIME, MIN_DOWNLOADABLE_PERIOD, "
+            "MAX_DOWNLOADABLE_PERIOD, CARD_SLOT_STATUS, DOWNLOADING_TIME, FULL_CARD_NUMBER, COMPANY_OR_WORKSHOP_NAME) "
+            "VALUES (:VEHICLES_ID, :VIN, :NATION, :VRN, :CURRENT_DATE_TIME, :MIN_DOWNLOADABLE_PERIOD, "
+            ":MAX_DOWNLOADABLE_PERIOD, :CARD_SLOT_STATUS, :DOWNLOADING_TIME, :FULL_CARD_NUMBER, "
+            ":COMPANY_OR_WORKSHOP_NAME) MATCHING (VEHICLES_ID, VEHICLE_IDENTIFICATION_NUMBER, "
+            "VEHICLE_REGISTRATION_NATION, VEHICLE_REGISTRATION_NUMBER, CURRENT_DATE_TIME)"));
+        q->setInt(QStringLiteral("VEHICLES_ID"), vehiclesId);
+        q->setText(QStringLiteral("VIN"), vin).setInt(QStringLiteral("NATION"), v.nation);
+        q->setText(QStringLiteral("VRN"), v.vrn);
+        bindTime(*q, QStringLiteral("CURRENT_DATE_TIME"), o.currentDateTime);
+        bindTime(*q, QStringLiteral("MIN_DOWNLOADABLE_PERIOD"), o.minDownloadableTime);
+        bindTime(*q, QStringLiteral("MAX_DOWNLOADABLE_PERIOD"), o.maxDownloadableTime);
+        q->setInt(QStringLiteral("CARD_SLOT_STATUS"), o.cardSlotsStatus);
+        bindTime(*q, QStringLiteral("DOWNLOADING_TIME"), o.downloadingTime);
+        q->setText(QStringLiteral("FULL_CARD_NUMBER"), cardText(o.fullCardNumber));
+        q->setText(QStringLiteral("COMPANY_OR_WORKSHOP_NAME"), nameText(o.companyOrWorkshopName));
+        q->execute();
+
+        auto sel = dm->creaQuery(QStringLiteral(
+            "SELECT FIRST 1 VEHICLE_OVERVIEW_ID FROM VEHICLE_OVERVIEW WHERE VEHICLES_ID = :VEHICLES_ID "
+            "AND VEHICLE_IDENTIFICATION_NUMBER = :VIN AND VEHICLE_REGISTRATION_NATION = :NATION "
+            "AND VEHICLE_REGISTRATION_NUMBER = :VRN AND CURRENT_DATE_TIME = :CURRENT_DATE_TIME"));
+        sel->setInt(QStringLiteral("VEHICLES_ID"), vehiclesId);
+        sel->setText(QStringLiteral("VIN"), vin).setInt(QStringLiteral("NATION"), v.nation);
+        sel->setText(QStringLiteral("VRN"), v.vrn);
+        bindTime(*sel, QStringLiteral("CURRENT_DATE_TIME"), o.currentDateTime);
+        sel->execute();
+        if (sel->next())
+            id = int(sel->asInt64(0));
+    });
+    if (!ok || id <= 0)
+        return 0;
+    vehicleCardFileRec.vehicleOverview_id = id;
+    return id;
+}
+
+bool TTachoFile::UpdateVehiclesDownloadInfo(TDateTime &downloadDateTime, int codiceErrore)
+{
+    const TVehicleCardFile &rec = vehicleCardFileRec;
+    const VuVehicle v = vehicleOf(VuOverview.get());
+    const QString vrn = rec.vrn.isEmpty() ? v.vrn : rec.vrn;
+    const QString vin = cutVin(v.vin);
+
+    // The VU's clock at download, else the file's date.
+    const uint32_t now = VuOverview ? VuOverview->currentDateTime : 0;
+    const bool fromOverview = timeSet(now);
+    if (fromOverview) {
+        downloadDateTime = UnixToDateTime(now);
+    } else {
+        const QDateTime modified = QFileInfo(rec.fullFileName).lastModified();
+        downloadDateTime = modified.isValid() ? TDateTime::fromQDateTime(modified) : TDateTime();
+    }
+
+    // A failed storage keeps no copy; any other outcome is archived unless backups are off.
+    ArchiveCopies own;
+    ArchiveCopies &copies = vuUnitCopies ? *vuUnitCopies : own;
+    QString archived;
+    if (codiceErrore != TACHO_DB_UPDATE_ERROR && !ActiveUser.BackupDisabled) {
+        QStringList parts{QStringLiteral("Veicoli"), QStringLiteral("%1,%2").arg(vrn.leftJustified(13, u'_'), vin)};
+        if (fromOverview)
+            parts << QString::number(downloadDateTime.year()) << QString::number(downloadDateTime.month());
+        const QString folder = ArchiveCopies::folderFor(ActiveUser.BackupDir, parts);
+        const ArchiveCopyResult copy = copies.copy(rec.fullFileName, ActiveUser.BackupDir, folder, rec.fileName);
+        if (!copy.ok) {
+            failureReason = copy.error;
+            return false;
+        }
+        archived = copy.path;
+    }
+
+    const bool ok = step(nullptr, failureReason, [&] {
+        auto q = dm->creaQuery(QStringLiteral(
+            "INSERT INTO DOWNLOAD_INFO (FNAME_SRC, FNAME_DST, FILE_HASH, UTENTI_ID, OP_DATE, DOWNLOAD_DATETIME, "
+            "VU_VRN, VU_VIN, VU_ACT_BEGIN, VU_ACT_END, VU_OVERVIEW, VU_ACTIVITIES, VU_EVENTS_FAULTS, "
+            "VU_DETAILED_SPEED, VU_TECHNICAL_DATA, DOWNLOAD_STATE, CHK_FIRMA_DISABLED) "
+            "VALUES (:FNAME_SRC, :FNAME_DST, :FILE_HASH, :UTENTI_ID, :OP_DATE, :DOWNLOAD_DATETIME, :VU_VRN, :VU_VIN, "
+            ":VU_ACT_BEGIN, :VU_ACT_END, :VU_OVERVIEW, :VU_ACTIVITIES, :VU_EVENTS_FAULTS, :VU_DETAILED_SPEED, "
+            ":VU_TECHNICAL_DATA, :DOWNLOAD_STATE, :CHK_FIRMA_DISABLED)"));
+        q->setText(QStringLiteral("FNAME_SRC"), rec.fullFileName.left(FULL_FILE_NAME_SIZE));
+        q->setText(QStringLiteral("FNAME_DST"), archived.left(FULL_FILE_NAME_SIZE));
+        q->setText(QStringLiteral("FILE_HASH"), rec.fileHash.left(FILE_HASH_SIZE));
+        q->setInt(QStringLiteral("UTENTI_ID"), ActiveUser.uid);
+        q->setTimestamp(QStringLiteral("OP_DATE"), appClock().nowLocal());
+        q->setTimestamp(QStringLiteral("DOWNLOAD_DATETIME"), downloadDateTime);
+        q->setText(QStringLiteral("VU_VRN"), vrn);
+        // As the vehicle register keeps it, so that deleting the vehicle finds its downloads.
+        q->setText(QStringLiteral("VU_VIN"), registerVin(v.vin));
+        bindOptionalTime(*q, QStringLiteral("VU_ACT_BEGIN"), rec.firstActivityRecordDate);
+        bindOptionalTime(*q, QStringLiteral("VU_ACT_END"), rec.lastActivityRecordDate);
+        q->setInt(QStringLiteral("VU_OVERVIEW"), rec.vu_Overview);
+        q->setInt(QStringLiteral("VU_ACTIVITIES"), ActiveUser.VU_Attivita ? rec.vu_Activities : 0);
+        q->setInt(QStringLiteral("VU_EVENTS_FAULTS"), ActiveUser.VU_Eventi ? rec.vu_Events_Faults : 0);
+        q->setInt(QStringLiteral("VU_DETAILED_SPEED"), ActiveUser.VU_Speed ? rec.vu_Detailed_Speed : 0);
+        q->setInt(QStringLiteral("VU_TECHNICAL_DATA"), ActiveUser.VU_Datitecnici ? rec.vu_Technical : 0);
+        q->setInt(QStringLiteral("DOWNLOAD_STATE"), codiceErrore);
+        q->setInt(QStringLiteral("CHK_FIRMA_DISABLED"), ActiveUser.VU_NoFirma ? 1 : 0);
+        q->execute();
+    });
+    if (!ok) {
+        // Outside a unit of work nobody else would remove the copy just made.
+        own.rollback();
+        return false;
+    }
+    own.commit();
+    archivedCopy = archived;
+    return true;
+}
+
+bool TTachoFile::UpdateVehiclesUltimoDownloadInfo(int vehiclesId, TDateTime downloadDateTime)
+{
+    if (downloadDateTime.seconds() <= 0)
+        return true;
+    return step(nullptr, failureReason, [&] {
+        auto q = dm->creaQuery(QStringLiteral(
+            "UPDATE VEHICLES SET ULTIMO_DOWNLOAD = :DOWNLOADDATETIME WHERE (VEHICLES_ID = :ID) "
+            "AND ((ULTIMO_DOWNLOAD IS NULL) OR (ULTIMO_DOWNLOAD < :DOWNLOADDATETIME))"));
+        q->setTimestamp(QStringLiteral("DOWNLOADDATETIME"), downloadDateTime);
+        q->setInt(QStringLiteral("ID"), vehiclesId);
+        q->execute();
+    });
+}
+
+bool TTachoFile::UpdateVehiclesLocksRef(int vehiclesId, const QString &vrn)
+{
+    return step(nullptr, failureReason, [&] {
+        auto sel = dm->creaQuery(
+            QStringLiteral("SELECT MAX(VEHICLE_COMPANY_LOCKS_ID) AS ID FROM VEHICLE_COMPANY_LOCKS WHERE VRN = :VRN"));
+        sel->setText(QStringLiteral("VRN"), vrn);
+        sel->execute();
+        const int lockId = sel->next() && !sel->isNull(0) ? int(sel->asInt64(0)) : 0;
+        auto q = dm->creaQuery(
+            QStringLiteral("UPDATE VEHICLES SET VEHICLE_COMPANY_LOCKS_ID = :COMPANYLOCKID WHERE (VEHICLES_ID = :ID)"));
+        q->setInt(QStringLiteral("COMPANYLOCKID"), lockId);
+        q->setInt(QStringLiteral("ID"), vehiclesId);
+        q->execute();
+    });
+}

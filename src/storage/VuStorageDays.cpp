@@ -1,0 +1,210 @@
+// VU storage of the downloaded days: per day its VEHICLE_CARD_ACTIVITIES row, then the
+// activity changes (through ins_up_vehicle_act), card insertions, places, GNSS positions and
+// specific conditions under that row.
+
+#include "VuStorage.h"
+
+#include "TTachoFile.h"
+#include "Tdm.h"
+#include "vu/VuObjects.h"
+
+using namespace VuStore;
+
+namespace {
+const QString kOverview = QStringLiteral("VEHICLE_OVERVIEW_ID");
+const QString kDayId = QStringLiteral("VEHICLE_CARD_ACTIVITIES_ID");
+const QString kVrn = QStringLiteral("VRN");
+
+// A card's expiry date; a date the card does not hold (zeros, bad BCD) is stored as null.
+void bindExpiry(Statement &q, const QString &name, const TDatef &d)
+{
+    if (d.year > 0 && d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= TDateTime::daysInMonth(d.year, d.month))
+        q.setTimestamp(name, TDateTime::fromDate(d.year, d.month, d.day));
+    else
+        q.setNull(name);
+}
+} // namespace
+
+bool TTachoFile::UpdateVehicleActivities(int overviewId, const QString &vrn)
+{
+    for (const auto &day : VuActivities) {
+        int dayId = 0;
+        if (!UpdateVehicleCardActivities(*day, overviewId, dayId, vrn))
+            return false;
+        if (dayId <= 0) {
+            failureReason = QStringLiteral("Vehicle Card Activities: giorno non trovato in archivio");
+            return false;
+        }
+        if (!UpdateVehicleActivityDaily(*day, overviewId, vrn, dayId) || !UpdateVehicleIWData(*day, overviewId, vrn, dayId) ||
+            !UpdateVehiclePlaceDaily(*day, overviewId, vrn, dayId) || !UpdateVehicleGNSSRecord(*day, overviewId, vrn, dayId) ||
+            !UpdateVehicleSpecificConditions(*day, overviewId, vrn, dayId))
+            return false;
+    }
+    return true;
+}
+
+bool TTachoFile::UpdateVehicleCardActivities(const TVehicle_Activities &day, int overviewId,
+                                             int &VehicleCardActivitiesId, const QString &vrn)
+{
+    VehicleCardActivitiesId = 0;
+    return step("Vehicle Card Activities", failureReason, [&] {
+        auto q = dm->creaQuery(QStringLiteral(
+            "UPDATE OR INSERT INTO VEHICLE_CARD_ACTIVITIES (VEHICLE_OVERVIEW_ID, VRN, ACTIVITY_DATE, "
+            "ODOMETR_VALUE_AT_MIDNIGHT) VALUES (:VEHICLE_OVERVIEW_ID, :VRN, :ACTIVITY_DATE, "
+            ":ODOMETR_VALUE_AT_MIDNIGHT) MATCHING (VRN, ACTIVITY_DATE)"));
+        q->setInt(kOverview, overviewId).setText(kVrn, vrn);
+        bindTime(*q, QStringLiteral("ACTIVITY_DATE"), day.downloadedDayDate);
+        q->setInt(QStringLiteral("ODOMETR_VALUE_AT_MIDNIGHT"), day.odoMeterValueMidnight);
+        q->execute();
+
+        auto sel = dm->creaQuery(QStringLiteral(
+            "SELECT FIRST 1 VEHICLE_CARD_ACTIVITIES_ID FROM VEHICLE_CARD_ACTIVITIES "
+            "WHERE VEHICLE_OVERVIEW_ID = :VEHICLE_OVERVIEW_ID AND ACTIVITY_DATE = :ACTIVITY_DATE"));
+        sel->setInt(kOverview, overviewId);
+        bindTime(*sel, QStringLiteral("ACTIVITY_DATE"), day.downloadedDayDate);
+        sel->execute();
+        if (sel->next())
+            VehicleCardActivitiesId = int(sel->asInt64(0));
+    });
+}
+
+bool TTachoFile::UpdateVehicleActivityDaily(const TVehicle_Activities &day, int overviewId, const QString &vrn,
+                                            int vcaId)
+{
+    return step("Vehicle Activity Daily Data", failureReason, [&] {
+        if (day.vuActivityDailyData.empty())
+            return;
+        // vcaractid, voverviewid, vrn, fulldate, spar, cpar, ppar, apar, tpar, shortdate
+        auto q = dm->creaProc(QStringLiteral("ins_up_vehicle_act"), 10);
+        const TDateTime dayDate = UnixToDateTime(day.downloadedDayDate);
+        q->setInt(QStringLiteral("P1"), vcaId).setInt(QStringLiteral("P2"), overviewId);
+        q->setText(QStringLiteral("P3"), vrn).setDate(QStringLiteral("P10"), dayDate);
+        for (const TCardActivityChangeInfo &a : day.vuActivityDailyData) {
+            const uint32_t instant = day.downloadedDayDate + 60u * a.time_;
+            q->setTimestamp(QStringLiteral("P4"), UnixToDateTime(instant));
+            q->setInt(QStringLiteral("P5"), a.slot).setInt(QStringLiteral("P6"), a.drivingStatus);
+            q->setInt(QStringLiteral("P7"), a.cardStatus).setInt(QStringLiteral("P8"), a.activity);
+            q->setInt(QStringLiteral("P9"), a.time_);
+            q->execute();
+            UpdateActivityDataInfo(1, instant);
+        }
+    });
+}
+
+bool TTachoFile::UpdateVehicleIWData(const TVehicle_Activities &day, int overviewId, const QString &vrn, int vcaId)
+{
+    return step("Vehicle Card IW Data", failureReason, [&] {
+        if (day.vuCardIWData.empty())
+            return;
+        // An insertion recorded again by a later download of the same days is the same row,
+        // whichever overview brought it.
+        auto q = dm->creaQuery(QStringLiteral(
+            "UPDATE OR INSERT INTO VEHICLE_CARD_IW_DATA (VEHICLE_OVERVIEW_ID, VEHICLE_CARD_ACTIVITIES_ID, VRN, "
+            "HOLDER_SURNAME, HOLDER_FIRST_NAME, FULL_CARD_NUMBER, CARD_EXPIRY_DATE, CARD_INSERTION_TIME, "
+            "ODOMETER_AT_INSERTION, CARD_SLOT_NUMBER, CARD_WITHDRAWAL_TIME, ODOMETER_AT_WITHDRAWAL, "
+            "PREV_VREGISTRATION_NATION, PREV_VREGISTRATION_NUMBER, PREV_CARD_WITHDRAWAL_TIME, MANUAL_INPUT_FLAG, "
+            "FCN_TYPE, FCN_IMS) VALUES (:VEHICLE_OVERVIEW_ID, :VEHICLE_CARD_ACTIVITIES_ID, :VRN, :HOLDER_SURNAME, "
+            ":HOLDER_FIRST_NAME, :FULL_CARD_NUMBER, :CARD_EXPIRY_DATE, :CARD_INSERTION_TIME, :ODOMETER_AT_INSERTION, "
+            ":CARD_SLOT_NUMBER, :CARD_WITHDRAWAL_TIME, :ODOMETER_AT_WITHDRAWAL, :PREV_VREGISTRATION_NATION, "
+            ":PREV_VREGISTRATION_NUMBER, :PREV_CARD_WITHDRAWAL_TIME, :MANUAL_INPUT_FLAG, :FCN_TYPE, :FCN_IMS) "
+            "MATCHING (VEHICLE_CARD_ACTIVITIES_ID, VRN, HOLDER_SURNAME, HOLDER_FIRST_NAME, FULL_CARD_NUMBER, "
+            "CARD_EXPIRY_DATE, CARD_INSERTION_TIME, ODOMETER_AT_INSERTION, CARD_SLOT_NUMBER)"));
+        q->setInt(kOverview, overviewId).setInt(kDayId, vcaId).setText(kVrn, vrn);
+        for (const TVuCardIWRecord &r : day.vuCardIWData) {
+            if (r.cardWithdrawalTime == 0)
+                continue;
+            q->setText(QStringLiteral("HOLDER_SURNAME"), upperAsciiLetters(nameText(r.cardHolderName.holderSurname)));
+            q->setText(QStringLiteral("HOLDER_FIRST_NAME"),
+                       upperAsciiLetters(nameText(r.cardHolderName.holderFirstNames)));
+            bindCard(*q, QStringLiteral("FULL_CARD_NUMBER"), QStringLiteral("FCN_TYPE"), QStringLiteral("FCN_IMS"),
+                     r.fullCardNumber);
+            bindExpiry(*q, QStringLiteral("CARD_EXPIRY_DATE"), r.cardExpiryDate);
+            bindTime(*q, QStringLiteral("CARD_INSERTION_TIME"), r.cardInsertionTime);
+            q->setInt(QStringLiteral("ODOMETER_AT_INSERTION"), r.vehicleOdometerValueAtInsertion);
+            q->setInt(QStringLiteral("CARD_SLOT_NUMBER"), r.cardSlotNumber);
+            bindTime(*q, QStringLiteral("CARD_WITHDRAWAL_TIME"), r.cardWithdrawalTime);
+            q->setInt(QStringLiteral("ODOMETER_AT_WITHDRAWAL"), r.vehicleOdometerValueAtWithdrawal);
+            const TVehicleRegistrationIdentification &prev = r.previousVehicleInfo.vehicleRegistrationIdentification;
+            q->setInt(QStringLiteral("PREV_VREGISTRATION_NATION"), prev.vehicleRegistrationNation);
+            q->setText(QStringLiteral("PREV_VREGISTRATION_NUMBER"), vrnText(prev));
+            bindTime(*q, QStringLiteral("PREV_CARD_WITHDRAWAL_TIME"), r.previousVehicleInfo.cardWithdrawalTime);
+            q->setInt(QStringLiteral("MANUAL_INPUT_FLAG"), r.manualInputFlag);
+            q->execute();
+        }
+    });
+}
+
+bool TTachoFile::UpdateVehiclePlaceDaily(const TVehicle_Activities &day, int overviewId, const QString &vrn, int vcaId)
+{
+    return step("Vehicle Place Daily Work Period Data", failureReason, [&] {
+        if (day.vuPlaceDailyWorkPeriodData.empty())
+            return;
+        auto q = dm->creaQuery(QStringLiteral(
+            "UPDATE OR INSERT INTO VEHICLE_PLACES (VEHICLE_OVERVIEW_ID, VEHICLE_CARD_ACTIVITIES_ID, VRN, ENTRY_TIME, "
+            "DAILY_WP_ID, DAILY_WP_COUNTRY, DAILY_WP_REGION, VEHICLE_ODOMETER_VALUE, FULL_CARD_NUMBER, FCN_TYPE, "
+            "FCN_IMS, LATITUDE, LONGITUDE) VALUES (:VEHICLE_OVERVIEW_ID, :VEHICLE_CARD_ACTIVITIES_ID, :VRN, "
+            ":ENTRY_TIME, :DAILY_WP_ID, :DAILY_WP_COUNTRY, :DAILY_WP_REGION, :VEHICLE_ODOMETER_VALUE, "
+            ":FULL_CARD_NUMBER, :FCN_TYPE, :FCN_IMS, :LATITUDE, :LONGITUDE) MATCHING (VRN, ENTRY_TIME)"));
+        q->setInt(kOverview, overviewId).setInt(kDayId, vcaId).setText(kVrn, vrn);
+        for (const TVuPlaceDailyWorkPeriodRecord &p : day.vuPlaceDailyWorkPeriodData) {
+            bindTime(*q, QStringLiteral("ENTRY_TIME"), p.entryTime);
+            q->setInt(QStringLiteral("DAILY_WP_ID"), p.entryTypeDailyWorkPeriod);
+            q->setInt(QStringLiteral("DAILY_WP_COUNTRY"), p.dailyWorkPeriodCountry);
+            q->setInt(QStringLiteral("DAILY_WP_REGION"), p.dailyWorkPeriodRegion);
+            q->setInt(QStringLiteral("VEHICLE_ODOMETER_VALUE"), p.vehicleOdometerValue);
+            bindCard(*q, QStringLiteral("FULL_CARD_NUMBER"), QStringLiteral("FCN_TYPE"), QStringLiteral("FCN_IMS"),
+                     p.fullCardNumber);
+            const TGnssRecord &g = p.entryGNSSPlaceRecord;
+            q->setInt(QStringLiteral("LATITUDE"), g.latitude != 0 ? g.latitude : 0);
+            q->setInt(QStringLiteral("LONGITUDE"), g.latitude != 0 ? g.longitude : 0);
+            q->execute();
+        }
+    });
+}
+
+bool TTachoFile::UpdateVehicleGNSSRecord(const TVehicle_Activities &day, int overviewId, const QString &vrn, int vcaId)
+{
+    return step("Vehicle GNSS Place Daily Work Period Data", failureReason, [&] {
+        if (day.vuGNSSPlaceDailyWorkPeriodData.empty())
+            return;
+        auto q = dm->creaQuery(QStringLiteral(
+            "UPDATE OR INSERT INTO VEHICLE_GNSS (VEHICLE_OVERVIEW_ID, VEHICLE_CARD_ACTIVITIES_ID, VRN, ENTRY_TIME, "
+            "FULL_CARD_NUMBER1, FCN_TYPE1, FCN_IMS1, FULL_CARD_NUMBER2, FCN_TYPE2, FCN_IMS2, GNSS_TIME, GNSS_ACC, "
+            "LATITUDE, LONGITUDE, VEHICLE_ODOMETER_VALUE) VALUES (:VEHICLE_OVERVIEW_ID, :VEHICLE_CARD_ACTIVITIES_ID, "
+            ":VRN, :ENTRY_TIME, :FULL_CARD_NUMBER1, :FCN_TYPE1, :FCN_IMS1, :FULL_CARD_NUMBER2, :FCN_TYPE2, :FCN_IMS2, "
+            ":GNSS_TIME, :GNSS_ACC, :LATITUDE, :LONGITUDE, :VEHICLE_ODOMETER_VALUE) MATCHING (VRN, ENTRY_TIME)"));
+        q->setInt(kOverview, overviewId).setInt(kDayId, vcaId).setText(kVrn, vrn);
+        for (const TVuGNSSCDRecord &g : day.vuGNSSPlaceDailyWorkPeriodData) {
+            bindTime(*q, QStringLiteral("ENTRY_TIME"), g.timeStamp);
+            bindCard(*q, QStringLiteral("FULL_CARD_NUMBER1"), QStringLiteral("FCN_TYPE1"), QStringLiteral("FCN_IMS1"),
+                     g.cardNumberAndGenDriverSlot);
+            bindCard(*q, QStringLiteral("FULL_CARD_NUMBER2"), QStringLiteral("FCN_TYPE2"), QStringLiteral("FCN_IMS2"),
+                     g.cardNumberAndGenCodriverSlot);
+            bindTime(*q, QStringLiteral("GNSS_TIME"), g.gnssPlaceRecord.timeStamp);
+            q->setInt(QStringLiteral("GNSS_ACC"), g.gnssPlaceRecord.gnssAccuracy);
+            q->setInt(QStringLiteral("LATITUDE"), g.gnssPlaceRecord.latitude);
+            q->setInt(QStringLiteral("LONGITUDE"), g.gnssPlaceRecord.longitude);
+            q->setInt(QStringLiteral("VEHICLE_ODOMETER_VALUE"), g.vehicleOdometerValue);
+            q->execute();
+        }
+    });
+}
+
+bool TTachoFile::UpdateVehicleSpecificConditions(const TVehicle_Activities &day, int overviewId, const QString &vrn,
+                                                 int vcaId)
+{
+    return step("Vehicle Specific Condition Data", failureReason, [&] {
+        if (day.vuSpecificConditionData.empty())
+            return;
+        auto q = dm->creaQuery(QStringLiteral(
+            "UPDATE OR INSERT INTO VEHICLE_SPCOND (VEHICLE_OVERVIEW_ID, VEHICLE_CARD_ACTIVITIES_ID, VRN, ENTRY_TIME, "
+            "SPECIFIC_CONDITION_TYPE) VALUES (:VEHICLE_OVERVIEW_ID, :VEHICLE_CARD_ACTIVITIES_ID, :VRN, :ENTRY_TIME, "
+            ":SPECIFIC_CONDITION_TYPE) MATCHING (VRN, ENTRY_TIME)"));
+        q->setInt(kOverview, overviewId).setInt(kDayId, vcaId).setText(kVrn, vrn);
+        for (const TSpecificConditionRecord &s : day.vuSpecificConditionData) {
+            bindTime(*q, QStringLiteral("ENTRY_TIME"), s.entryTime);
+            q->setInt(QStringLiteral("SPECIFIC_CONDITION_TYPE"), s.SpecificConditionType);
+            q->execute();
+        }
+    });
+}
