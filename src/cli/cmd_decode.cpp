@@ -1,7 +1,7 @@
 #include "Cli.h"
 
 #include "TTachoFile.h"
-#include "TachoJson.h"
+#include "json/TachoJson.h"
 
 #include <QFile>
 #include <QJsonDocument>
