@@ -1,0 +1,678 @@
+#include "Tdm.h"
+
+#include "AppPaths.h"
+#include "ArchiveCreator.h"
+#include "DesktopService.h"
+#include "Interaction.h"
+#include "PasswordHash.h"
+#include "ServerCredentials.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <cmath>
+#include <variant>
+
+Tdm *dm = nullptr;
+bool fb_embedded = true;
+TUser ActiveUser;
+
+namespace {
+// Every setting: its key in IMPOSTAZIONI and its field of TUser. The order is the order of
+// loading and saving.
+using SettingField = std::variant<bool TUser::*, int TUser::*, QString TUser::*, TDateTime TUser::*>;
+struct SettingDef {
+    const char *sigla;
+    SettingField field;
+};
+const SettingDef settings[] = {
+    {"VU_ATTIVITA", &TUser::VU_Attivita},   {"VU_EVENTI", &TUser::VU_Eventi},
+    {"VU_SPEED", &TUser::VU_Speed},         {"VU_DATITECNICI", &TUser::VU_Datitecnici},
+    {"VU_DOWNCARD", &TUser::VU_DownCard},   {"VU_DELFILES", &TUser::VU_Delfiles},
+    {"VU_NOFIRMA", &TUser::VU_NoFirma},     {"BACKUPDISABLED", &TUser::BackupDisabled},
+    {"BACKUPDIR", &TUser::BackupDir},       {"NOTTE_INIZ", &TUser::Notturno_Iniz},
+    {"NOTTE_FINE", &TUser::Notturno_Fine},  {"PAESE1", &TUser::Paese1},
+    {"FUSOORARIO", &TUser::FusoOrario},     {"NF_SCHEDA", &TUser::FFileScheda},
+    {"NF_VEICOLO", &TUser::FFileVeicolo},   {"ORALEGALE", &TUser::oraLegaleAbilitata},
+    {"REPORTFOOTER", &TUser::ReportFooter}, {"RAGSOC", &TUser::RagSoc},
+    {"INDIRIZZO", &TUser::Indirizzo},       {"CITTA", &TUser::Citta},
+    {"LASTUPDATE", &TUser::LastUpdate},
+};
+
+// Tables holding a driver's rows, emptied (by DRIVERS_ID) before the driver itself.
+const char *const driverTables[] = {"DRIVERS_CARD",  "DRIVER_ACT",          "DRIVER_EVENTS",     "DRIVER_FAULTS",
+                                    "DRIVER_PLACES", "DRIVER_SPCOND",       "DRIVER_USEDVEHICLES", "DRIVER_ACTIVITIES",
+                                    "DOWNLOAD_INFO"};
+// The VU detail tables of one download overview, in deletion order.
+const char *const overviewTables[] = {
+    "VEHICLE_ACT",        "VEHICLE_CARD_ACTIVITIES", "VEHICLE_CARD_IW_DATA", "VEHICLE_COMPANY_LOCKS",
+    "VEHICLE_CONTROL_ACTIVITY", "VEHICLE_EVENTS",   "VEHICLE_FAULTS",       "VEHICLE_OVER_SPEED",
+    "VEHICLE_PLACES",     "VEHICLE_SPCOND",          "VEHICLE_SPEED",        "VEHICLE_TIME_ADJUST",
+    "VEHICLE_GNSS",       "VEHICLE_IDENTIFICATION",  "VEHICLE_CALIBRATION"};
+
+QString backupDirDefault() { return workdir() + QStringLiteral("BACKUP"); }
+
+QString two(int v) { return v < 0 ? QStringLiteral("-%1").arg(-v, 2, 10, QChar(u'0')) : QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); }
+
+QString convCoordinate(double v, double low, double high)
+{
+    if (!(v >= low && v <= high))
+        return QStringLiteral("0");
+    if (v / 10 == 0)
+        return QStringLiteral("0");
+    // Packed as +-(D)DDMM.M times ten: degrees are the thousands, the rest tenths of minutes.
+    const double a = std::fabs(v);
+    const double degrees = std::floor(a / 1000);
+    const double tenths = a - degrees * 1000;
+    double value = degrees + tenths / 600.0;
+    if (v < 0)
+        value = -value;
+    QString s = QString::number(value, 'g', 15);
+    s.replace(u',', u'.');
+    return s.left(6);
+}
+
+const QString conditionText(int type)
+{
+    switch (type) {
+    case 1:
+        return QStringLiteral("Escluso dal campo di applicazione - Inizio");
+    case 2:
+        return QStringLiteral("Escluso dal campo di applicazione - Fine");
+    case 3:
+        return QStringLiteral("Attraversamento mediante traghetto/treno");
+    default:
+        return QStringLiteral("Riservato");
+    }
+}
+} // namespace
+
+Tdm::Tdm()
+{
+    dm = this;
+}
+
+Tdm::~Tdm()
+{
+    DataModuleDestroy();
+    if (dm == this)
+        dm = nullptr;
+}
+
+QString Tdm::connectionErrorText() { return QStringLiteral("Si è verificato un errore nella connessione con il database."); }
+
+bool Tdm::DataModuleCreate(const QString &archive)
+{
+    DataModuleDestroy();
+    const QString name = archive.isEmpty() ? defaultArchivePath() : archive;
+    fb_embedded = !Database::isServerName(name);
+    try {
+        // A first start without an archive gets a new, empty one.
+        if (fb_embedded && !QFileInfo::exists(name))
+            ArchiveCreator::create(name);
+        openArchive(name);
+    } catch (const DbError &e) {
+        userInteraction().warning(connectionErrorText() + QStringLiteral("\n\n") + e.message());
+        return false;
+    }
+    LoadSettings();
+    if (!hasUsers() && !askAdminAccount()) {
+        DataModuleDestroy();
+        return false;
+    }
+    return true;
+}
+
+void Tdm::openArchive(const QString &name)
+{
+    DataModuleDestroy();
+    fb_embedded = !Database::isServerName(name);
+    if (fb_embedded) {
+        m_db.open(name);
+        return;
+    }
+    const auto login = ServerCredentials::obtain();
+    if (!login)
+        throw DbError(QStringLiteral("Utente e password del server database non disponibili."));
+    m_db.open(name, login->user, login->password);
+}
+
+void Tdm::DataModuleDestroy()
+{
+    if (!m_db.isOpen())
+        return;
+    SaveSettings();
+    try {
+        m_db.close();
+    } catch (const DbError &) {
+    }
+    m_settingsLoaded = false;
+}
+
+std::unique_ptr<Statement> Tdm::creaQuery(const QString &sql) { return std::make_unique<Statement>(Transaction1(), sql); }
+
+std::unique_ptr<Statement> Tdm::creaProc(const QString &procName, int inputs)
+{
+    if (!DbRecord::isIdentifier(procName))
+        throw DbError(QStringLiteral("Nome di procedura non valido: %1").arg(procName));
+    QStringList params;
+    for (int i = 1; i <= inputs; ++i)
+        params << QStringLiteral(":P%1").arg(i);
+    QString sql = QStringLiteral("EXECUTE PROCEDURE \"%1\"").arg(procName);
+    if (inputs > 0)
+        sql += QStringLiteral(" (%1)").arg(params.join(QStringLiteral(", ")));
+    return creaQuery(sql);
+}
+
+bool Tdm::run(const QString &sql, const std::function<void(Statement &)> &bind)
+{
+    try {
+        auto q = creaQuery(sql);
+        if (bind)
+            bind(*q);
+        q->execute();
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+int64_t Tdm::GetGenerator(const QString &name, int64_t increment)
+{
+    if (!DbRecord::isIdentifier(name))
+        return 0;
+    try {
+        auto q = creaQuery(QStringLiteral("SELECT GEN_ID(%1, :INC) AS V FROM RDB$DATABASE").arg(name));
+        q->setInt64(QStringLiteral("INC"), increment);
+        q->execute();
+        return q->next() ? q->asInt64(0) : 0;
+    } catch (const DbError &) {
+        return 0;
+    }
+}
+
+bool Tdm::SetGenerator(const QString &name, int64_t value)
+{
+    if (!DbRecord::isIdentifier(name))
+        return false;
+    // A step of (value - current) keeps the value a bound parameter.
+    return run(QStringLiteral("SELECT GEN_ID(%1, CAST(:V AS BIGINT) - GEN_ID(%1, 0)) FROM RDB$DATABASE").arg(name),
+               [&](Statement &q) { q.setInt64(QStringLiteral("V"), value); });
+}
+
+bool Tdm::LoadSettings()
+{
+    // Defaults first: a missing row keeps them.
+    const TUser defaults;
+    for (const SettingDef &s : settings)
+        std::visit([&](auto member) { ActiveUser.*member = defaults.*member; }, s.field);
+    ActiveUser.BackupDir = backupDirDefault();
+    m_settingsLoaded = false;
+    try {
+        auto q = creaQuery(QStringLiteral("SELECT SIGLA, VAL_S, VAL_I, VAL_F FROM IMPOSTAZIONI"));
+        q->execute();
+        while (q->next()) {
+            const QString sigla = q->asText(0);
+            for (const SettingDef &s : settings) {
+                if (sigla != QLatin1String(s.sigla))
+                    continue;
+                std::visit(
+                    [&](auto member) {
+                        using T = std::remove_reference_t<decltype(ActiveUser.*member)>;
+                        if constexpr (std::is_same_v<T, bool>)
+                            ActiveUser.*member = q->asText(1) == u"S";
+                        else if constexpr (std::is_same_v<T, int>)
+                            ActiveUser.*member = int(q->asInt64(2));
+                        else if constexpr (std::is_same_v<T, QString>)
+                            ActiveUser.*member = q->asText(1);
+                        else
+                            ActiveUser.*member = TDateTime::fromSeconds(std::llround(q->asDouble(3) * TDateTime::SecsPerDay));
+                    },
+                    s.field);
+            }
+        }
+    } catch (const DbError &) {
+        return false;
+    }
+    m_settingsLoaded = true;
+    return true;
+}
+
+bool Tdm::SaveSettings()
+{
+    // Settings that could not be read are not written back over the stored ones.
+    if (!m_settingsLoaded || !m_db.isOpen())
+        return false;
+    try {
+        auto text = creaQuery(QStringLiteral("UPDATE OR INSERT INTO IMPOSTAZIONI (SIGLA, VAL_S) VALUES (:SIGLA, :V) MATCHING (SIGLA)"));
+        auto integer = creaQuery(QStringLiteral("UPDATE OR INSERT INTO IMPOSTAZIONI (SIGLA, VAL_I) VALUES (:SIGLA, :V) MATCHING (SIGLA)"));
+        auto real = creaQuery(QStringLiteral("UPDATE OR INSERT INTO IMPOSTAZIONI (SIGLA, VAL_F) VALUES (:SIGLA, :V) MATCHING (SIGLA)"));
+        for (const SettingDef &s : settings) {
+            const QString sigla = QLatin1String(s.sigla);
+            std::visit(
+                [&](auto member) {
+                    using T = std::remove_reference_t<decltype(ActiveUser.*member)>;
+                    Statement *q = nullptr;
+                    if constexpr (std::is_same_v<T, bool>) {
+                        q = text.get();
+                        q->setText(QStringLiteral("V"), ActiveUser.*member ? QStringLiteral("S") : QStringLiteral("N"));
+                    } else if constexpr (std::is_same_v<T, int>) {
+                        q = integer.get();
+                        q->setInt(QStringLiteral("V"), ActiveUser.*member);
+                    } else if constexpr (std::is_same_v<T, QString>) {
+                        q = text.get();
+                        q->setText(QStringLiteral("V"), ActiveUser.*member);
+                    } else {
+                        q = real.get();
+                        q->setDouble(QStringLiteral("V"), (ActiveUser.*member).toDays());
+                    }
+                    q->setText(QStringLiteral("SIGLA"), sigla);
+                    q->execute();
+                },
+                s.field);
+        }
+        Transaction1().commitRetaining();
+        return true;
+    } catch (const DbError &) {
+        try {
+            Transaction1().rollbackRetaining();
+        } catch (const DbError &) {
+        }
+        return false;
+    }
+}
+
+bool Tdm::hasUsers()
+{
+    try {
+        auto q = creaQuery(QStringLiteral("SELECT FIRST 1 UTENTI_ID FROM UTENTI"));
+        q->execute();
+        return q->next();
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+bool Tdm::createAdminAccount(const QString &password)
+{
+    if (password.isEmpty() || hasUsers())
+        return false;
+    const QString hashed = PasswordHash::hash(password);
+    if (hashed.isEmpty())
+        return false;
+    try {
+        auto q = creaQuery(QStringLiteral(
+            "INSERT INTO UTENTI (UTENTI_ID, USERNAME, PASSWD, ISADMIN, CANPUBLISH, ABILITATO) "
+            "VALUES (GEN_ID(GEN_UTENTI_ID, 1), :USERNAME, :PASSWD, :FLAG, :FLAG, :FLAG)"));
+        q->setText(QStringLiteral("USERNAME"), QStringLiteral("admin"));
+        q->setText(QStringLiteral("PASSWD"), hashed);
+        q->setText(QStringLiteral("FLAG"), QStringLiteral("S"));
+        q->execute();
+        Transaction1().commitRetaining();
+        return true;
+    } catch (const DbError &) {
+        try {
+            Transaction1().rollbackRetaining();
+        } catch (const DbError &) {
+        }
+        return false;
+    }
+}
+
+bool Tdm::askAdminAccount()
+{
+    const QString caption = QStringLiteral("Primo avvio");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto pw = userInteraction().textInput(
+            caption, QStringLiteral("Password del nuovo amministratore (utente admin):"), QString(), true);
+        if (!pw)
+            return false;
+        if (pw->isEmpty()) {
+            userInteraction().warning(QStringLiteral("La password non può essere vuota."));
+            continue;
+        }
+        const auto again = userInteraction().textInput(caption, QStringLiteral("Conferma la password:"), QString(), true);
+        if (!again)
+            return false;
+        if (*again != *pw) {
+            userInteraction().warning(QStringLiteral("Le password non corrispondono."));
+            continue;
+        }
+        return createAdminAccount(*pw);
+    }
+    return false;
+}
+
+TDateTime Tdm::LocalDateTimeFromUTCDateTime(TDateTime utc) const
+{
+    return localFromUtc(utc, ActiveUser.FusoOrario, ActiveUser.oraLegaleAbilitata);
+}
+
+TDateTime Tdm::localFromUtc(TDateTime utc, int fusoOrario, bool oraLegale)
+{
+    const TDateTime t = utc.addSecs(int64_t(fusoOrario) * 3600);
+    if (!oraLegale)
+        return t;
+    const int month = t.month(), day = t.day(), hour = t.hour(), d = t.dayOfWeek();
+    const bool lastSundayOrAfter = d == 1 && day >= 25;
+    bool summer = month >= 4 && month <= 9;
+    // From 02:00 standard time of the last Sunday of March to 02:00 of the last Sunday of October.
+    if (month == 3)
+        summer = (lastSundayOrAfter && hour >= 2) || (!lastSundayOrAfter && day >= 26 && d <= day - 24);
+    else if (month == 10)
+        summer = (lastSundayOrAfter && hour < 2) || (!lastSundayOrAfter && (day < 26 || d > day - 24));
+    return summer ? t.addSecs(3600) : t;
+}
+
+QString Tdm::mkHM(int minutes) { return two(minutes / 60) + u':' + two(minutes % 60); }
+
+QString Tdm::mkHM2(int minutes) { return minutes == 0 ? QString() : mkHM(minutes); }
+
+bool Tdm::deleteTableItems(const QString &table, const QString &keyColumn, int value)
+{
+    if (!DbRecord::isIdentifier(table) || !DbRecord::isIdentifier(keyColumn))
+        return false;
+    return run(QStringLiteral("DELETE FROM %1 WHERE %2 = :V").arg(table, keyColumn),
+               [&](Statement &q) { q.setInt(QStringLiteral("V"), value); });
+}
+
+bool Tdm::deleteTable(const QString &table, bool reset, const QString &generator)
+{
+    if (!DbRecord::isIdentifier(table))
+        return false;
+    bool ok = run(QStringLiteral("DELETE FROM %1").arg(table), nullptr);
+    if (ok && reset && !generator.trimmed().isEmpty())
+        ok = SetGenerator(generator.trimmed(), 0);
+    return ok;
+}
+
+bool Tdm::deleteDriverDownloadInfo(int, const QString &identification)
+{
+    return run(QStringLiteral("DELETE FROM DOWNLOAD_INFO WHERE CD_CARD_NUMBER IS NOT NULL "
+                              "AND SUBSTRING(CD_CARD_NUMBER FROM 1 FOR 14) = CAST(:IDENT AS VARCHAR(20))"),
+               [&](Statement &q) { q.setText(QStringLiteral("IDENT"), identification); });
+}
+
+bool Tdm::deleteDriver(int id, const QString &identification)
+{
+    bool ok = false;
+    try {
+        Transaction1().commitRetaining();
+        ok = true;
+        for (const char *t : driverTables) {
+            ok = deleteTableItems(QLatin1String(t), QStringLiteral("DRIVERS_ID"), id);
+            if (!ok)
+                break;
+        }
+        ok = ok && deleteDriverDownloadInfo(id, identification);
+        ok = ok && deleteTableItems(QStringLiteral("DRIVERS"), QStringLiteral("DRIVERS_ID"), id);
+        if (ok)
+            Transaction1().commitRetaining();
+        else
+            Transaction1().rollbackRetaining();
+    } catch (const DbError &) {
+        try {
+            Transaction1().rollbackRetaining();
+        } catch (const DbError &) {
+        }
+        return false;
+    }
+    return ok;
+}
+
+bool Tdm::deleteVehicleDownloadInfo(int, const QString &registration, const QString &vin)
+{
+    return run(QStringLiteral("DELETE FROM DOWNLOAD_INFO WHERE VU_VRN IS NOT NULL AND VU_VIN IS NOT NULL "
+                              "AND VU_VRN = CAST(:VRN AS VARCHAR(20)) AND VU_VIN = CAST(:VIN AS VARCHAR(20))"),
+               [&](Statement &q) {
+                   q.setText(QStringLiteral("VRN"), registration);
+                   q.setText(QStringLiteral("VIN"), vin);
+               });
+}
+
+bool Tdm::deleteVehicleOverviewDetails(int overview)
+{
+    for (const char *t : overviewTables) {
+        if (!deleteTableItems(QLatin1String(t), QStringLiteral("VEHICLE_OVERVIEW_ID"), overview))
+            return false;
+    }
+    return true;
+}
+
+bool Tdm::deleteVehicle(int id, const QString &registration, const QString &vin)
+{
+    try {
+        Transaction1().commitRetaining();
+        std::vector<int> overviews;
+        {
+            auto q = creaQuery(QStringLiteral("SELECT VEHICLE_OVERVIEW_ID FROM VEHICLE_OVERVIEW WHERE VEHICLES_ID = :ID"));
+            q->setInt(QStringLiteral("ID"), id);
+            q->execute();
+            while (q->next())
+                overviews.push_back(q->asInt(0));
+        }
+        bool ok = true;
+        for (int o : overviews) {
+            ok = deleteVehicleOverviewDetails(o);
+            if (!ok)
+                break;
+        }
+        ok = ok && deleteTableItems(QStringLiteral("VEHICLE_OVERVIEW"), QStringLiteral("VEHICLES_ID"), id);
+        ok = ok && deleteVehicleDownloadInfo(id, registration, vin);
+        ok = ok && deleteTableItems(QStringLiteral("VEHICLES"), QStringLiteral("VEHICLES_ID"), id);
+        if (ok)
+            Transaction1().commitRetaining();
+        else
+            Transaction1().rollbackRetaining();
+        return ok;
+    } catch (const DbError &) {
+        try {
+            Transaction1().rollbackRetaining();
+        } catch (const DbError &) {
+        }
+        return false;
+    }
+}
+
+bool Tdm::insertDriverOsservazioni(int id, const QString &identification, const QString &text)
+{
+    return run(QStringLiteral("UPDATE DRIVERS SET OSSERVAZIONI = :TEXT WHERE DRIVERS_ID = :ID "
+                              "AND DRIVER_IDENTIFICATION = CAST(:IDENT AS VARCHAR(20))"),
+               [&](Statement &q) {
+                   q.setText(QStringLiteral("TEXT"), text);
+                   q.setInt(QStringLiteral("ID"), id);
+                   q.setText(QStringLiteral("IDENT"), identification);
+               });
+}
+
+bool Tdm::insertVehicleOsservazioni(int id, const QString &registration, const QString &text)
+{
+    return run(QStringLiteral("UPDATE VEHICLES SET OSSERVAZIONI = :TEXT WHERE VEHICLES_ID = :ID "
+                              "AND VEHICLE_REGISTRATION_NUMBER = CAST(:VRN AS VARCHAR(20))"),
+               [&](Statement &q) {
+                   q.setText(QStringLiteral("TEXT"), text);
+                   q.setInt(QStringLiteral("ID"), id);
+                   q.setText(QStringLiteral("VRN"), registration);
+               });
+}
+
+bool Tdm::updateNuovaGiornata(int testActId)
+{
+    return run(QStringLiteral("UPDATE TEST_ACT SET NUOVO_GIORNO = 1 WHERE TEST_ACT_ID = :ID"),
+               [&](Statement &q) { q.setInt(QStringLiteral("ID"), testActId); });
+}
+
+QString Tdm::getDriverName(int id)
+{
+    try {
+        auto q = creaQuery(QStringLiteral("SELECT FIRST_NAME, SURNAME FROM DRIVERS WHERE DRIVERS_ID = :ID"));
+        q->setInt(QStringLiteral("ID"), id);
+        q->execute();
+        if (!q->next())
+            return QString();
+        return q->asText(0) + u' ' + q->asText(1);
+    } catch (const DbError &) {
+        return QString();
+    }
+}
+
+int Tdm::getHolderCardVehicle(int, const QString &registration, TDateTime start, TDateTime end, QString &cardNumber,
+                              QString &firstName, QString &surname)
+{
+    cardNumber.clear();
+    firstName.clear();
+    surname.clear();
+    try {
+        auto q = creaQuery(QStringLiteral(
+            "SELECT FIRST 1 VEHICLE_CARD_IW_DATA_ID, FULL_CARD_NUMBER, HOLDER_FIRST_NAME, HOLDER_SURNAME "
+            "FROM VEHICLE_CARD_IW_DATA WHERE VRN = CAST(:VRN AS VARCHAR(20)) AND CARD_INSERTION_TIME <= :S "
+            "AND CARD_WITHDRAWAL_TIME >= :E ORDER BY CARD_INSERTION_TIME, VEHICLE_CARD_IW_DATA_ID"));
+        q->setText(QStringLiteral("VRN"), registration);
+        q->setTimestamp(QStringLiteral("S"), start);
+        q->setTimestamp(QStringLiteral("E"), end);
+        q->execute();
+        if (!q->next())
+            return 0;
+        cardNumber = q->asText(1);
+        firstName = q->asText(2);
+        surname = q->asText(3);
+        return q->asInt(0);
+    } catch (const DbError &) {
+        return 0;
+    }
+}
+
+void Tdm::SelectDriverOutOfScope(int id, TDateTime start, TDateTime end)
+{
+    QDriverOutOfScope.clear();
+    QStringList where;
+    if (id > 0)
+        where << QStringLiteral("DRIVERS_ID = :ID");
+    if (start.seconds() > 0)
+        where << QStringLiteral("ENTRY_TIME >= :S");
+    if (end.seconds() > 0)
+        where << QStringLiteral("ENTRY_TIME <= :E");
+    QString sql = QStringLiteral("SELECT * FROM DRIVER_SPCOND");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ENTRY_TIME");
+    try {
+        auto q = creaQuery(sql);
+        if (id > 0)
+            q->setInt(QStringLiteral("ID"), id);
+        if (start.seconds() > 0)
+            q->setTimestamp(QStringLiteral("S"), start);
+        if (end.seconds() > 0)
+            q->setTimestamp(QStringLiteral("E"), end);
+        q->execute();
+        while (q->next()) {
+            DriverOutOfScopeRow r;
+            r.DRIVER_SPCOND_ID = q->asInt(QStringLiteral("DRIVER_SPCOND_ID"));
+            r.CARD_NUMBER = q->asText(QStringLiteral("CARD_NUMBER"));
+            r.DRIVERS_ID = q->asInt(QStringLiteral("DRIVERS_ID"));
+            r.ENTRY_TIME = q->asDateTime(QStringLiteral("ENTRY_TIME"));
+            r.SPECIFIC_CONDITION_TYPE = q->asInt(QStringLiteral("SPECIFIC_CONDITION_TYPE"));
+            r.DRIVERS_CARD_ID = q->asInt(QStringLiteral("DRIVERS_CARD_ID"));
+            QDriverOutOfScopeCalcFields(r);
+            QDriverOutOfScope.push_back(std::move(r));
+        }
+    } catch (const DbError &) {
+        QDriverOutOfScope.clear();
+    }
+}
+
+void Tdm::QDriverOutOfScopeCalcFields(DriverOutOfScopeRow &row) const
+{
+    row.SPECIFIC_CONDITION_DESCR = conditionText(row.SPECIFIC_CONDITION_TYPE);
+    row.ENTRY_TIME_LOCALE = LocalDateTimeFromUTCDateTime(row.ENTRY_TIME);
+}
+
+bool Tdm::CheckUniqueIndex(DbRecord &dataset, bool show)
+{
+    if (dataset.state() == DbRecord::State::Browse)
+        return true;
+    try {
+        dataset.post();
+        return true;
+    } catch (const DbError &e) {
+        if (show) {
+            if (e.isDuplicateKey()) {
+                userInteraction().information(
+                    QStringLiteral("Impossibile salvare le modifiche.\nCodice-Elemento già presente in archivio."));
+            } else if (e.code() != 0) {
+                const QLocale it(QLocale::Italian, QLocale::Italy);
+                userInteraction().warning(QStringLiteral("EIBInterBaseError") + it.toString(qlonglong(e.code())) + u' ' +
+                                          it.toString(e.sqlCode()));
+            } else {
+                userInteraction().warning(e.message());
+            }
+        }
+        return false;
+    }
+}
+
+bool Tdm::RecordLocked(DbRecord &dataset)
+{
+    const int64_t key = dataset.key();
+    try {
+        dataset.locate(key);
+        // A locking read: with the no-wait transaction a row another transaction holds fails at once.
+        auto q = creaQuery(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :K WITH LOCK").arg(dataset.keyColumn(), dataset.table()));
+        q->setInt64(QStringLiteral("K"), key);
+        q->execute();
+        q->next();
+        return false;
+    } catch (const DbError &) {
+        dataset.cancel();
+        userInteraction().warning(QStringLiteral("Il record selezionato è utilizzato da un altro utente!"));
+        return true;
+    }
+}
+
+QString convLatitude(double v) { return convCoordinate(v, -90000, 90001); }
+
+QString convLongitude(double v) { return convCoordinate(v, -180000, 180001); }
+
+QString getDriverInfo(const QString &registration, TDateTime start, TDateTime end)
+{
+    if (!dm || !dm->isOpen())
+        return QString();
+    const QString fields = QStringLiteral("SELECT FIRST 1 HOLDER_SURNAME, HOLDER_FIRST_NAME FROM VEHICLE_CARD_IW_DATA "
+                                          "WHERE VRN = CAST(:VRN AS VARCHAR(20)) AND ");
+    const QString order = QStringLiteral(" ORDER BY CARD_INSERTION_TIME, VEHICLE_CARD_IW_DATA_ID");
+    try {
+        for (const QString &cond : {QStringLiteral("(CARD_INSERTION_TIME = :S OR CARD_WITHDRAWAL_TIME = :E)"),
+                                     QStringLiteral("CARD_INSERTION_TIME <= :S AND CARD_WITHDRAWAL_TIME >= :S")}) {
+            auto q = dm->creaQuery(fields + cond + order);
+            q->setText(QStringLiteral("VRN"), registration);
+            q->setTimestamp(QStringLiteral("S"), start);
+            if (q->hasParameter(QStringLiteral("E")))
+                q->setTimestamp(QStringLiteral("E"), end);
+            q->execute();
+            if (q->next())
+                return q->asText(0).trimmed() + u' ' + q->asText(1).trimmed();
+        }
+    } catch (const DbError &) {
+    }
+    return QString();
+}
+
+bool CheckIntervalloAnomalia(TDateTime, TDateTime anomalyEnd, TDateTime periodStart, TDateTime periodEnd)
+{
+    // A period end of at most day 1 is the zero date: an open period.
+    return anomalyEnd >= periodStart && (periodEnd.seconds() <= TDateTime::SecsPerDay || anomalyEnd <= periodEnd);
+}
+
+bool IsInInterval(TDateTime instant, TDateTime periodStart, TDateTime periodEnd)
+{
+    return instant >= periodStart && (periodEnd.seconds() <= TDateTime::SecsPerDay || instant <= periodEnd);
+}
+
+void selectFileInExplorer(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path))
+        desktopService().showInFileManager(path);
+    else
+        userInteraction().information(QStringLiteral("Il file potrebbe essere stato rimosso."));
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The data module: the program's one archive connection and transaction, the settings, and the
+// small services every other part uses. Created once at start (global dm); callable from the
+// desktop program, the command line and tests alike. Messages go through userInteraction().
+
+#include "Database.h"
+#include "DbError.h"
+#include "DbRecord.h"
+#include "Statement.h"
+#include "TDateTime.h"
+#include "TUser.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// A DRIVER_SPCOND row with its calculated fields.
+struct DriverOutOfScopeRow {
+    int DRIVER_SPCOND_ID = 0;
+    QString CARD_NUMBER;
+    int DRIVERS_ID = 0;
+    TDateTime ENTRY_TIME;
+    int SPECIFIC_CONDITION_TYPE = 0;
+    int DRIVERS_CARD_ID = 0;
+    QString SPECIFIC_CONDITION_DESCR;
+    TDateTime ENTRY_TIME_LOCALE;
+};
+
+class Tdm {
+public:
+    Tdm();
+    ~Tdm(); // DataModuleDestroy
+    Tdm(const Tdm &) = delete;
+    Tdm &operator=(const Tdm &) = delete;
+
+    // Start-up: opens the archive (empty name: defaultArchivePath()), loads the settings and,
+    // when there is no user yet, asks for the administrator's password. False after telling
+    // the user; the program then ends.
+    bool DataModuleCreate(const QString &archive = QString());
+    // Opens an existing archive without asking or telling anything; the server's user name and
+    // password come from ServerCredentials. Throws DbError.
+    void openArchive(const QString &name);
+    // Writes the settings back (only when they were loaded) and closes the connection.
+    void DataModuleDestroy();
+    bool isOpen() const { return m_db.isOpen(); }
+
+    Database &Database1() { return m_db; }
+    Transaction &Transaction1() { return m_db.transaction(); }
+
+    // Statements on the program's transaction; the caller owns them. Throw DbError.
+    std::unique_ptr<Statement> creaQuery(const QString &sql);
+    // "EXECUTE PROCEDURE "name" (:P1, ..., :Pn)" for a stored procedure with n inputs.
+    std::unique_ptr<Statement> creaProc(const QString &procName, int inputs);
+
+    int64_t GetGenerator(const QString &name, int64_t increment);
+    bool SetGenerator(const QString &name, int64_t value);
+
+    bool LoadSettings();
+    bool SaveSettings();
+    bool settingsLoaded() const { return m_settingsLoaded; }
+
+    // First administrator account "admin" with that password (stored hashed). False when users
+    // exist already, the password is empty or the archive refuses it.
+    bool hasUsers();
+    bool createAdminAccount(const QString &password);
+    // Asks for the password through userInteraction() and creates the account.
+    bool askAdminAccount();
+
+    TDateTime LocalDateTimeFromUTCDateTime(TDateTime utc) const;
+    static TDateTime localFromUtc(TDateTime utc, int fusoOrario, bool oraLegale);
+    static QString mkHM(int minutes);
+    static QString mkHM2(int minutes);
+
+    bool deleteDriver(int id, const QString &identification);
+    bool deleteDriverDownloadInfo(int id, const QString &identification);
+    bool deleteVehicle(int id, const QString &registration, const QString &vin);
+    bool deleteVehicleDownloadInfo(int id, const QString &registration, const QString &vin);
+    bool deleteVehicleOverviewDetails(int overview);
+    bool deleteTableItems(const QString &table, const QString &keyColumn, int value);
+    bool deleteTable(const QString &table, bool reset, const QString &generator);
+    bool insertDriverOsservazioni(int id, const QString &identification, const QString &text);
+    bool insertVehicleOsservazioni(int id, const QString &registration, const QString &text);
+    bool updateNuovaGiornata(int testActId);
+    QString getDriverName(int id);
+    int getHolderCardVehicle(int overviewDay, const QString &registration, TDateTime start, TDateTime end,
+                             QString &cardNumber, QString &firstName, QString &surname);
+
+    void SelectDriverOutOfScope(int id, TDateTime start, TDateTime end);
+    void QDriverOutOfScopeCalcFields(DriverOutOfScopeRow &row) const;
+    std::vector<DriverOutOfScopeRow> QDriverOutOfScope;
+
+    // Posts a row being edited or inserted; a duplicate key becomes the program's message.
+    bool CheckUniqueIndex(DbRecord &dataset, bool show);
+    // True (after telling the user) when another transaction holds the current row.
+    bool RecordLocked(DbRecord &dataset);
+
+    // The message of a failed connection at start.
+    static QString connectionErrorText();
+
+private:
+    bool run(const QString &sql, const std::function<void(Statement &)> &bind);
+    bool deleteVehicleOverviewRows(int overview);
+
+    Database m_db;
+    bool m_settingsLoaded = false;
+};
+
+extern Tdm *dm;
+// True when the archive is an embedded file (no server).
+extern bool fb_embedded;
+
+// Free routines.
+QString convLatitude(double v);
+QString convLongitude(double v);
+QString getDriverInfo(const QString &registration, TDateTime start, TDateTime end);
+bool CheckIntervalloAnomalia(TDateTime anomalyStart, TDateTime anomalyEnd, TDateTime periodStart, TDateTime periodEnd);
+bool IsInInterval(TDateTime instant, TDateTime periodStart, TDateTime periodEnd);
+void selectFileInExplorer(const QString &path);

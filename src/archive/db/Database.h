@@ -1,0 +1,65 @@
+#pragma once
+// An attachment to an archive: embedded (a file path) or on a Firebird server ("host:/path",
+// "host/port:/path"). Owns the program's transaction (read committed, record version,
+// no wait) and, in embedded mode, the lock file that keeps a second process away.
+
+#include "Transaction.h"
+
+#include <QString>
+#include <memory>
+
+namespace Firebird {
+class IAttachment;
+}
+
+class ArchiveLock;
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // True for "host:/path" and "host/port:/path"; false for local paths.
+    static bool isServerName(const QString &name);
+    // The user name passed in embedded mode, where no password is checked.
+    static QString embeddedUser();
+
+    // Opens an existing archive. In embedded mode the user defaults to embeddedUser().
+    void open(const QString &name, const QString &user = QString(), const QString &password = QString());
+    // Creates a new, empty archive (dialect 3, default character set UTF8) and opens it.
+    // Forced writes start off, for the many small commits of the schema: setForcedWrites()
+    // turns them on once the archive is complete.
+    void create(const QString &name, const QString &user = QString(), const QString &password = QString());
+    // Reattaches with forced (synchronous) writes switched on or off for the archive.
+    void setForcedWrites(bool on, const QString &user = QString(), const QString &password = QString());
+    // Ends the program's transaction (rolled back if still active) and detaches.
+    void close();
+    // Removes the archive file; the attachment is closed afterwards.
+    void drop();
+
+    bool isOpen() const;
+    bool embedded() const { return m_embedded; }
+    const QString &name() const { return m_name; }
+
+    // The program's transaction; started at open.
+    Transaction &transaction() { return *m_transaction; }
+    // Runs one statement without parameters (DDL, PSQL bodies) in its own transaction and commits it.
+    void executeImmediate(const QString &sql);
+
+    Firebird::IAttachment *handle() const { return m_att; }
+
+private:
+    void attach(const QString &name, const QString &user, const QString &password, bool create, int forcedWrites = -1);
+
+    Firebird::IAttachment *m_att = nullptr;
+    std::unique_ptr<Transaction> m_transaction;
+    std::unique_ptr<ArchiveLock> m_lock;
+    QString m_name;
+    bool m_embedded = false;
+};
+
+// Sets FIREBIRD_LOCK to a private per-user folder when it is not set. Called before the
+// engine loads; returns the folder in use.
+QString ensureFirebirdLockFolder();

@@ -1,0 +1,347 @@
+// The database layer against real archives: binding and reading every type, the text length
+// check, :NAME mapping, engine error codes, transactions, and the embedded archive's guards.
+
+#include "ArchiveFixture.h"
+#include "Database.h"
+#include "DbError.h"
+#include "ServerCredentials.h"
+#include "Statement.h"
+
+#include <QFileInfo>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+class DbLayer : public ::testing::TestWithParam<ArchiveMode> {
+protected:
+    static void TearDownTestSuite() { archives().clear(); }
+    static std::map<ArchiveMode, std::shared_ptr<TestArchive>> &archives()
+    {
+        static std::map<ArchiveMode, std::shared_ptr<TestArchive>> a;
+        return a;
+    }
+
+    void SetUp() override
+    {
+        SKIP_OR_FAIL_WITHOUT_SERVER(GetParam());
+        auto &a = archives()[GetParam()];
+        if (!a) {
+            a = TestArchive::create(GetParam());
+            Database db;
+            db.open(a->name, a->user, a->password);
+            db.executeImmediate(QStringLiteral(
+                "CREATE TABLE T_BIND (ID INTEGER NOT NULL PRIMARY KEY, I INTEGER, B BIGINT, N NUMERIC(9,2), "
+                "D DOUBLE PRECISION, SM SMALLINT, V VARCHAR(5), C CHAR(3), DT DATE, TS TIMESTAMP, "
+                "BL BLOB SUB_TYPE 0, TX BLOB SUB_TYPE 1)"));
+        }
+        archive = a;
+        db.open(a->name, a->user, a->password);
+        run("DELETE FROM T_BIND");
+        run("DELETE FROM UTENTI");
+        run("DELETE FROM IMPOSTAZIONI");
+        db.transaction().commitRetaining();
+    }
+
+    void run(const char *sql)
+    {
+        Statement q(db.transaction(), QLatin1String(sql));
+        q.execute();
+    }
+
+    std::shared_ptr<TestArchive> archive;
+    Database db;
+};
+
+TEST_P(DbLayer, bindsEveryTypeAndReadsItBackByName)
+{
+    // A time zone far from UTC: stored instants must not move.
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    tzset();
+    const TDateTime ts = TDateTime::fromDateTime(2024, 3, 31, 1, 30, 15);
+    const QByteArray bytes("\x00\x01\xff binary", 10);
+    {
+        Statement ins(db.transaction(), QStringLiteral(
+            "INSERT INTO T_BIND (ID, I, B, N, D, SM, V, C, DT, TS, BL, TX) "
+            "VALUES (:ID, :I, :B, :N, :D, :SM, :V, :C, :DT, :TS, :BL, :TX)"));
+        ins.setInt(QStringLiteral("id"), 1)
+            .setInt(QStringLiteral("I"), -2147483647)
+            .setInt64(QStringLiteral("B"), 9007199254740993LL)
+            .setDouble(QStringLiteral("N"), 1234.56)
+            .setDouble(QStringLiteral("D"), 0.1)
+            .setInt(QStringLiteral("SM"), -32768)
+            .setText(QStringLiteral("V"), QStringLiteral("àèìòù"))
+            .setText(QStringLiteral("C"), QStringLiteral("ab"))
+            .setDate(QStringLiteral("DT"), ts)
+            .setTimestamp(QStringLiteral("TS"), ts)
+            .setBlob(QStringLiteral("BL"), bytes)
+            .setText(QStringLiteral("TX"), QStringLiteral("testo lungo ").repeated(5000));
+        ins.execute();
+        EXPECT_EQ(ins.rowsAffected(), 1u);
+        ins.clearParameters();
+        ins.setInt(QStringLiteral("ID"), 2); // every other value null
+        ins.execute();
+    }
+    Statement q(db.transaction(), QStringLiteral(
+        "SELECT T.*, EXTRACT(HOUR FROM TS) AS H, EXTRACT(MINUTE FROM TS) AS M FROM T_BIND T ORDER BY ID"));
+    q.execute();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.asInt(QStringLiteral("I")), -2147483647);
+    EXPECT_EQ(q.asInt64(QStringLiteral("b")), 9007199254740993LL);
+    EXPECT_DOUBLE_EQ(q.asDouble(QStringLiteral("N")), 1234.56);
+    EXPECT_EQ(q.asText(QStringLiteral("N")), QStringLiteral("1234.56"));
+    EXPECT_DOUBLE_EQ(q.asDouble(QStringLiteral("D")), 0.1);
+    EXPECT_EQ(q.asInt(QStringLiteral("SM")), -32768);
+    EXPECT_EQ(q.asText(QStringLiteral("V")), QStringLiteral("àèìòù"));
+    EXPECT_EQ(q.asText(QStringLiteral("C")), QStringLiteral("ab"));
+    EXPECT_EQ(q.asDateTime(QStringLiteral("DT")), TDateTime::fromDate(2024, 3, 31));
+    EXPECT_EQ(q.asDateTime(QStringLiteral("TS")), ts);
+    EXPECT_EQ(q.asInt(QStringLiteral("H")), 1); // the engine sees the same wall time
+    EXPECT_EQ(q.asInt(QStringLiteral("M")), 30);
+    EXPECT_EQ(q.asBlob(QStringLiteral("BL")), bytes);
+    EXPECT_EQ(q.asText(QStringLiteral("TX")), QStringLiteral("testo lungo ").repeated(5000));
+    ASSERT_TRUE(q.next());
+    for (const char *c : {"I", "B", "N", "D", "SM", "V", "C", "DT", "TS", "BL", "TX"})
+        EXPECT_TRUE(q.isNull(QLatin1String(c))) << c;
+    EXPECT_FALSE(q.next());
+    EXPECT_THROW(q.asInt(QStringLiteral("NOPE")), DbError);
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
+}
+
+TEST_P(DbLayer, refusesTextLongerThanItsColumnBeforeTheEngine)
+{
+    struct Case {
+        const char *column;
+        QString value;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"V", QStringLiteral("abcde"), true},
+        {"V", QStringLiteral("abcdef"), false},
+        {"V", QStringLiteral("ààààà"), true},   // 5 characters, 10 bytes
+        {"V", QStringLiteral("àààààà"), false}, // 6 characters
+        {"C", QStringLiteral("abc"), true},
+        {"C", QStringLiteral("abcd"), false},
+    };
+    int id = 10;
+    for (const Case &c : cases) {
+        Statement ins(db.transaction(), QStringLiteral("INSERT INTO T_BIND (ID, %1) VALUES (:ID, :X)").arg(QLatin1String(c.column)));
+        ins.setInt(QStringLiteral("ID"), ++id);
+        if (c.fits) {
+            EXPECT_NO_THROW(ins.setText(QStringLiteral("X"), c.value).execute()) << c.value.toStdString();
+        } else {
+            try {
+                ins.setText(QStringLiteral("X"), c.value);
+                ADD_FAILURE() << "accepted " << c.value.toStdString();
+            } catch (const DbError &e) {
+                EXPECT_TRUE(e.hasCode(DbError::StringTruncation)) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(u'X'));
+            }
+        }
+    }
+}
+
+TEST_P(DbLayer, mapsNamesOutsideLiteralsAndComments)
+{
+    Statement q(db.transaction(), QStringLiteral(
+        "SELECT CAST(:A AS INTEGER) + CAST(:a AS INTEGER) AS X, ':NOT_A_PARAM' AS Y, 'it''s :B' AS Z /* :C */ "
+        "FROM RDB$DATABASE -- :D\n"
+        "WHERE CAST(:E AS INTEGER) = CAST(:E AS INTEGER)"));
+    EXPECT_EQ(q.parameterNames(), (QStringList{QStringLiteral("A"), QStringLiteral("E")}));
+    q.setInt(QStringLiteral("A"), 21).setInt(QStringLiteral("E"), 1);
+    q.execute();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.asInt(QStringLiteral("X")), 42);
+    EXPECT_EQ(q.asText(QStringLiteral("Y")), QStringLiteral(":NOT_A_PARAM"));
+    EXPECT_EQ(q.asText(QStringLiteral("Z")), QStringLiteral("it's :B"));
+    EXPECT_THROW(q.setInt(QStringLiteral("B"), 1), DbError);
+}
+
+TEST_P(DbLayer, duplicateKeysReachTheCallerWithTheEngineCodes)
+{
+    struct Case {
+        const char *sql;
+        intptr_t code;
+    };
+    const Case cases[] = {
+        {"INSERT INTO UTENTI (USERNAME) VALUES (:V)", DbError::NoDup},                  // unique index
+        {"INSERT INTO IMPOSTAZIONI (SIGLA) VALUES (:V)", DbError::UniqueKeyViolation}, // primary key
+    };
+    for (const Case &c : cases) {
+        Statement ins(db.transaction(), QLatin1String(c.sql));
+        ins.setText(QStringLiteral("V"), QStringLiteral("doppio"));
+        ins.execute();
+        try {
+            ins.execute();
+            ADD_FAILURE() << "no error for " << c.sql;
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.code(), c.code) << e.message().toStdString();
+            EXPECT_TRUE(e.isDuplicateKey());
+            EXPECT_LT(e.sqlCode(), 0);
+        }
+    }
+}
+
+TEST_P(DbLayer, valuesNeverChangeTheStatement)
+{
+    const QStringList names = {QStringLiteral("x'; DELETE FROM UTENTI; --"), QStringLiteral("50%_off"),
+                               QStringLiteral("50xxoff"), QStringLiteral("a\\b")};
+    Statement ins(db.transaction(), QStringLiteral("INSERT INTO UTENTI (USERNAME) VALUES (:N)"));
+    for (const QString &n : names)
+        ins.setText(QStringLiteral("N"), n).execute();
+    Statement like(db.transaction(), QStringLiteral(
+        "SELECT USERNAME FROM UTENTI WHERE USERNAME LIKE CAST(:P AS VARCHAR(200)) ESCAPE '\\' ORDER BY USERNAME"));
+    struct Case {
+        QString pattern;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {Statement::likeStartsWith(QStringLiteral("50%_")), {QStringLiteral("50%_off")}},
+        {Statement::likeContains(QStringLiteral("'; DELETE")), {names[0]}},
+        {Statement::likeContains(QStringLiteral("\\")), {QStringLiteral("a\\b")}},
+        {Statement::likeStartsWith(QStringLiteral("50")), {QStringLiteral("50%_off"), QStringLiteral("50xxoff")}},
+    };
+    for (const Case &c : cases) {
+        like.setText(QStringLiteral("P"), c.pattern);
+        like.execute();
+        QStringList got;
+        while (like.next())
+            got << like.asText(0);
+        EXPECT_EQ(got, c.expected) << c.pattern.toStdString();
+    }
+}
+
+TEST_P(DbLayer, retainingCommitAndRollbackKeepTheTransactionOpen)
+{
+    Statement ins(db.transaction(), QStringLiteral("INSERT INTO T_BIND (ID) VALUES (:ID)"));
+    Statement count(db.transaction(), QStringLiteral("SELECT COUNT(*) AS N FROM T_BIND"));
+    auto rows = [&](Statement &q) {
+        q.execute();
+        q.next();
+        return q.asInt(QStringLiteral("N"));
+    };
+    ins.setInt(QStringLiteral("ID"), 1).execute();
+    db.transaction().rollbackRetaining();
+    EXPECT_EQ(rows(count), 0);
+    ins.setInt(QStringLiteral("ID"), 2).execute();
+    db.transaction().commitRetaining();
+    EXPECT_TRUE(db.transaction().isActive());
+
+    Database other;
+    other.open(archive->name, archive->user, archive->password);
+    Statement seen(other.transaction(), QStringLiteral("SELECT COUNT(*) AS N FROM T_BIND"));
+    EXPECT_EQ(rows(seen), 1);
+
+    // A row another connection changed and has not committed fails at once (no wait).
+    Statement upd(other.transaction(), QStringLiteral("UPDATE T_BIND SET I = 1 WHERE ID = 2"));
+    upd.execute();
+    Statement mine(db.transaction(), QStringLiteral("UPDATE T_BIND SET I = 2 WHERE ID = 2"));
+    try {
+        mine.execute();
+        ADD_FAILURE() << "no lock conflict";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.isLockConflict()) << e.message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DbLayer, ::testing::Values(ArchiveMode::Embedded, ArchiveMode::Server), modeName);
+
+TEST(DbNames, serverNamesAreTellApartFromPaths)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"127.0.0.1:/srv/TACHO.FDB", true}, {"server/3051:/srv/T.FDB", true}, {"host:C:\\dati\\T.FDB", true},
+        {"/home/u/dati/TACHO.FDB", false},   {"dati/TACHO.FDB", false},        {"C:\\dati\\TACHO.FDB", false},
+        {"/tmp/a:b/TACHO.FDB", false},       {"./x:y.fdb", false},
+    };
+    for (const auto &[name, server] : cases)
+        EXPECT_EQ(Database::isServerName(QLatin1String(name)), server) << name;
+}
+
+// Run as a second process by the test below: tries to open the archive it is given.
+TEST(EmbeddedArchive, secondProcessHelper)
+{
+    const QString archive = qEnvironmentVariable("CRONARCA_TEST_SECOND_OPEN");
+    if (archive.isEmpty())
+        GTEST_SKIP() << "helper of aSecondProcessIsRefusedWithAClearMessage";
+    try {
+        Database db;
+        db.open(archive);
+        printf("OPENED\n");
+    } catch (const DbError &e) {
+        printf("REFUSED %s\n", e.message().toUtf8().constData());
+    }
+}
+
+TEST(EmbeddedArchive, aSecondProcessIsRefusedWithAClearMessage)
+{
+    auto a = TestArchive::create(ArchiveMode::Embedded);
+    auto secondProcess = [&] {
+        QProcess p;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CRONARCA_TEST_SECOND_OPEN"), a->name);
+        p.setProcessEnvironment(env);
+        p.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(), {QStringLiteral("--gtest_filter=EmbeddedArchive.secondProcessHelper")});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    {
+        Database db;
+        db.open(a->name);
+        Database again; // the same process may open it twice
+        EXPECT_NO_THROW(again.open(a->name));
+        EXPECT_TRUE(QFile::exists(a->name + QStringLiteral(".lock")));
+        const QString out = secondProcess();
+        EXPECT_TRUE(out.contains(QStringLiteral("REFUSED L'archivio %1 è già aperto da un altro programma.").arg(a->name)))
+            << out.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(a->name + QStringLiteral(".lock")));
+    EXPECT_TRUE(secondProcess().contains(QStringLiteral("OPENED")));
+    EXPECT_FALSE(qEnvironmentVariable("FIREBIRD_LOCK").isEmpty());
+}
+
+TEST(ServerCredentialsFile, isReadOnlyWhenOnlyItsOwnerCanReadIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/cronarca-server.conf");
+    struct Case {
+        QByteArray content;
+        QFile::Permissions perms;
+        bool accepted;
+        const char *messagePart;
+    };
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+    const Case cases[] = {
+        {"# test\nuser = tester\npassword = s3cret=x\n", owner, true, ""},
+        {"user=tester\npassword=x\n", owner | QFile::ReadOther, false, "chmod 600"},
+        {"user=tester\npassword=x\n", owner | QFile::ReadGroup, false, "chmod 600"},
+        {"password=x\n", owner, false, "user="},
+    };
+    for (const Case &c : cases) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.content);
+        f.close();
+        QFile::setPermissions(path, c.perms);
+        QString error;
+        const auto login = ServerCredentials::readFile(path, &error);
+        EXPECT_EQ(login.has_value(), c.accepted) << c.content.constData();
+        EXPECT_TRUE(error.contains(QLatin1String(c.messagePart))) << error.toStdString();
+        if (login) {
+            EXPECT_EQ(login->user, QStringLiteral("tester"));
+            EXPECT_EQ(login->password, QStringLiteral("s3cret=x"));
+        }
+    }
+    QString error;
+    EXPECT_FALSE(ServerCredentials::readFile(dir.path() + QStringLiteral("/missing"), &error));
+    EXPECT_TRUE(error.isEmpty());
+}
+
+} // namespace
