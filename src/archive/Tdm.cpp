@@ -181,7 +181,7 @@ int64_t Tdm::GetGenerator(const QString &name, int64_t increment)
     if (!DbRecord::isIdentifier(name))
         return 0;
     try {
-        auto q = creaQuery(QStringLiteral("SELECT GEN_ID(%1, :INC) AS V FROM RDB$DATABASE").arg(name));
+        auto q = creaQuery(QStringLiteral("SELECT GEN_ID(%1, CAST(:INC AS BIGINT)) AS V FROM RDB$DATABASE").arg(name));
         q->setInt64(QStringLiteral("INC"), increment);
         q->execute();
         return q->next() ? q->asInt64(0) : 0;
@@ -195,8 +195,14 @@ bool Tdm::SetGenerator(const QString &name, int64_t value)
     if (!DbRecord::isIdentifier(name))
         return false;
     // A step of (value - current) keeps the value a bound parameter.
-    return run(QStringLiteral("SELECT GEN_ID(%1, CAST(:V AS BIGINT) - GEN_ID(%1, 0)) FROM RDB$DATABASE").arg(name),
-               [&](Statement &q) { q.setInt64(QStringLiteral("V"), value); });
+    try {
+        auto q = creaQuery(QStringLiteral("SELECT GEN_ID(%1, CAST(:V AS BIGINT) - GEN_ID(%1, 0)) FROM RDB$DATABASE").arg(name));
+        q->setInt64(QStringLiteral("V"), value);
+        q->execute();
+        return q->next() && q->asInt64(0) == value;
+    } catch (const DbError &) {
+        return false;
+    }
 }
 
 bool Tdm::LoadSettings()

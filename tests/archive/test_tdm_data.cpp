@@ -186,21 +186,22 @@ TEST_P(TdmArchive, deletingADriverEmptiesEveryChildTable)
 {
     const char *children[] = {"DRIVERS_CARD",  "DRIVER_ACT",    "DRIVER_EVENTS",       "DRIVER_FAULTS",
                               "DRIVER_PLACES", "DRIVER_SPCOND", "DRIVER_USEDVEHICLES", "DRIVER_ACTIVITIES", "DOWNLOAD_INFO"};
+    auto ident = [](int id) { return QStringLiteral("I%1").arg(id, 13, 10, QChar(u'0')); }; // 14 characters
     for (int id : {1, 2}) {
-        exec(QStringLiteral("INSERT INTO DRIVERS (DRIVERS_ID, DRIVER_IDENTIFICATION) VALUES (%1, 'I10000000000%1')").arg(id));
+        exec(QStringLiteral("INSERT INTO DRIVERS (DRIVERS_ID, DRIVER_IDENTIFICATION) VALUES (%1, '%2')").arg(id).arg(ident(id)));
         for (const char *t : children)
             exec(QStringLiteral("INSERT INTO %1 (DRIVERS_ID) VALUES (%2)").arg(QLatin1String(t)).arg(id));
         // a download row of the driver's card that carries no driver key
-        exec(QStringLiteral("INSERT INTO DOWNLOAD_INFO (CD_CARD_NUMBER) VALUES ('I10000000000%102')").arg(id));
+        exec(QStringLiteral("INSERT INTO DOWNLOAD_INFO (CD_CARD_NUMBER) VALUES ('%102')").arg(ident(id)));
     }
-    exec(QStringLiteral("INSERT INTO DOWNLOAD_INFO (VU_VRN, VU_VIN) VALUES ('I10000000000101', 'X')")); // a VU row
-    ASSERT_TRUE(data->deleteDriver(1, QStringLiteral("I100000000001")));
+    exec(QStringLiteral("INSERT INTO DOWNLOAD_INFO (VU_VRN, VU_VIN) VALUES ('%1', 'X')").arg(ident(1))); // a VU row
+    ASSERT_TRUE(data->deleteDriver(1, ident(1)));
     for (const char *t : children) {
         EXPECT_EQ(count(QLatin1String(t), QStringLiteral("WHERE DRIVERS_ID = 1")), 0) << t;
         EXPECT_EQ(count(QLatin1String(t), QStringLiteral("WHERE DRIVERS_ID = 2")), 1) << t;
     }
-    EXPECT_EQ(count(QStringLiteral("DOWNLOAD_INFO"), QStringLiteral("WHERE CD_CARD_NUMBER STARTING WITH 'I100000000001'")), 0);
-    EXPECT_EQ(count(QStringLiteral("DOWNLOAD_INFO"), QStringLiteral("WHERE CD_CARD_NUMBER STARTING WITH 'I100000000002'")), 1);
+    EXPECT_EQ(count(QStringLiteral("DOWNLOAD_INFO"), QStringLiteral("WHERE CD_CARD_NUMBER STARTING WITH '%1'").arg(ident(1))), 0);
+    EXPECT_EQ(count(QStringLiteral("DOWNLOAD_INFO"), QStringLiteral("WHERE CD_CARD_NUMBER STARTING WITH '%1'").arg(ident(2))), 1);
     EXPECT_EQ(count(QStringLiteral("DOWNLOAD_INFO"), QStringLiteral("WHERE VU_VRN IS NOT NULL")), 1);
     EXPECT_EQ(count(QStringLiteral("DRIVERS")), 1);
 
@@ -287,8 +288,7 @@ TEST_P(TdmArchive, duplicateUserNameIsRefusedWithTheProgramsMessage)
     bad.append();
     bad.setValue(QStringLiteral("ABILITATO"), QStringLiteral("SS"));
     EXPECT_FALSE(data->CheckUniqueIndex(bad, true));
-    ASSERT_EQ(ui.log().size(), 1u);
-    EXPECT_TRUE(ui.log()[0].text.startsWith(QStringLiteral("Testo troppo lungo"))) << ui.log()[0].text.toStdString();
+    EXPECT_EQ(ui.texts(ScriptedInteraction::Kind::Warning), QStringList{QStringLiteral("EIBInterBaseError335.544.321 -802")});
 }
 
 TEST_P(TdmArchive, aRowHeldByAnotherConnectionIsReportedLocked)

@@ -391,7 +391,7 @@ void Statement::writeText(const Field &f, const QByteArray &utf8, const QString 
                               .arg(name)
                               .arg(chars)
                               .arg(maxChars),
-                          {DbError::ArithExcept, DbError::StringTruncation});
+                          {DbError::ArithExcept, DbError::StringTruncation}, -802); // as the engine reports it
         const uint16_t len = uint16_t(utf8.size());
         std::memcpy(in(f), &len, sizeof len);
         std::memcpy(in(f) + sizeof len, utf8.constData(), len);

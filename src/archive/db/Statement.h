@@ -71,6 +71,7 @@ public:
     QByteArray asBlob(const QString &column) const { return asBlob(col(column)); }
 
     bool isNull(int index) const;
+    int asInt(int index) const { return int(asInt64(index)); }
     int64_t asInt64(int index) const;
     double asDouble(int index) const;
     QString asText(int index) const;
