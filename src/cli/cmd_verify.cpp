@@ -5,6 +5,11 @@
 
 #include <QFile>
 
+namespace {
+// Downloads are well under a megabyte; anything this large is not one and is not read.
+constexpr qint64 MaxDownloadSize = 64 * 1024 * 1024;
+} // namespace
+
 // cronarca verify FILE: the certificate chain and every signed block of a download, one
 // line each, then the overall answer. Checking is always on here, whatever VU_NOFIRMA says.
 int cmdVerify(CliContext &c)
@@ -19,7 +24,11 @@ int cmdVerify(CliContext &c)
         printLine(c.err, QStringLiteral("cronarca: cannot read %1: %2").arg(fileName, f.errorString()));
         return ExitUsage;
     }
-    const QByteArray data = f.readAll();
+    if (f.size() > MaxDownloadSize) {
+        printLine(c.err, QStringLiteral("cronarca: %1 is too large for a tachograph download").arg(fileName));
+        return ExitUsage;
+    }
+    const QByteArray data = f.read(MaxDownloadSize);
     const Bytes bytes(reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size()));
 
     TTachoFile tacho;

@@ -193,10 +193,18 @@ void eccChain(ReportBuilder &rb, TTachoEcc &ecc, const QString &role, const std:
            v, ecc.lastError);
 }
 
+// Whether the file holds anything of the second-generation application.
+bool hasGen2Application(const TTachoFile &f)
+{
+    if (f.EF_CA_Certificate2 || f.EF_Card_Certificate2)
+        return true;
+    return std::any_of(std::begin(signedEfs), std::end(signedEfs), [&](const SignedEf &e) { return e.data2(f); });
+}
+
 void checkCardGen2(const TTachoFile &f, ReportBuilder &rb)
 {
     TTachoEcc ecc;
-    eccChain(rb, ecc, QStringLiteral("card"), &f.EF_CA_Certificate2->MemberStateCertificate,
+    eccChain(rb, ecc, QStringLiteral("card"), f.EF_CA_Certificate2 ? &f.EF_CA_Certificate2->MemberStateCertificate : nullptr,
              f.EF_Card_Certificate2 ? &f.EF_Card_Certificate2->cardCertificate : nullptr);
     const bool chainOk = ecc.deviceCertificateIsVerified();
     for (const SignedEf &e : signedEfs) {
@@ -366,8 +374,9 @@ TSignatureReport checkDriverCardSignatures(const TTachoFile &file)
     return guarded([&](ReportBuilder &rb) {
         checkCardGen1(file, rb);
         // A second-generation card also carries the first-generation application, and both
-        // are archived: each is judged along its own chain.
-        if (file.EF_CA_Certificate2)
+        // are archived: each is judged along its own chain. Second-generation data without
+        // their certificates cannot be authentic.
+        if (hasGen2Application(file))
             checkCardGen2(file, rb);
     });
 }

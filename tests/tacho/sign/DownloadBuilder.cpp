@@ -78,8 +78,10 @@ ByteVec makeCardDownload(const Gen1Chain &chain, const CardBuildOptions &opt)
     if (opt.gen2Application) {
         if (!opt.gen2)
             throw std::logic_error("second-generation application without its chain");
-        cardBlock(file, 0xC101, 0x02, opt.gen2->deviceCertificate);
-        cardBlock(file, 0xC108, 0x02, opt.gen2->msCertificate);
+        if (opt.gen2Certificates) {
+            cardBlock(file, 0xC101, 0x02, opt.gen2->deviceCertificate);
+            cardBlock(file, 0xC108, 0x02, opt.gen2->msCertificate);
+        }
         for (const SignedEfData &e : efs) {
             cardBlock(file, e.fid, 0x02, e.gen2);
             if (opt.signatures)

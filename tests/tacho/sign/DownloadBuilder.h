@@ -12,6 +12,7 @@ struct CardBuildOptions {
     bool signatures = true;          // add the signature blocks
     bool gen2Application = false;    // add the second-generation application
     const Gen2Chain *gen2 = nullptr; // its chain (required with gen2Application)
+    bool gen2Certificates = true;    // the second-generation certificate blocks
 };
 
 // A driver card download: ICC, IC, the first-generation certificates and three signed EFs

@@ -232,6 +232,8 @@ TEST_F(SignFiles, gen2CardChecksBothApplicationsAlongTheirOwnChains)
         {"second-generation signature from another key", otherKeySigned, 1},
         {"Member State certificate of an unknown authority", unknownAuthority, 1},
         {"card certificate structurally broken", brokenCard, 1},
+        {"second-generation certificates left out",
+         makeCardDownload(chain1, {.gen2Application = true, .gen2 = &chain2, .gen2Certificates = false}), 1},
         {"first-generation certificate signed by a stranger",
          [&] {
              ByteVec f = good;

@@ -1,0 +1,74 @@
+// Signature check time of a decoded card download, the whole chain included (root key
+// file read, both certificates opened, every signed EF checked), and of one ECDSA
+// verification of the second generation. One figure per line.
+
+#include "AppPaths.h"
+#include "TTachoFile.h"
+#include "sign/SignatureCheck.h"
+#include "sign/TEccCertificate.h"
+#include "sign/TTachoEcc.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+template <class Fn>
+double medianMicroseconds(int runs, Fn fn)
+{
+    std::vector<double> t;
+    t.reserve(size_t(runs));
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        fn();
+        t.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(t.begin(), t.begin() + long(t.size() / 2), t.end());
+    return t[t.size() / 2];
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv); // workdir(): the folder of this program, where the root keys are copied
+    // The real files are named by their card numbers: they are reported by label only.
+    const struct {
+        const char *label, *file;
+    } cards[] = {{"real_gen1_a", "real_gen1_ru_2016.DDD"}, {"real_gen1_b", "C_E22396565Q000000_E_20070220_1759.TGD"}};
+    for (const auto &c : cards) {
+        const QByteArray data = readAll(QStringLiteral(CRONARCA_SAMPLES_DIR "/cards/") + QLatin1String(c.file));
+        if (data.isEmpty()) {
+            std::printf("sign verify %s skipped (no samples)\n", c.label);
+            continue;
+        }
+        const Bytes bytes(reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size()));
+        TTachoFile f;
+        f.detect(bytes);
+        if (!f.DriversParse(bytes) || checkDriverCardSignatures(f).answer != 0) {
+            std::printf("sign verify %s not_verified\n", c.label);
+            continue;
+        }
+        const double us = medianMicroseconds(300, [&] { (void)f.DriversSignatureCheck(false); });
+        std::printf("sign verify card %s median_us %.1f\n", c.label, us);
+    }
+
+    const QByteArray root = readAll(workdir() + QStringLiteral("certificati/ERCA_Gen2_Root_1.bin"));
+    TEccCertificate cert;
+    EcPublicKey key;
+    if (TEccCertificate::parse(Bytes(reinterpret_cast<const uint8_t *>(root.constData()), size_t(root.size())), cert)
+        && cert.curve && key.load(*cert.curve, Bytes(cert.publicPoint))) {
+        const double us = medianMicroseconds(300, [&] { (void)key.verify(Bytes(cert.body), Bytes(cert.signature)); });
+        std::printf("sign verify ecdsa %s median_us %.1f\n", cert.curve->name, us);
+    }
+    return 0;
+}
