@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QJsonDocument>
 
+namespace {
+// Far above any tachograph download (a card holds a few hundred KB, a VU download a few
+// MB): a larger file is refused before it is read into memory.
+constexpr qint64 MaxDownloadSize = 64 * 1024 * 1024;
+} // namespace
+
 // cronarca decode FILE: the decoded content as one JSON object on stdout. Exit 0 for a
 // well-formed download, 1 for an unrecognised or invalid one (what was decoded is
 // still printed) or a file that cannot be read.
@@ -18,6 +24,12 @@ int cmdDecode(CliContext &c)
     QFile file(c.args.first());
     if (!file.open(QIODevice::ReadOnly)) {
         printLine(c.err, QStringLiteral("cronarca: cannot read %1: %2").arg(c.args.first(), file.errorString()));
+        return ExitFailed;
+    }
+    if (file.size() > MaxDownloadSize) {
+        printLine(c.err, QStringLiteral("cronarca: %1 is too large for a tachograph download (%2 bytes)")
+                             .arg(c.args.first())
+                             .arg(file.size()));
         return ExitFailed;
     }
     const QByteArray content = file.readAll();

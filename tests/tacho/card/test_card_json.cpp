@@ -177,6 +177,16 @@ TEST(CardJson, decodeCommandPrintsOneObjectAndSetsTheExitStatus)
         EXPECT_TRUE(QJsonDocument::fromJson(r.out).isObject());
     }
     EXPECT_EQ(runDecode({dir.filePath("missing.DDD")}).code, ExitFailed);
+    // A file far larger than any download is refused without being read.
+    {
+        QFile huge(dir.filePath("huge.DDD"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        huge.write("\x00\x02\x00", 3);
+        ASSERT_TRUE(huge.resize(qint64(65) * 1024 * 1024));
+    }
+    const CommandRun huge = runDecode({dir.filePath("huge.DDD")});
+    EXPECT_EQ(huge.code, ExitFailed);
+    EXPECT_TRUE(huge.out.isEmpty());
     EXPECT_EQ(runDecode({}).code, ExitUsage);
 }
 
