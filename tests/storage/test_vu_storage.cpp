@@ -373,6 +373,35 @@ TEST_F(VuStorage, failureInTheMiddleLeavesOnlyTheFailureRecord)
     EXPECT_EQ(db().count(QStringLiteral("VEHICLE_CARD_ACTIVITIES")), 3);
 }
 
+TEST_F(VuStorage, refusedFileRecordOutsideAUnitOfWork)
+{
+    // The pipeline records refused files on their own: an invalid file keeps its copy, a
+    // failed storage none, and a record that cannot be written leaves no copy behind.
+    struct Case { int code; bool broken; bool written; bool copied; };
+    const Case cases[] = {{TACHO_FILE_INVALID, false, true, true},
+                          {TACHO_DB_UPDATE_ERROR, false, true, false},
+                          {TACHO_FILE_INVALID, true, false, false}};
+    for (const Case &c : cases) {
+        db().wipe();
+        auto f = load(standardDownload());
+        TDateTime when;
+        bool written = false;
+        {
+            std::unique_ptr<BrokenTable> broken;
+            if (c.broken)
+                broken = std::make_unique<BrokenTable>(db(), QStringLiteral("DOWNLOAD_INFO"), QStringLiteral("FILE_HASH IS NULL"));
+            written = f->UpdateVehiclesDownloadInfo(when, c.code);
+            db().tdm->Transaction1().commitRetaining();
+        }
+        EXPECT_EQ(written, c.written) << c.code;
+        EXPECT_EQ(db().backupFiles().size(), c.copied ? 1 : 0) << c.code;
+        EXPECT_EQ(f->archivedCopy.isEmpty(), !c.copied) << c.code;
+        if (c.written)
+            EXPECT_EQ(row(QStringLiteral("SELECT DOWNLOAD_STATE, FNAME_DST FROM DOWNLOAD_INFO")),
+                      QString::number(c.code) + u'|' + f->archivedCopy);
+    }
+}
+
 TEST_F(VuStorage, downloadWithoutOverviewStoresNothing)
 {
     // Detection lets only downloads that begin with an overview through; without one the
@@ -443,6 +472,9 @@ TEST_F(VuStorage, recordChoicesOfTheDownload)
     EXPECT_EQ(rows(QStringLiteral("SELECT CARD_INSERTION_TIME, CARD_EXPIRY_DATE FROM VEHICLE_CARD_IW_DATA "
                                   "ORDER BY CARD_INSERTION_TIME")),
               (QStringList{iso(kDay + 300) + QStringLiteral("|2025-12-31T00:00:00Z"), iso(kDay + 360) + QStringLiteral("|null")}));
+    // A key column left null still matches on the next import.
+    ASSERT_TRUE(f->UpdateVehicleDB(TDateTime(), TACHO_SUCCESSFULL));
+    EXPECT_EQ(db().count(QStringLiteral("VEHICLE_CARD_IW_DATA")), 2);
 }
 
 TEST_F(VuStorage, secondGenerationPositions)
