@@ -7,6 +7,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -131,6 +133,37 @@ TEST(VuJson, sampleDownloadsGiveCompleteDocuments)
         EXPECT_EQ(o[u"parseError"].toInt(), 0) << name;
         EXPECT_EQ(o[u"VuDetailedSpeedData"][u"vuDetailedSpeedBlocks"].toArray().size(), 1440) << name;
         EXPECT_FALSE(QJsonDocument(o).toJson().isEmpty());
+    }
+}
+
+TEST(VuJson, decodeCommandPrintsVuDownloads)
+{
+    const QString program = binDir() + QStringLiteral("/cronarca");
+    if (!QFile::exists(program))
+        GTEST_SKIP() << "cronarca not built";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    struct Case {
+        const char *name;
+        Buf data;
+        int exitCode, parseError, days;
+    };
+    for (const Case &c : {Case{"good.DDD", download1(3), 0, 0, 3}, Case{"trailing.DDD", cat({download1(1), {0x76}}), 1, 1, 1}}) {
+        const QString path = tmp.filePath(QLatin1String(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char *>(c.data.data()), qint64(c.data.size()));
+        f.close();
+        QProcess p;
+        p.start(program, {QStringLiteral("decode"), path});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), c.exitCode) << c.name;
+        const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        EXPECT_EQ(text(o[u"srcType"]), QStringLiteral("vu")) << c.name;
+        EXPECT_EQ(o[u"parseError"].toInt(), c.parseError) << c.name;
+        EXPECT_EQ(o[u"genType"].toInt(), 1) << c.name;
+        EXPECT_EQ(o[u"VuActivities"].toArray().size(), c.days) << c.name;
+        EXPECT_EQ(o[u"vehicleCardFileRec"][u"vu_Activities"].toInt(), c.days) << c.name;
     }
 }
 
