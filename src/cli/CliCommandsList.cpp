@@ -6,12 +6,14 @@
 int cmdDecode(CliContext &c);
 int cmdVerify(CliContext &c);
 int cmdInit(CliContext &c);
+int cmdImport(CliContext &c);
 
 namespace {
 const CliCommand commands[] = {
     {"decode", "decode FILE", "decoded content of a download file as JSON on stdout", cmdDecode},
     {"verify", "verify FILE", "signature check of a download file", cmdVerify},
     {"init", "init [--admin-password-file F]", "create an empty archive with the current schema", cmdInit},
+    {"import", "import PATH...", "import download files, .zip/.rar archives and folders into the archive", cmdImport},
     {"help", "help", "list the commands", [](CliContext &c) { printLine(c.out, usageText()); return ExitOk; }},
 };
 } // namespace
