@@ -166,7 +166,7 @@ void checkCardGen1(const TTachoFile &f, ReportBuilder &rb)
 void eccChain(ReportBuilder &rb, TTachoEcc &ecc, const QString &role, const std::vector<uint8_t> *caCert,
               const std::vector<uint8_t> *deviceCert)
 {
-    if (!caCert) {
+    if (!caCert || caCert->empty()) {
         rb.add(TSignatureItem::Certificate, 2, QStringLiteral("member-state"), {}, false,
                QStringLiteral("certificate missing"));
     } else {
@@ -181,7 +181,7 @@ void eccChain(ReportBuilder &rb, TTachoEcc &ecc, const QString &role, const std:
                    : QString(),
                v, ecc.lastError);
     }
-    if (!deviceCert) {
+    if (!deviceCert || deviceCert->empty()) {
         rb.add(TSignatureItem::Certificate, 2, role, {}, false, QStringLiteral("certificate missing"));
         return;
     }
