@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -265,12 +266,12 @@ TEST(DbNames, serverNamesAreTellApartFromPaths)
         EXPECT_EQ(Database::isServerName(QLatin1String(name)), server) << name;
 }
 
-// Run as a second process by the test below: tries to open the archive it is given.
-TEST(EmbeddedArchive, secondProcessHelper)
-{
+// Started again as a second process by the test below, this binary only tries to open the
+// archive it is given and says what happened.
+const bool secondProcess = [] {
     const QString archive = qEnvironmentVariable("CRONARCA_TEST_SECOND_OPEN");
     if (archive.isEmpty())
-        GTEST_SKIP() << "helper of aSecondProcessIsRefusedWithAClearMessage";
+        return false;
     try {
         Database db;
         db.open(archive);
@@ -278,7 +279,9 @@ TEST(EmbeddedArchive, secondProcessHelper)
     } catch (const DbError &e) {
         printf("REFUSED %s\n", e.message().toUtf8().constData());
     }
-}
+    fflush(stdout);
+    _exit(0);
+}();
 
 TEST(EmbeddedArchive, aSecondProcessIsRefusedWithAClearMessage)
 {
@@ -288,7 +291,7 @@ TEST(EmbeddedArchive, aSecondProcessIsRefusedWithAClearMessage)
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CRONARCA_TEST_SECOND_OPEN"), a->name);
         p.setProcessEnvironment(env);
-        p.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(), {QStringLiteral("--gtest_filter=EmbeddedArchive.secondProcessHelper")});
+        p.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(), QStringList());
         p.waitForFinished(60000);
         return QString::fromUtf8(p.readAllStandardOutput());
     };

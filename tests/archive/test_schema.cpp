@@ -3,6 +3,7 @@
 
 #include "ArchiveFixture.h"
 #include "Database.h"
+#include "DbError.h"
 #include "TestSupport.h"
 
 #include <QProcess>
@@ -79,12 +80,12 @@ SELECT 'DB ' || TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE;
 SELECT 'DIALECT ' || MON$SQL_DIALECT FROM MON$DATABASE;
 )";
 
-struct Run {
+struct ProcResult {
     int code = -1;
     QString out, err;
 };
 
-Run runProcess(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+ProcResult runProcess(const QString &program, const QStringList &args, const QProcessEnvironment &env)
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -135,7 +136,7 @@ protected:
         }
     }
 
-    Run init(const QStringList &extra)
+    ProcResult init(const QStringList &extra)
     {
         return runProcess(binDir() + QStringLiteral("/cronarca"),
                           QStringList{QStringLiteral("init"), QStringLiteral("--archive"), name} + extra, env);
@@ -153,7 +154,7 @@ protected:
         else
             args << QStringLiteral("-user") << QStringLiteral("SYSDBA");
         args << name;
-        const Run r = runProcess(QStringLiteral("isql-fb"), args, env);
+        const ProcResult r = runProcess(QStringLiteral("isql-fb"), args, env);
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         QStringList lines;
         for (const QString &l : r.out.split(u'\n')) {
@@ -172,7 +173,7 @@ protected:
 
 TEST_P(InitCommand, createsAnArchiveWithTheCompleteSchema)
 {
-    const Run r = init({QStringLiteral("--admin-password-file"), passwordFile});
+    const ProcResult r = init({QStringLiteral("--admin-password-file"), passwordFile});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), name);
     const QStringList lines = catalogue();
@@ -242,7 +243,7 @@ TEST_P(InitCommand, createsAnArchiveWithTheCompleteSchema)
 TEST_P(InitCommand, refusesAnExistingArchiveAndMissingPasswordsWithoutTouchingAnything)
 {
     ASSERT_EQ(init({QStringLiteral("--admin-password-file"), passwordFile}).code, 0);
-    const Run again = init({QStringLiteral("--admin-password-file"), passwordFile});
+    const ProcResult again = init({QStringLiteral("--admin-password-file"), passwordFile});
     EXPECT_EQ(again.code, 1);
     EXPECT_TRUE(again.err.contains(QStringLiteral("esiste già"))) << again.err.toStdString();
     EXPECT_TRUE(catalogue().contains(QStringLiteral("PROC ins_up_driver_act"))); // still intact
@@ -259,7 +260,7 @@ TEST_P(InitCommand, refusesAnExistingArchiveAndMissingPasswordsWithoutTouchingAn
         {{QStringLiteral("--bogus")}, 2, "argomento non previsto"},
     };
     for (const Case &c : cases) {
-        const Run r = runProcess(binDir() + QStringLiteral("/cronarca"),
+        const ProcResult r = runProcess(binDir() + QStringLiteral("/cronarca"),
                                  QStringList{QStringLiteral("init"), QStringLiteral("--archive"), other} + c.args, env);
         EXPECT_EQ(r.code, c.code) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
