@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QHash>
 
 namespace {
 
@@ -406,6 +407,10 @@ bool TTachoFile::UpdateDriverActivities(int driversId, int driversCardId, const 
             "MATCHING (MATCH_FIELD)"));
         q->setInt(QStringLiteral("DRIVERS_ID"), driversId);
         q->setInt(QStringLiteral("DRIVERS_CARD_ID"), driversCardId);
+        // The first-generation copy of a day mostly repeats what the second wrote: a change
+        // already written with the same values is not sent again (the row would not change).
+        QHash<QString, int> written;
+        written.reserve(int(changes));
         for (const TEF_Driver_Activity_Data *ef : efs) {
             if (!ef)
                 continue;
@@ -416,13 +421,21 @@ bool TTachoFile::UpdateDriverActivities(int driversId, int driversCardId, const 
                 q->setDate(QStringLiteral("SHORT_DATE"), d);
                 for (const TCardActivityChangeInfo &c : day.activityChangeInfos) {
                     const uint32_t at = day.activityRecordDate + 60u * c.time_;
+                    const QString key = cardActivityMatchField(driversId, d, c.slot, c.time_);
+                    const int values = c.drivingStatus << 16 | c.cardStatus << 8 | c.activity;
+                    const auto seen = written.constFind(key);
+                    if (seen != written.constEnd() && *seen == values) {
+                        UpdateActivityDataInfo(0, at);
+                        continue;
+                    }
+                    written.insert(key, values);
                     q->setTimestamp(QStringLiteral("FULL_DATE"), d.addSecs(60 * int64_t(c.time_)));
                     q->setInt(QStringLiteral("S"), c.slot);
                     q->setInt(QStringLiteral("C"), c.drivingStatus);
                     q->setInt(QStringLiteral("P"), c.cardStatus);
                     q->setInt(QStringLiteral("A"), c.activity);
                     q->setInt(QStringLiteral("T"), c.time_);
-                    q->setText(QStringLiteral("MATCH_FIELD"), cardActivityMatchField(driversId, d, c.slot, c.time_));
+                    q->setText(QStringLiteral("MATCH_FIELD"), key);
                     q->execute();
                     UpdateActivityDataInfo(0, at);
                 }

@@ -23,6 +23,8 @@ public:
         ArchiveCreator::create(path);
         tdm = std::make_unique<Tdm>();
         tdm->openArchive(path);
+        // Durability is not under test: synchronous page writes would only slow the suites down.
+        tdm->Database1().setForcedWrites(false);
         tdm->LoadSettings();
         resetSettings();
     }

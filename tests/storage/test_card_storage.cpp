@@ -575,4 +575,30 @@ TEST_F(CardStorage, progressNamesEachGroup)
     EXPECT_EQ(infos, expected);
 }
 
+TEST_F(CardStorage, theLastChangeWrittenForAKeyWins)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // Second generation first, then the first: a first-generation change that differs from
+    // its second-generation twin leaves its own values, in the same single row.
+    auto f = decodeAs(anonCard(3), QStringLiteral("g2.DDD"));
+    ASSERT_TRUE(f->EF_Driver_Activity_Data && f->EF_Driver_Activity_Data2);
+    const Expected e = expectedRows(*f);
+    TCardActivityDailyRecord *day = nullptr;
+    for (auto &d : f->EF_Driver_Activity_Data->activityDailyRecords)
+        if (!d.activityChangeInfos.empty())
+            day = &d;
+    ASSERT_TRUE(day);
+    TCardActivityChangeInfo &c = day->activityChangeInfos.back(); // the very last change written
+    c.activity = uint8_t((c.activity + 1) % 4);
+    ASSERT_TRUE(f->UpdateDriverCardDB(TDateTime(), TACHO_SUCCESSFULL));
+    EXPECT_EQ(db().count(QStringLiteral("DRIVER_ACT")), int(e.act));
+    auto q = db().tdm->creaQuery(QStringLiteral("SELECT A FROM DRIVER_ACT WHERE MATCH_FIELD = :M"));
+    q->setText(QStringLiteral("M"), cardActivityMatchField(int(f->driverCardFileRec.drivers_id),
+                                                         UnixToDateTime(day->activityRecordDate), c.slot, c.time_));
+    q->execute();
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->asInt64(0), c.activity);
+    EXPECT_FALSE(q->next());
+}
+
 } // namespace

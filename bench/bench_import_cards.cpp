@@ -1,0 +1,214 @@
+// Card storage into a fresh embedded archive: import time per sample card file, activity
+// changes stored per second, the duplicate test of a re-import, and a second-generation card
+// carrying a year of activities (built from a sample by repeating its days). One figure per line.
+
+#include "ArchiveCreator.h"
+#include "TTachoFile.h"
+#include "Tdm.h"
+#include "card/CardEFs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QString samples() { return QStringLiteral(CRONARCA_SAMPLES_DIR "/cards"); }
+
+std::unique_ptr<TTachoFile> decode(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray data = file.readAll();
+    const Bytes bytes(reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size()));
+    auto f = std::make_unique<TTachoFile>();
+    f->detect(bytes);
+    if (f->srcType != SRC_TYPE_CARD || !f->DriversParse(bytes))
+        return nullptr;
+    f->driverCardFileRec.fullFileName = path;
+    f->driverCardFileRec.fileName = QFileInfo(path).fileName();
+    f->driverCardFileRec.fileHash = TTachoFile::SHA1Calculate(path);
+    return f;
+}
+
+void wipe()
+{
+    static const char *const tables[] = {"DRIVERS",       "DRIVERS_CARD",  "DRIVER_ACT",          "DRIVER_EVENTS",
+                                         "DRIVER_FAULTS", "DRIVER_PLACES", "DRIVER_USEDVEHICLES", "DRIVER_SPCOND",
+                                         "DOWNLOAD_INFO"};
+    for (const char *t : tables)
+        dm->creaQuery(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)))->execute();
+    dm->Transaction1().commitRetaining();
+    // Deleted versions are collected now, not during the next timed import.
+    for (const char *t : tables)
+        dm->creaQuery(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t)))->execute();
+    QDir(ActiveUser.BackupDir).removeRecursively();
+}
+
+int activityRows()
+{
+    auto q = dm->creaQuery(QStringLiteral("SELECT COUNT(*) FROM DRIVER_ACT"));
+    q->execute();
+    return q->next() ? int(q->asInt64(0)) : 0;
+}
+
+double median(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Wall time of fn; its CPU time (the embedded engine runs in this process) is added to *cpuMs.
+template <class Fn>
+double timedMs(Fn fn, std::vector<double> *cpuMs = nullptr)
+{
+    const std::clock_t c0 = std::clock();
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (cpuMs)
+        cpuMs->push_back(1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC);
+    return wall;
+}
+
+// Repeats the activity days of both applications until they cover `days` consecutive days
+// ending on the newest day, and widens the card's validity to match.
+void stretchToDays(TTachoFile &f, int days)
+{
+    for (TEF_Driver_Activity_Data *ef : {f.EF_Driver_Activity_Data.get(),
+                                         static_cast<TEF_Driver_Activity_Data *>(f.EF_Driver_Activity_Data2.get())}) {
+        if (!ef || ef->activityDailyRecords.empty())
+            continue;
+        std::vector<TCardActivityDailyRecord> src;
+        for (const auto &d : ef->activityDailyRecords)
+            if (!d.activityChangeInfos.empty())
+                src.push_back(d);
+        if (src.empty())
+            continue;
+        const uint32_t newest = src.back().activityRecordDate;
+        std::vector<TCardActivityDailyRecord> out;
+        for (int i = days - 1; i >= 0; --i) {
+            TCardActivityDailyRecord d = src[size_t(i) % src.size()];
+            d.activityRecordDate = newest - uint32_t(i) * 86400u;
+            out.push_back(std::move(d));
+        }
+        ef->activityDailyRecords = std::move(out);
+    }
+    for (TEF_Identification *id : {f.EF_Identification.get(), static_cast<TEF_Identification *>(f.EF_Identification2.get())})
+        if (id) {
+            id->cardIdentification.cardValidityBegin = 0x10000000u;
+            id->cardIdentification.cardExpiryDate = 0x7FFFFFFFu;
+        }
+}
+
+// Write calls of this process so far (the engine's page writes, as it runs in-process).
+long long writeCalls()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("syscw:"))
+            return line.mid(6).trimmed().toLongLong();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!QDir(samples()).exists()) {
+        std::printf("card import skipped (no samples)\n");
+        return 0;
+    }
+    QTemporaryDir dir;
+    const QString archive = dir.path() + QStringLiteral("/dati/TACHO.FDB");
+    Tdm tdm;
+    try {
+        ArchiveCreator::create(archive);
+        tdm.openArchive(archive);
+    } catch (const DbError &e) {
+        std::printf("card import failed to create the archive: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    tdm.LoadSettings();
+    ActiveUser.uid = 1;
+    ActiveUser.VU_NoFirma = false;
+    ActiveUser.BackupDisabled = false;
+    ActiveUser.BackupDir = dir.path() + QStringLiteral("/BACKUP");
+
+    constexpr int Runs = 5;
+    const QStringList names = QDir(samples()).entryList({QStringLiteral("*.DDD"), QStringLiteral("*.TGD")}, QDir::Files, QDir::Name);
+    int real = 0;
+    for (const QString &name : names) {
+        // The real files are named by their card numbers: they are reported by label only.
+        const QString label = name.startsWith(QLatin1String("anon_")) ? QFileInfo(name).completeBaseName()
+                                                                      : QStringLiteral("real_gen1_%1").arg(QChar(u'a' + real++));
+        std::vector<double> importMs, cpuMs, dupMs;
+        int rows = 0;
+        bool failed = false;
+        for (int run = 0; run < Runs && !failed; ++run) {
+            wipe();
+            auto f = decode(samples() + u'/' + name);
+            if (!f) {
+                failed = true;
+                break;
+            }
+            importMs.push_back(timedMs([&] { failed = !f->UpdateDriverCardDB(TDateTime(), TACHO_SUCCESSFULL); }, &cpuMs));
+            rows = activityRows();
+            TTachoFile again;
+            dupMs.push_back(timedMs([&] { failed = failed || !again.FileHasImported(f->driverCardFileRec.fileHash, name); }));
+        }
+        if (failed) {
+            std::printf("card import %s failed\n", qPrintable(label));
+            continue;
+        }
+        const double ms = median(importMs);
+        std::printf("card import %s median_ms %.1f\n", qPrintable(label), ms);
+        std::printf("card import %s median_cpu_ms %.1f\n", qPrintable(label), median(cpuMs));
+        std::printf("card import %s activity_changes_per_s %.0f\n", qPrintable(label), rows / (ms / 1000.0));
+        std::printf("card reimport_refused %s median_ms %.2f\n", qPrintable(label), median(dupMs));
+    }
+
+    // A second-generation card with a year of activities in both applications.
+    std::vector<double> yearMs, yearCpuMs;
+    int yearRows = 0;
+    long long yearWrites = 0;
+    for (int run = 0; run < Runs; ++run) {
+        wipe();
+        auto f = decode(samples() + QStringLiteral("/anon_card_003.DDD"));
+        if (!f)
+            break;
+        stretchToDays(*f, 365);
+        bool ok = false;
+        const long long w0 = writeCalls();
+        yearMs.push_back(timedMs([&] { ok = f->UpdateDriverCardDB(TDateTime(), TACHO_SUCCESSFULL); }, &yearCpuMs));
+        yearWrites = writeCalls() - w0;
+        yearRows = activityRows();
+        if (!ok) {
+            yearMs.clear();
+            break;
+        }
+    }
+    if (yearMs.empty()) {
+        std::printf("card import gen2_year failed\n");
+    } else {
+        const double ms = median(yearMs);
+        std::printf("card import gen2_year median_ms %.1f\n", ms);
+        std::printf("card import gen2_year median_cpu_ms %.1f\n", median(yearCpuMs));
+        std::printf("card import gen2_year activity_changes %d\n", yearRows);
+        std::printf("card import gen2_year write_calls %lld\n", yearWrites);
+        std::printf("card import gen2_year activity_changes_per_s %.0f\n", yearRows / (ms / 1000.0));
+    }
+    wipe();
+    return 0;
+}
