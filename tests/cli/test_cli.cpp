@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,4 +63,39 @@ TEST(CommandLine, withoutACommandShowsTheMainWindow)
     ProgramRun r = runProgram({}, {QStringLiteral("CRONARCA_SMOKE=1")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("window: Cronarca"))) << r.out.toStdString();
+}
+
+TEST(CommandLine, importPrintsOneLinePerFileAndTheCounts)
+{
+    SKIP_WITHOUT_SAMPLES();
+    QTemporaryDir dir;
+    const QString archive = dir.path() + QStringLiteral("/dati/TACHO.FDB");
+    QFile pw(dir.path() + QStringLiteral("/pw"));
+    ASSERT_TRUE(pw.open(QIODevice::WriteOnly));
+    pw.write("a-test-password");
+    pw.close();
+    ProgramRun init = runProgram({"init", "--archive", archive, "--admin-password-file", pw.fileName()});
+    ASSERT_EQ(init.code, 0) << init.err.toStdString();
+
+    const QString card = samplesDir() + QStringLiteral("/cards/anon_card_000.DDD");
+    ProgramRun first = runProgram({"--archive", archive, "import", card});
+    EXPECT_EQ(first.code, 0) << first.err.toStdString();
+    EXPECT_EQ(first.out, QStringLiteral("202\t*** %1: Importato con successo (verifica firma fallita)\n"
+                                        "Importati con successo: 1 di 1 files\n").arg(card));
+
+    QFile text(dir.path() + QStringLiteral("/x.DDD"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a download");
+    text.close();
+    ProgramRun second = runProgram({"import", "--archive", archive, card, text.fileName()});
+    EXPECT_EQ(second.code, 1);
+    const QStringList lines = second.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << second.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("100\t")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("-1\t*** ") + text.fileName()));
+    EXPECT_EQ(lines[2], QStringLiteral("Importati con successo: 0 di 2 files"));
+    EXPECT_EQ(lines[3], QStringLiteral("1 files erano già stati importati"));
+    EXPECT_EQ(lines[4], QStringLiteral("1 files non importati per errore generico"));
+
+    EXPECT_EQ(runProgram({"import"}).code, 2);
 }
