@@ -245,7 +245,10 @@ TEST_P(InitCommand, refusesAnExistingArchiveAndMissingPasswordsWithoutTouchingAn
     ASSERT_EQ(init({QStringLiteral("--admin-password-file"), passwordFile}).code, 0);
     const ProcResult again = init({QStringLiteral("--admin-password-file"), passwordFile});
     EXPECT_EQ(again.code, 1);
-    EXPECT_TRUE(again.err.contains(QStringLiteral("esiste già"))) << again.err.toStdString();
+    if (GetParam() == ArchiveMode::Embedded)
+        EXPECT_TRUE(again.err.contains(QStringLiteral("esiste già"))) << again.err.toStdString();
+    else // only the server can tell, when it refuses to create the file
+        EXPECT_TRUE(again.err.contains(QStringLiteral("create"))) << again.err.toStdString();
     EXPECT_TRUE(catalogue().contains(QStringLiteral("PROC ins_up_driver_act"))); // still intact
 
     const QString other = dir.path() + QStringLiteral("/altro/TACHO.FDB");

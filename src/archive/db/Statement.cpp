@@ -473,7 +473,8 @@ void Statement::execute()
         return;
     }
     close();
-    FbStatus st;
+    // One status object per thread for the hot path: every call clears it first.
+    thread_local FbStatus st;
     m_stmt->execute(st.w(), m_tra.handle(), m_inMeta, m_inBuf.data(), m_outMeta, m_outBuf.data());
     if (st.w()->getState() & IStatus::STATE_ERRORS)
         throw DbError::fromStatus(st.w(), m_sql);
@@ -499,7 +500,7 @@ bool Statement::next()
         m_hasRow = false;
         return r;
     }
-    FbStatus st;
+    thread_local FbStatus st;
     const int r = m_cursor->fetchNext(st.w(), m_outBuf.data());
     if (st.w()->getState() & IStatus::STATE_ERRORS)
         throw DbError::fromStatus(st.w(), m_sql);
