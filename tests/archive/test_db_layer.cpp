@@ -41,9 +41,8 @@ protected:
         }
         archive = a;
         db.open(a->name, a->user, a->password);
-        run("DELETE FROM T_BIND");
-        run("DELETE FROM UTENTI");
-        run("DELETE FROM IMPOSTAZIONI");
+        for (const char *t : {"T_BIND", "UTENTI", "IMPOSTAZIONI", "DRIVERS_CARD", "DRIVER_ACT", "VEHICLE_ACT", "VEHICLES"})
+            run(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)).toLatin1().constData());
         db.transaction().commitRetaining();
     }
 
@@ -250,6 +249,101 @@ TEST_P(DbLayer, retainingCommitAndRollbackKeepTheTransactionOpen)
         ADD_FAILURE() << "no lock conflict";
     } catch (const DbError &e) {
         EXPECT_TRUE(e.isLockConflict()) << e.message().toStdString();
+    }
+}
+
+TEST_P(DbLayer, validCardsViewGivesOneCardPerDriver)
+{
+    struct Card {
+        int driver, card;
+        TDateTime expire;
+    };
+    const Card cards[] = {{1, 10, TDateTime::fromDate(2020, 1, 1)}, {1, 11, TDateTime::fromDate(2029, 6, 30)},
+                          {1, 12, TDateTime::fromDate(2025, 1, 1)}, // the latest expiry counts
+                          {2, 20, TDateTime()}, {2, 21, TDateTime()}, // none: the newest card
+                          {3, 30, TDateTime::fromDate(2024, 5, 5)}};
+    Statement ins(db.transaction(), QStringLiteral("INSERT INTO DRIVERS_CARD (DRIVERS_CARD_ID, DRIVERS_ID, CARD_NUMBER, "
+                                                   "CARD_VALIDITY_EXPIRE) VALUES (:C, :D, :N, :E)"));
+    for (const Card &c : cards) {
+        ins.setInt(QStringLiteral("C"), c.card).setInt(QStringLiteral("D"), c.driver).setText(QStringLiteral("N"), QString::number(c.card));
+        if (!c.expire.isZero())
+            ins.setDate(QStringLiteral("E"), c.expire);
+        else
+            ins.setNull(QStringLiteral("E"));
+        ins.execute();
+    }
+    Statement q(db.transaction(), QStringLiteral("SELECT DRIVERS_ID, DRIVERS_CARD_ID, CARD_NUMBER FROM V_VALID_CARDS ORDER BY DRIVERS_ID"));
+    q.execute();
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1:%2:%3").arg(q.asInt(0)).arg(q.asInt(1)).arg(q.asText(2));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1:11:11"), QStringLiteral("2:21:21"), QStringLiteral("3:30:30")}));
+}
+
+TEST_P(DbLayer, activityProceduresLeaveExistingRowsUnchanged)
+{
+    const TDateTime t = TDateTime::fromDateTime(2024, 5, 2, 8, 15);
+    Statement drv(db.transaction(), QStringLiteral("EXECUTE PROCEDURE \"ins_up_driver_act\" (:FD, :S, :C, :P, :A, :T, :SD, :D, :DC, :M)"));
+    for (int a : {3, 2}) { // the second call carries another activity with the same natural key
+        drv.setTimestamp(QStringLiteral("FD"), t).setInt(QStringLiteral("S"), 0).setInt(QStringLiteral("C"), 0)
+            .setInt(QStringLiteral("P"), 0).setInt(QStringLiteral("A"), a).setInt(QStringLiteral("T"), 495)
+            .setDate(QStringLiteral("SD"), t).setInt(QStringLiteral("D"), 7).setInt(QStringLiteral("DC"), 8)
+            .setText(QStringLiteral("M"), QStringLiteral("000000007020520240000495"));
+        drv.execute();
+    }
+    Statement vu(db.transaction(), QStringLiteral("EXECUTE PROCEDURE \"ins_up_vehicle_act\" (:CA, :O, :VRN, :FD, :S, :C, :P, :A, :T, :SD)"));
+    struct Row {
+        int s, c, p, a;
+    };
+    const Row rows[] = {{0, 0, 0, 3}, {0, 1, 0, 3}, {1, 0, 0, 3}, {0, 0, 0, 2}, {0, 0, 1, 3}}; // 2nd repeats the 1st
+    for (const Row &r : rows) {
+        vu.setInt(QStringLiteral("CA"), 1).setInt(QStringLiteral("O"), 2).setText(QStringLiteral("VRN"), QStringLiteral("AB123CD"))
+            .setTimestamp(QStringLiteral("FD"), t).setInt(QStringLiteral("S"), r.s).setInt(QStringLiteral("C"), r.c)
+            .setInt(QStringLiteral("P"), r.p).setInt(QStringLiteral("A"), r.a).setInt(QStringLiteral("T"), 495)
+            .setDate(QStringLiteral("SD"), t);
+        vu.execute();
+    }
+    Statement q(db.transaction(), QStringLiteral("SELECT (SELECT COUNT(*) FROM DRIVER_ACT) AS D, (SELECT MAX(A) FROM DRIVER_ACT) AS DA, "
+                                                 "(SELECT MAX(FULL_DATE) FROM DRIVER_ACT) AS DT, (SELECT COUNT(*) FROM VEHICLE_ACT) AS V, "
+                                                 "(SELECT COUNT(*) FROM VEHICLE_ACT WHERE C = 1) AS VC FROM RDB$DATABASE"));
+    q.execute();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.asInt(QStringLiteral("D")), 1);
+    EXPECT_EQ(q.asInt(QStringLiteral("DA")), 3);
+    EXPECT_EQ(q.asDateTime(QStringLiteral("DT")), t);
+    EXPECT_EQ(q.asInt(QStringLiteral("V")), 4);
+    EXPECT_EQ(q.asInt(QStringLiteral("VC")), 0);
+}
+
+TEST_P(DbLayer, workTablesArePrivateToTheirConnection)
+{
+    run("INSERT INTO TEST_ACT (DRIVERS_ID) VALUES (1)");
+    db.transaction().commitRetaining();
+    Database other;
+    other.open(archive->name, archive->user, archive->password);
+    Statement theirs(other.transaction(), QStringLiteral("SELECT COUNT(*) FROM TEST_ACT"));
+    theirs.execute();
+    theirs.next();
+    EXPECT_EQ(theirs.asInt(0), 0);
+    Statement mine(db.transaction(), QStringLiteral("SELECT COUNT(*) FROM TEST_ACT"));
+    mine.execute();
+    mine.next();
+    EXPECT_EQ(mine.asInt(0), 1); // kept across commits
+}
+
+TEST_P(DbLayer, aVehicleIsFoundAgainByItsIdentity)
+{
+    Statement ins(db.transaction(), QStringLiteral("INSERT INTO VEHICLES (VEHICLE_IDENTIFICATION_NUMBER, VEHICLE_REGISTRATION_NATION, "
+                                                   "VEHICLE_REGISTRATION_NUMBER) VALUES (:VIN, :N, :VRN)"));
+    ins.setText(QStringLiteral("VIN"), QStringLiteral("WDB9066331S123456")).setInt(QStringLiteral("N"), 26).setText(QStringLiteral("VRN"), QStringLiteral("AB123CD"));
+    ins.execute();
+    ins.setInt(QStringLiteral("N"), 13); // another nation: another vehicle
+    ins.execute();
+    try {
+        ins.execute();
+        ADD_FAILURE() << "second row with the same identity";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.code(), DbError::NoDup);
     }
 }
 
