@@ -1,6 +1,9 @@
 // Signature check time of a decoded card download, the whole chain included (root key
 // file read, both certificates opened, every signed EF checked), and of one ECDSA
 // verification of the second generation. One figure per line.
+//
+// The second-generation card is made with the test chain builder (test keys, three signed
+// EFs in each application); its sources are compiled in here.
 
 #include "AppPaths.h"
 #include "TTachoFile.h"
@@ -8,8 +11,13 @@
 #include "sign/TEccCertificate.h"
 #include "sign/TTachoEcc.h"
 
+#include "../tests/tacho/sign/DownloadBuilder.cpp"
+#include "../tests/tacho/sign/TestChain.cpp"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -60,6 +68,31 @@ int main(int argc, char **argv)
         }
         const double us = medianMicroseconds(300, [&] { (void)f.DriversSignatureCheck(false); });
         std::printf("sign verify card %s median_us %.1f\n", c.label, us);
+    }
+
+    {
+        // Test roots in a program folder of their own.
+        QTemporaryDir dir;
+        const Gen1Chain chain1;
+        const Gen2Chain chain2;
+        auto write = [](const QString &path, const ByteVec &b) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(reinterpret_cast<const char *>(b.data()), qint64(b.size())) == qint64(b.size());
+        };
+        QDir().mkpath(dir.path() + QStringLiteral("/certificati"));
+        const QString previous = workdir();
+        setWorkdir(dir.path());
+        const ByteVec file = makeCardDownload(chain1, {.gen2Application = true, .gen2 = &chain2});
+        TTachoFile f;
+        const Bytes bytes(file.data(), file.size());
+        f.detect(bytes);
+        if (write(dir.path() + QStringLiteral("/EC_PK.bin"), chain1.rootKeyFile)
+            && write(dir.path() + QStringLiteral("/certificati/root.bin"), chain2.rootCertificate) && f.DriversParse(bytes)
+            && f.DriversSignatureCheck(false) == 0) {
+            const double us = medianMicroseconds(100, [&] { (void)f.DriversSignatureCheck(false); });
+            std::printf("sign verify card test_gen2_3efs median_us %.1f\n", us);
+        }
+        setWorkdir(previous);
     }
 
     const QByteArray root = readAll(workdir() + QStringLiteral("certificati/ERCA_Gen2_Root_1.bin"));

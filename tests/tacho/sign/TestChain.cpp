@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace {
+// Named, not anonymous: the benchmark compiles this file into its own.
+namespace testchain {
 void need(bool ok, const char *what)
 {
     if (!ok)
@@ -47,7 +48,8 @@ ByteVec sha1Of(const ByteVec &data)
 }
 
 const char *hashFor(int bits) { return bits <= 256 ? "SHA256" : bits <= 384 ? "SHA384" : "SHA512"; }
-} // namespace
+} // namespace testchain
+using namespace testchain;
 
 // ---- RSA ----------------------------------------------------------------------------
 
@@ -94,25 +96,25 @@ ByteVec RsaTestKey::sign(const ByteVec &data) const
 ByteVec makeGen1Certificate(const RsaTestKey &issuer, const KeyRef &car, const RsaTestKey &holder, const KeyRef &chr,
                             const Gen1CertOptions &opt)
 {
-    ByteVec c;
-    c.push_back(0x01);                                   // profile
-    c.insert(c.end(), car.begin(), car.end());           // CAR
+    // Content: profile, CAR, holder authorisation, end of validity, CHR, modulus, exponent.
     const uint8_t cha[7] = {0xFF, 0x53, 0x4D, 0x52, 0x44, 0x54, 0x00};
-    c.insert(c.end(), cha, cha + 7);                     // holder authorisation
-    const uint8_t eov[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    c.insert(c.end(), eov, eov + 4);                     // end of validity
-    c.insert(c.end(), chr.begin(), chr.end());           // CHR
     const ByteVec n = holder.modulus(), e = holder.exponent();
-    c.insert(c.end(), n.begin(), n.end());
-    c.insert(c.end(), e.begin(), e.end());
+    ByteVec c(164, 0xFF);
+    c[0] = 0x01;
+    std::copy(car.begin(), car.end(), c.begin() + 1);
+    std::copy(cha, cha + 7, c.begin() + 9);
+    std::copy(chr.begin(), chr.end(), c.begin() + 20);
+    std::copy(n.begin(), n.end(), c.begin() + 28);
+    std::copy(e.begin(), e.end(), c.begin() + 156);
     ByteVec h = sha1Of(c);
     if (opt.breakHash)
         h[0] ^= 0x01;
-    ByteVec sr;
-    sr.push_back(opt.firstByte);
-    sr.insert(sr.end(), c.begin(), c.begin() + 106);
-    sr.insert(sr.end(), h.begin(), h.end());
-    sr.push_back(opt.lastByte);
+    // Recovered block: 6A, the first 106 content bytes, the hash, BC.
+    ByteVec sr(128);
+    sr[0] = opt.firstByte;
+    std::copy(c.begin(), c.begin() + 106, sr.begin() + 1);
+    std::copy(h.begin(), h.end(), sr.begin() + 107);
+    sr[127] = opt.lastByte;
     ByteVec cert = issuer.rawSign(sr);
     cert.insert(cert.end(), c.begin() + 106, c.end());
     cert.insert(cert.end(), car.begin(), car.end());

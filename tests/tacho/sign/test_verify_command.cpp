@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct Run {
+struct VerifyRun {
     int code;
     QStringList lines;
     QString err;
@@ -22,7 +22,7 @@ protected:
     QTemporaryDir files;
     void SetUp() override { writeSharedRoots(folder); }
 
-    Run verify(const ByteVec &download)
+    VerifyRun verify(const ByteVec &download)
     {
         const QString path = files.path() + QStringLiteral("/download.DDD");
         writeBytes(path, download);
@@ -41,7 +41,7 @@ TEST_F(VerifyCommand, listsTheChainAndEveryBlockOfAPassingCard)
 {
     const Gen1Chain &c1 = sharedGen1Chain();
     const Gen2Chain &c2 = sharedGen2Chain();
-    const Run r = verify(makeCardDownload(c1, {.gen2Application = true, .gen2 = &c2}));
+    const VerifyRun r = verify(makeCardDownload(c1, {.gen2Application = true, .gen2 = &c2}));
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList expected = {
         QStringLiteral("root\t1\troot\t%1\tverified").arg(hex(c1.rootRef)),
@@ -65,7 +65,7 @@ TEST_F(VerifyCommand, namesWhatFailedAndWhy)
 {
     ByteVec card = makeCardDownload(sharedGen1Chain());
     card.at(cardBlockData(card, 0x0520, 0x00) + 5) ^= 0x01;
-    Run r = verify(card);
+    VerifyRun r = verify(card);
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.lines.contains(QStringLiteral("block\t1\tEF_Identification\tfailed\tsignature does not verify")));
     EXPECT_EQ(r.lines.last(), QStringLiteral("result\tfailed"));
@@ -79,7 +79,7 @@ TEST_F(VerifyCommand, namesWhatFailedAndWhy)
 
 TEST_F(VerifyCommand, vehicleUnitTransfersAreListedByName)
 {
-    const Run r = verify(makeGen2VuDownload(sharedGen2Chain()).bytes);
+    const VerifyRun r = verify(makeGen2VuDownload(sharedGen2Chain()).bytes);
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     for (const char *block : {"vu-overview", "vu-activities-2018-06-14", "vu-events-faults", "vu-detailed-speed",
                               "vu-technical-data"})
@@ -91,7 +91,7 @@ TEST_F(VerifyCommand, undecodableFilesExitWithTwo)
     ByteVec truncated = makeCardDownload(sharedGen1Chain());
     truncated.resize(truncated.size() - 3);
     for (const ByteVec &bad : {ByteVec{'n', 'o', 't', ' ', 'a', ' ', 'd', 'o', 'w', 'n', 'l', 'o', 'a', 'd'}, truncated}) {
-        const Run r = verify(bad);
+        const VerifyRun r = verify(bad);
         EXPECT_EQ(r.code, 2);
         EXPECT_TRUE(r.lines.isEmpty());
         EXPECT_FALSE(r.err.isEmpty());
