@@ -73,7 +73,7 @@ public:
         report.items.push_back(it);
         ok = ok && verified;
     }
-    void unsigned_(int gen, const QString &name)
+    void addUnsigned(int gen, const QString &name)
     {
         TSignatureItem it;
         it.kind = TSignatureItem::Block;
@@ -113,37 +113,30 @@ void rootKeyItem(ReportBuilder &rb, const TTachoRSA &rsa)
            rsa.lastError);
 }
 
-void rsaCaItem(ReportBuilder &rb, TTachoRSA &rsa, const uint8_t *cert, size_t size)
-{
-    if (!cert) {
-        rb.add(TSignatureItem::Certificate, 1, QStringLiteral("member-state"), {}, false,
-               QStringLiteral("certificate missing"));
-        return;
-    }
-    const bool v = rsa.initCaCertificate(Bytes(cert, size));
-    rb.add(TSignatureItem::Certificate, 1, QStringLiteral("member-state"),
-           v ? hexOf(Bytes(rsa.caCertificate.keyIdentifier)) : QString(), v, rsa.lastError);
-}
-
-void rsaDeviceItem(ReportBuilder &rb, TTachoRSA &rsa, const QString &role, const uint8_t *cert, size_t size)
+// The Member State certificate (memberState) or the card or VU certificate (role).
+void rsaCertificateItem(ReportBuilder &rb, TTachoRSA &rsa, bool memberState, const QString &role, const uint8_t *cert,
+                        size_t size)
 {
     if (!cert) {
         rb.add(TSignatureItem::Certificate, 1, role, {}, false, QStringLiteral("certificate missing"));
         return;
     }
-    const bool v = rsa.initDeviceCertificate(Bytes(cert, size));
-    rb.add(TSignatureItem::Certificate, 1, role, v ? hexOf(Bytes(rsa.deviceCertificate.keyIdentifier)) : QString(),
-           v, rsa.lastError);
+    const Bytes raw(cert, size);
+    const bool v = memberState ? rsa.initCaCertificate(raw) : rsa.initDeviceCertificate(raw);
+    const TCertificate &content = memberState ? rsa.caCertificate : rsa.deviceCertificate;
+    rb.add(TSignatureItem::Certificate, 1, role, v ? hexOf(Bytes(content.keyIdentifier)) : QString(), v, rsa.lastError);
 }
 
 void checkCardGen1(const TTachoFile &f, ReportBuilder &rb)
 {
     TTachoRSA rsa;
     rootKeyItem(rb, rsa);
-    rsaCaItem(rb, rsa, f.EF_CA_Certificate ? f.EF_CA_Certificate->MemberStateCertificate : nullptr,
-              sizeof f.EF_CA_Certificate->MemberStateCertificate);
-    rsaDeviceItem(rb, rsa, QStringLiteral("card"), f.EF_Card_Certificate ? f.EF_Card_Certificate->cardCertificate : nullptr,
-                  sizeof f.EF_Card_Certificate->cardCertificate);
+    rsaCertificateItem(rb, rsa, true, QStringLiteral("member-state"),
+                       f.EF_CA_Certificate ? f.EF_CA_Certificate->MemberStateCertificate : nullptr,
+                       sizeof f.EF_CA_Certificate->MemberStateCertificate);
+    rsaCertificateItem(rb, rsa, false, QStringLiteral("card"),
+                       f.EF_Card_Certificate ? f.EF_Card_Certificate->cardCertificate : nullptr,
+                       sizeof f.EF_Card_Certificate->cardCertificate);
     const bool chainOk = rsa.deviceCertificateIsVerified();
     for (const SignedEf &e : signedEfs) {
         const TSignedCardEF *ef = e.data1(f);
@@ -151,7 +144,7 @@ void checkCardGen1(const TTachoFile &f, ReportBuilder &rb)
         if (!ef)
             continue; // a signature without its EF is passed over
         if (sig.fileId != e.signId) {
-            rb.unsigned_(1, QString::fromLatin1(e.name));
+            rb.addUnsigned(1, QString::fromLatin1(e.name));
             continue;
         }
         rb.block(1, QString::fromLatin1(e.name), chainOk, [&](QString &) {
@@ -213,7 +206,7 @@ void checkCardGen2(const TTachoFile &f, ReportBuilder &rb)
         if (!ef)
             continue;
         if (sig.fileId != e.signId) {
-            rb.unsigned_(2, QString::fromLatin1(e.name));
+            rb.addUnsigned(2, QString::fromLatin1(e.name));
             continue;
         }
         rb.block(2, QString::fromLatin1(e.name), chainOk, [&](QString &why) {
@@ -312,8 +305,10 @@ void checkVuGen1(const TTachoFile &f, ReportBuilder &rb)
     TTachoRSA rsa;
     rootKeyItem(rb, rsa);
     const TVuOverview *o = f.VuOverview.get();
-    rsaCaItem(rb, rsa, o ? o->memberStateCertificate.data() : nullptr, o ? o->memberStateCertificate.size() : 0);
-    rsaDeviceItem(rb, rsa, QStringLiteral("vu"), o ? o->vuCertificate.data() : nullptr, o ? o->vuCertificate.size() : 0);
+    rsaCertificateItem(rb, rsa, true, QStringLiteral("member-state"), o ? o->memberStateCertificate.data() : nullptr,
+                       o ? o->memberStateCertificate.size() : 0);
+    rsaCertificateItem(rb, rsa, false, QStringLiteral("vu"), o ? o->vuCertificate.data() : nullptr,
+                       o ? o->vuCertificate.size() : 0);
     const bool chainOk = rsa.deviceCertificateIsVerified();
     forEachTransfer(f, [&](const QString &name, const TVuSignedData *t, bool overview) {
         if (!t) {
