@@ -3,8 +3,10 @@
 #include "AppPaths.h"
 #include "Codec.h"
 #include "Progress.h"
+#include "SchemaUpgrade.h"
 #include "TdlgProgress.h"
 #include "TSplashForm.h"
+#include "Tdm.h"
 #include "TdlgRiepilogo.h"
 #include "TfrmMain.h"
 #include "TurquoiseGray.h"
@@ -13,8 +15,35 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
+
+namespace {
+// The widget implementations of the program's seams, installed for the whole run.
+struct DesktopSeams {
+    WidgetImportSummaryView summaryView;
+    WidgetInteraction interaction;
+    WidgetDesktopService desktop;
+    WidgetProgressSink progress;
+    DesktopSeams()
+    {
+        setImportSummaryView(&summaryView);
+        setUserInteraction(&interaction);
+        setDesktopService(&desktop);
+        setProgressSink(&progress);
+    }
+    ~DesktopSeams()
+    {
+        setImportSummaryView(nullptr);
+        setProgressSink(nullptr);
+        setDesktopService(nullptr);
+        setUserInteraction(nullptr);
+        lastSelectPath.clear();
+    }
+};
+} // namespace
 
 int runDesktop(int &argc, char **argv, const CliContext &context)
 {
@@ -24,7 +53,6 @@ int runDesktop(int &argc, char **argv, const CliContext &context)
     if (!context.workdir.isEmpty())
         setWorkdir(context.workdir);
     InitApplication();
-    app.setStyleSheet(turquoiseGrayStyleSheet());
 
     // Splash first; it stays at least two seconds while the program gets ready.
     TSplashForm splash;
@@ -35,24 +63,29 @@ int runDesktop(int &argc, char **argv, const CliContext &context)
     QElapsedTimer splashShown;
     splashShown.start();
 
-    WidgetImportSummaryView summaryView;
-    setImportSummaryView(&summaryView);
-    WidgetInteraction interaction;
-    setUserInteraction(&interaction);
-    WidgetDesktopService desktop;
-    setDesktopService(&desktop);
-    WidgetProgressSink progress;
-    setProgressSink(&progress);
+    app.setStyleSheet(turquoiseGrayStyleSheet());
+    DesktopSeams seams;
+    // Start-up check for scripts: the windows come up without an archive, are listed, and the
+    // program quits.
+    const bool smoke = qEnvironmentVariableIsSet("CRONARCA_SMOKE");
+
+    // The data module: archive, schema upgrade, settings, first administrator. A failure has
+    // been told to the user and ends the program.
+    Tdm data;
+    if (!smoke && !SchemaUpgrade::startDataModule(data, context.archive)) {
+        SplashForm = nullptr;
+        return 1;
+    }
 
     TfrmMain frmMain;
+    // Import pipeline: frmMain.setFileImporter(...) goes here.
     frmMain.show();
-    const bool smoke = qEnvironmentVariableIsSet("CRONARCA_SMOKE");
-    while (!smoke && splashShown.elapsed() < 2000)
-        app.processEvents(QEventLoop::AllEvents, 50);
-    splash.close();
-    SplashForm = nullptr;
+    frmMain.keepSplash(&splash, splashShown);
+
     if (smoke) {
-        // Start-up check for scripts: list the visible windows, then quit.
+        splash.close();
+        frmMain.setConfirmClose(false); // quitting closes the windows
+
         QTimer::singleShot(0, &app, [] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->isVisible())
@@ -60,13 +93,10 @@ int runDesktop(int &argc, char **argv, const CliContext &context)
             fflush(stdout);
             QApplication::quit();
         });
+    } else if (!frmMain.FormShow()) {
+        SplashForm = nullptr;
+        return 0; // login cancelled: the program ends here
     }
-    const int rc = app.exec();
-
-    setImportSummaryView(nullptr);
-    setProgressSink(nullptr);
-    setDesktopService(nullptr);
-    setUserInteraction(nullptr);
-    lastSelectPath.clear();
-    return rc;
+    SplashForm = nullptr;
+    return app.exec();
 }

@@ -5,11 +5,20 @@
 #include "DesktopService.h"
 #include "ImportCommands.h"
 #include "Interaction.h"
+#include "Clock.h"
 #include "TSplashForm.h"
+#include "TUser.h"
+#include "Tdm.h"
+#include "TdlgImpostazioni.h"
+#include "TdlgUpdate.h"
+#include "TdlgUserLogin.h"
+#include "TfrmUtenti.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -92,10 +101,13 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     actChiudi = makeAction("actChiudi", QStringLiteral("Chiudi programma"));
 
     // Commands whose windows are not part of the program yet stay visible but disabled.
-    for (QAction *a : {actGestioneUtenti, actAggiornamento, actImpostazioni, actStorico, actAnagConducenti,
-                       actAnagVeicoli, actReportConducenti, actReportVeicoli, actVerificheIncrociate})
+    for (QAction *a : {actStorico, actAnagConducenti, actAnagVeicoli, actReportConducenti, actReportVeicoli,
+                       actVerificheIncrociate})
         a->setEnabled(false);
 
+    connect(actGestioneUtenti, &QAction::triggered, this, &TfrmMain::actGestioneUtentiExecute);
+    connect(actAggiornamento, &QAction::triggered, this, &TfrmMain::actAggiornamentoExecute);
+    connect(actImpostazioni, &QAction::triggered, this, &TfrmMain::actImpostazioniExecute);
     connect(actInformazioni, &QAction::triggered, this, &TfrmMain::actInformazioniExecute);
     connect(actManuale, &QAction::triggered, this, &TfrmMain::actManualeExecute);
     connect(actChiudi, &QAction::triggered, this, &QWidget::close);
@@ -151,6 +163,77 @@ void TfrmMain::closeEvent(QCloseEvent *e)
         return;
     }
     e->accept();
+}
+
+void TfrmMain::keepSplash(QWidget *splash, const QElapsedTimer &shownSince)
+{
+    m_splash = splash;
+    m_splashShown = shownSince;
+}
+
+bool TfrmMain::FormShow()
+{
+    if (m_splash) {
+        const qint64 left = m_splashShown.isValid() ? 2000 - m_splashShown.elapsed() : 0;
+        if (left > 0) {
+            QEventLoop wait;
+            QTimer::singleShot(int(left), &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+        if (m_splash)
+            m_splash->close();
+        m_splash = nullptr;
+    }
+
+    TdlgUserLogin login(this);
+    if (login.exec() != QDialog::Accepted) {
+        setConfirmClose(false);
+        close();
+        return false;
+    }
+    setLoggedUser(ActiveUser.username);
+
+    if (updateCheckDue() &&
+        userInteraction().question(QStringLiteral("Si vuole verificare se esistono versioni più aggiornate del software ?"))) {
+        // Only a check the server answered counts; otherwise the question returns next time.
+        if (runUpdateCheck())
+            ActiveUser.LastUpdate = appClock().today();
+    }
+    return true;
+}
+
+bool TfrmMain::updateCheckDue() const
+{
+    return appClock().today().dayNumber() - ActiveUser.LastUpdate.dayNumber() >= 7;
+}
+
+bool TfrmMain::runUpdateCheck()
+{
+    TdlgUpdate dlg(this);
+    dlg.setAuto(true);
+    dlg.exec();
+    return dlg.serverAnswered();
+}
+
+void TfrmMain::actGestioneUtentiExecute()
+{
+    if (!ActiveUser.isadmin) {
+        userInteraction().information(QStringLiteral("Operazione abilitata solo per utenti amministratori"));
+        return;
+    }
+    TfrmUtenti users(this);
+    users.exec();
+}
+
+void TfrmMain::actAggiornamentoExecute() { runUpdateCheck(); }
+
+void TfrmMain::actImpostazioniExecute()
+{
+    TdlgImpostazioni dlg(this);
+    if (dlg.exec() != QDialog::Accepted || !dm)
+        return;
+    if (!dm->SaveSettings())
+        userInteraction().warning(QStringLiteral("Impossibile salvare le impostazioni nell'archivio."));
 }
 
 void TfrmMain::actInformazioniExecute()

@@ -3,7 +3,9 @@
 
 #include "ImportFrame.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 
 class QAction;
@@ -30,6 +32,20 @@ public:
     QLabel *sbPanel0, *sbPanel1;
     QToolBox *sideBar;
 
+    // The splash shown at start stays until 2000 ms after it appeared; FormShow closes it.
+    void keepSplash(QWidget *splash, const QElapsedTimer &shownSince);
+    // Once the window is on screen: the splash, the login, the logged-in user in the status bar
+    // and, after 7 days without one, the offer of an update check. False when the login did not
+    // succeed: the window is then closed without asking and the program ends.
+    bool FormShow();
+    // True when 7 days or more have passed since the last update check.
+    bool updateCheckDue() const;
+    // Runs the update dialog; true when the update server answered.
+    bool runUpdateCheck();
+
+    void actGestioneUtentiExecute();
+    void actAggiornamentoExecute();
+    void actImpostazioniExecute();
     void actInformazioniExecute();
     void actManualeExecute();
     ImportRun actCaricaDaFileExecute();
@@ -43,4 +59,6 @@ private:
     QAction *makeAction(const char *name, const QString &text);
     FileImporter m_importer;
     bool m_confirmClose = true;
+    QPointer<QWidget> m_splash;
+    QElapsedTimer m_splashShown;
 };
