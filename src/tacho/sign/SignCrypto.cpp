@@ -10,31 +10,14 @@
 #include <algorithm>
 
 namespace {
-struct BnFree {
-    void operator()(BIGNUM *b) const { BN_free(b); }
+// An OpenSSL object freed by its own free function.
+template <class T, void (*Free)(T *)>
+struct FreeWith {
+    void operator()(T *p) const { Free(p); }
 };
-struct BnCtxFree {
-    void operator()(BN_CTX *c) const { BN_CTX_free(c); }
-};
-struct PkeyFree {
-    void operator()(EVP_PKEY *k) const { EVP_PKEY_free(k); }
-};
-struct MdCtxFree {
-    void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
-};
-struct PkeyCtxFree {
-    void operator()(EVP_PKEY_CTX *c) const { EVP_PKEY_CTX_free(c); }
-};
-struct ParamBldFree {
-    void operator()(OSSL_PARAM_BLD *b) const { OSSL_PARAM_BLD_free(b); }
-};
-struct ParamFree {
-    void operator()(OSSL_PARAM *p) const { OSSL_PARAM_free(p); }
-};
-struct EcdsaSigFree {
-    void operator()(ECDSA_SIG *s) const { ECDSA_SIG_free(s); }
-};
-using BnPtr = std::unique_ptr<BIGNUM, BnFree>;
+template <class T, void (*Free)(T *)>
+using Owned = std::unique_ptr<T, FreeWith<T, Free>>;
+using BnPtr = Owned<BIGNUM, BN_free>;
 
 BnPtr bnFrom(Bytes b) { return BnPtr(BN_bin2bn(b.data(), int(b.size()), nullptr)); }
 
@@ -124,7 +107,7 @@ bool RsaPublicKey::publicOperation(Bytes input, std::vector<uint8_t> &output) co
     if (BN_cmp(s.get(), d->n.get()) >= 0)
         return false;
     BnPtr r(BN_new());
-    std::unique_ptr<BN_CTX, BnCtxFree> ctx(BN_CTX_new());
+    Owned<BN_CTX, BN_CTX_free> ctx(BN_CTX_new());
     if (!r || !ctx)
         throw std::bad_alloc();
     if (BN_mod_exp(r.get(), s.get(), d->e.get(), d->n.get(), ctx.get()) != 1)
@@ -152,7 +135,7 @@ const EcCurve *curveByName(const std::string &name)
 }
 
 struct EcPublicKey::Impl {
-    std::unique_ptr<EVP_PKEY, PkeyFree> key;
+    Owned<EVP_PKEY, EVP_PKEY_free> key;
 };
 
 EcPublicKey::EcPublicKey() : d(std::make_unique<Impl>()) {}
@@ -168,12 +151,12 @@ bool EcPublicKey::load(const EcCurve &curve, Bytes point)
     m_curve = nullptr;
     if (point.empty())
         return false;
-    std::unique_ptr<OSSL_PARAM_BLD, ParamBldFree> bld(OSSL_PARAM_BLD_new());
+    Owned<OSSL_PARAM_BLD, OSSL_PARAM_BLD_free> bld(OSSL_PARAM_BLD_new());
     if (!bld || OSSL_PARAM_BLD_push_utf8_string(bld.get(), OSSL_PKEY_PARAM_GROUP_NAME, curve.name, 0) != 1
         || OSSL_PARAM_BLD_push_octet_string(bld.get(), OSSL_PKEY_PARAM_PUB_KEY, point.data(), point.size()) != 1)
         throw std::bad_alloc();
-    std::unique_ptr<OSSL_PARAM, ParamFree> params(OSSL_PARAM_BLD_to_param(bld.get()));
-    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
+    Owned<OSSL_PARAM, OSSL_PARAM_free> params(OSSL_PARAM_BLD_to_param(bld.get()));
+    Owned<EVP_PKEY_CTX, EVP_PKEY_CTX_free> ctx(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
     if (!params || !ctx)
         throw std::bad_alloc();
     EVP_PKEY *key = nullptr;
@@ -193,7 +176,7 @@ bool EcPublicKey::verify(Bytes data, Bytes signatureRS) const
     const size_t half = size_t(m_curve->bits + 7) / 8;
     if (signatureRS.size() != 2 * half)
         return false;
-    std::unique_ptr<ECDSA_SIG, EcdsaSigFree> sig(ECDSA_SIG_new());
+    Owned<ECDSA_SIG, ECDSA_SIG_free> sig(ECDSA_SIG_new());
     BIGNUM *r = BN_bin2bn(signatureRS.data(), int(half), nullptr);
     BIGNUM *s = BN_bin2bn(signatureRS.data() + half, int(half), nullptr);
     if (!sig || !r || !s || ECDSA_SIG_set0(sig.get(), r, s) != 1) {
@@ -207,7 +190,7 @@ bool EcPublicKey::verify(Bytes data, Bytes signatureRS) const
         throw std::bad_alloc();
     std::unique_ptr<unsigned char, void (*)(unsigned char *)> derHolder(der, [](unsigned char *p) { OPENSSL_free(p); });
 
-    std::unique_ptr<EVP_MD_CTX, MdCtxFree> md(EVP_MD_CTX_new());
+    Owned<EVP_MD_CTX, EVP_MD_CTX_free> md(EVP_MD_CTX_new());
     if (!md)
         throw std::bad_alloc();
     if (EVP_DigestVerifyInit_ex(md.get(), nullptr, shaNameForKeyBits(m_curve->bits), nullptr, nullptr, d->key.get(),

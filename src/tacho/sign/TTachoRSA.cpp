@@ -77,49 +77,40 @@ bool TTachoRSA::openCertificate(Bytes rawData, const RsaPublicKey &issuerKey, TC
     return true;
 }
 
-bool TTachoRSA::initCaCertificate(Bytes rawData)
+bool TTachoRSA::initCertificate(Bytes rawData, const uint8_t *issuerReference, const RsaPublicKey *issuerKey,
+                                const QString &untrustedIssuer, TCertificate &content, RsaPublicKey &key, int &status)
 {
     lastError.clear();
-    caKeyStatus = 0;
-    caCertificate = TCertificate();
-    caPublicKey.clear();
+    status = 0;
+    content = TCertificate();
+    key.clear();
     if (rawData.size() < size_t(CERTIFICATE_SIZE)) {
         lastError = QStringLiteral("certificate shorter than %1 bytes").arg(CERTIFICATE_SIZE);
         return false;
     }
-    if (!rootKeyIsLoaded()) {
-        lastError = QStringLiteral("no root key");
+    // The authority reference is compared before any RSA work.
+    if (!issuerKey || std::memcmp(rawData.data() + CAR_OFFSET, issuerReference, 8) != 0) {
+        lastError = untrustedIssuer;
         return false;
     }
-    if (std::memcmp(rawData.data() + CAR_OFFSET, ercakeyIdentifier, 8) != 0) {
-        lastError = QStringLiteral("signed by an unknown authority");
+    if (!openCertificate(rawData, *issuerKey, content, key))
         return false;
-    }
-    if (!openCertificate(rawData, ercaPublicKey, caCertificate, caPublicKey))
-        return false;
-    caKeyStatus = KEY_LOADED | KEY_VERIFIED;
+    status = KEY_LOADED | KEY_VERIFIED;
     return true;
+}
+
+bool TTachoRSA::initCaCertificate(Bytes rawData)
+{
+    return initCertificate(rawData, ercakeyIdentifier, rootKeyIsLoaded() ? &ercaPublicKey : nullptr,
+                           rootKeyIsLoaded() ? QStringLiteral("signed by an unknown authority") : QStringLiteral("no root key"),
+                           caCertificate, caPublicKey, caKeyStatus);
 }
 
 bool TTachoRSA::initDeviceCertificate(Bytes rawData)
 {
-    lastError.clear();
-    deviceKeyStatus = 0;
-    deviceCertificate = TCertificate();
-    devicePublicKey.clear();
-    if (rawData.size() < size_t(CERTIFICATE_SIZE)) {
-        lastError = QStringLiteral("certificate shorter than %1 bytes").arg(CERTIFICATE_SIZE);
-        return false;
-    }
-    if (!caCertificateIsVerified()
-        || std::memcmp(rawData.data() + CAR_OFFSET, caCertificate.keyIdentifier, 8) != 0) {
-        lastError = QStringLiteral("not signed by a verified Member State certificate");
-        return false;
-    }
-    if (!openCertificate(rawData, caPublicKey, deviceCertificate, devicePublicKey))
-        return false;
-    deviceKeyStatus = KEY_LOADED | KEY_VERIFIED;
-    return true;
+    return initCertificate(rawData, caCertificate.keyIdentifier, caCertificateIsVerified() ? &caPublicKey : nullptr,
+                           QStringLiteral("not signed by a verified Member State certificate"), deviceCertificate,
+                           devicePublicKey, deviceKeyStatus);
 }
 
 bool TTachoRSA::checkSignature(Bytes srcData, Bytes signature) const

@@ -59,6 +59,9 @@ public:
 
 private:
     void loadRootKey(const QString &fileName);
+    // A certificate naming issuerReference, opened with issuerKey (nullptr: not trusted).
+    bool initCertificate(Bytes rawData, const uint8_t *issuerReference, const RsaPublicKey *issuerKey,
+                         const QString &untrustedIssuer, TCertificate &content, RsaPublicKey &key, int &status);
     // Opens a certificate with the issuer's key (ISO/IEC 9796-2 message recovery).
     bool openCertificate(Bytes rawData, const RsaPublicKey &issuerKey, TCertificate &content, RsaPublicKey &key);
 };
