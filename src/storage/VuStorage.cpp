@@ -227,8 +227,11 @@ int TTachoFile::UpdateVehicleOverview(int vehiclesId)
         if (sel->next())
             id = int(sel->asInt64(0));
     });
-    if (!ok || id <= 0)
+    if (!ok || id <= 0) {
+        if (ok)
+            failureReason = QStringLiteral("dati generali del veicolo non trovati in archivio");
         return 0;
+    }
     vehicleCardFileRec.vehicleOverview_id = id;
     return id;
 }
