@@ -4,6 +4,7 @@
 #include "TTachoFile.h"
 #include "vu/VuObjects.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
