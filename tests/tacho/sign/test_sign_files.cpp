@@ -111,8 +111,9 @@ TEST_F(RealCards, oneChangedActivityByteFailsTheCheck)
         EXPECT_EQ(r.answer, 1);
         ASSERT_EQ(countItems(r, TSignatureItem::Block, TSignatureItem::Failed), 1);
         for (const TSignatureItem &i : r.items) {
-            if (i.state == TSignatureItem::Failed)
+            if (i.state == TSignatureItem::Failed) {
                 EXPECT_EQ(i.name, QStringLiteral("EF_Driver_Activity_Data"));
+            }
         }
     }
 }
