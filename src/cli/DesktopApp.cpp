@@ -80,6 +80,7 @@ int runDesktop(int &argc, char **argv, const CliContext &context)
     TfrmMain frmMain;
     // Import pipeline: frmMain.setFileImporter(...) goes here.
     frmMain.show();
+    splash.raise(); // the splash stays in front until its time is up
     frmMain.keepSplash(&splash, splashShown);
 
     if (smoke) {

@@ -117,7 +117,8 @@ TdlgImpostazioni::TdlgImpostazioni(QWidget *parent) : QDialog(parent)
     for (const char *l : legend)
         legendLines << QString::fromUtf8(l);
     mLegenda->setPlainText(legendLines.join(u'\n'));
-    mLegenda->setMaximumHeight(110);
+    mLegenda->setMinimumHeight(165);
+    mLegenda->setMaximumHeight(165);
     seFusoOrario = spin(names, "seFusoOrario", -12, 12);
     lbFusoOrario = new QLabel(names);
     lbFusoOrario->setObjectName(QStringLiteral("lbFusoOrario"));
@@ -154,7 +155,7 @@ TdlgImpostazioni::TdlgImpostazioni(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pages, 1);
     layout->addLayout(buttons);
-    resize(560, 620);
+    resize(580, 700);
     FormShow();
 }
 
