@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "Clock.h"
+#include "Database.h"
 #include "DbRecord.h"
 #include "DesktopService.h"
 #include "ImportCommands.h"
@@ -25,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -48,7 +50,7 @@ const QString UpdateQuestion = QStringLiteral("Si vuole verificare se esistono v
 
 // Acts on the next modal dialog of type D as soon as it is open (its exec() runs meanwhile).
 template <class D>
-void onModal(std::function<void(D *)> act)
+QPointer<QTimer> onModal(std::function<void(D *)> act)
 {
     auto *timer = new QTimer;
     auto since = std::make_shared<QElapsedTimer>();
@@ -64,6 +66,7 @@ void onModal(std::function<void(D *)> act)
         }
     });
     timer->start(10);
+    return timer;
 }
 
 void loginAs(const QString &user, const QString &password)
@@ -151,6 +154,7 @@ private slots:
     void adminAccountKeepsNameAndRights();
     void deletingAsksFirstAndNeverRemovesAdmin();
     void userManagementIsForAdministratorsOnly();
+    void userRowHeldElsewhereIsNeitherEditedNorDeleted();
 
     void settingsShowActiveUserAndItaliaPreset();
     void settingsAnnullaChangesNothing();
@@ -562,6 +566,31 @@ void TestDesktop::userManagementIsForAdministratorsOnly()
     w.actGestioneUtentiExecute();
     QCOMPARE(title, QStringLiteral("Gestione Utenti"));
     QCOMPARE(headers, (QStringList{"Abilitato", "Nickname", "Cognome", "Nome", "Ufficio"}));
+}
+
+void TestDesktop::userRowHeldElsewhereIsNeitherEditedNorDeleted()
+{
+    addUser(QStringLiteral("conteso"), PasswordHash::hash(QStringLiteral("x")), true);
+    Database other; // another seat editing the same user
+    other.open(m_dm->Database1().name());
+    Statement hold(other.transaction(), QStringLiteral("UPDATE UTENTI SET NOME = 'Altro' WHERE USERNAME = 'conteso'"));
+    hold.execute();
+    TfrmUtenti w;
+    const int users = userCount();
+    selectUser(w, QStringLiteral("conteso"));
+    bool opened = false;
+    QPointer<QTimer> guard = onModal<TdlgUtenti>([&opened](TdlgUtenti *f) {
+        opened = true;
+        f->bAnnulla->click();
+    });
+    w.actModificaExecute();
+    m_ui.queueAnswer(true);
+    w.actEliminaExecute();
+    delete guard.data();
+    QVERIFY(!opened);
+    QCOMPARE(m_ui.texts(Kind::Warning), QStringList(2, QStringLiteral("Il record selezionato è utilizzato da un altro utente!")));
+    other.transaction().rollback();
+    QCOMPARE(userCount(), users);
 }
 
 // ---- settings ----
