@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr int Runs = 5;
+
 QString samples() { return QStringLiteral(CRONARCA_SAMPLES_DIR "/cards"); }
 
 std::unique_ptr<TTachoFile> decode(const QString &path)
@@ -121,6 +123,41 @@ long long writeCalls()
     return 0;
 }
 
+// A second-generation card with a year of activities in both applications; `tag` names the
+// archive's write mode in the figures.
+void yearOfActivities(const char *tag, int runs)
+{
+    std::vector<double> yearMs, yearCpuMs;
+    int yearRows = 0;
+    long long yearWrites = 0;
+    for (int run = 0; run < runs; ++run) {
+        wipe();
+        auto f = decode(samples() + QStringLiteral("/anon_card_003.DDD"));
+        if (!f)
+            break;
+        stretchToDays(*f, 365);
+        bool ok = false;
+        const long long w0 = writeCalls();
+        yearMs.push_back(timedMs([&] { ok = f->UpdateDriverCardDB(TDateTime(), TACHO_SUCCESSFULL); }, &yearCpuMs));
+        yearWrites = writeCalls() - w0;
+        yearRows = activityRows();
+        if (!ok) {
+            yearMs.clear();
+            break;
+        }
+    }
+    if (yearMs.empty()) {
+        std::printf("card import gen2_year%s failed\n", tag);
+        return;
+    }
+    const double ms = median(yearMs);
+    std::printf("card import gen2_year%s median_ms %.1f\n", tag, ms);
+    std::printf("card import gen2_year%s median_cpu_ms %.1f\n", tag, median(yearCpuMs));
+    std::printf("card import gen2_year%s activity_changes %d\n", tag, yearRows);
+    std::printf("card import gen2_year%s write_calls %lld\n", tag, yearWrites);
+    std::printf("card import gen2_year%s activity_changes_per_s %.0f\n", tag, yearRows / (ms / 1000.0));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -146,7 +183,6 @@ int main(int argc, char **argv)
     ActiveUser.BackupDisabled = false;
     ActiveUser.BackupDir = dir.path() + QStringLiteral("/BACKUP");
 
-    constexpr int Runs = 5;
     const QStringList names = QDir(samples()).entryList({QStringLiteral("*.DDD"), QStringLiteral("*.TGD")}, QDir::Files, QDir::Name);
     int real = 0;
     for (const QString &name : names) {
@@ -179,36 +215,11 @@ int main(int argc, char **argv)
         std::printf("card reimport_refused %s median_ms %.2f\n", qPrintable(label), median(dupMs));
     }
 
-    // A second-generation card with a year of activities in both applications.
-    std::vector<double> yearMs, yearCpuMs;
-    int yearRows = 0;
-    long long yearWrites = 0;
-    for (int run = 0; run < Runs; ++run) {
-        wipe();
-        auto f = decode(samples() + QStringLiteral("/anon_card_003.DDD"));
-        if (!f)
-            break;
-        stretchToDays(*f, 365);
-        bool ok = false;
-        const long long w0 = writeCalls();
-        yearMs.push_back(timedMs([&] { ok = f->UpdateDriverCardDB(TDateTime(), TACHO_SUCCESSFULL); }, &yearCpuMs));
-        yearWrites = writeCalls() - w0;
-        yearRows = activityRows();
-        if (!ok) {
-            yearMs.clear();
-            break;
-        }
-    }
-    if (yearMs.empty()) {
-        std::printf("card import gen2_year failed\n");
-    } else {
-        const double ms = median(yearMs);
-        std::printf("card import gen2_year median_ms %.1f\n", ms);
-        std::printf("card import gen2_year median_cpu_ms %.1f\n", median(yearCpuMs));
-        std::printf("card import gen2_year activity_changes %d\n", yearRows);
-        std::printf("card import gen2_year write_calls %lld\n", yearWrites);
-        std::printf("card import gen2_year activity_changes_per_s %.0f\n", yearRows / (ms / 1000.0));
-    }
+    yearOfActivities("", Runs);
+    // The same without synchronous page writes: what the storage itself costs, apart from the disk.
+    wipe();
+    tdm.Database1().setForcedWrites(false);
+    yearOfActivities("_async_writes", Runs);
     wipe();
     return 0;
 }

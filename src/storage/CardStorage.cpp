@@ -77,6 +77,10 @@ bool cardDayWithinValidity(TDateTime day, TDateTime validityBegin, TDateTime exp
 bool TTachoFile::UpdateDriverCardDB(TDateTime dwnDateTime, int info)
 {
     Q_UNUSED(dwnDateTime); // the download date-time comes from the file (UpdateDriversDownloadInfo)
+    if (!archiveOpen()) {
+        failureReason = QStringLiteral("archivio non aperto");
+        return false;
+    }
     try {
         dm->Transaction1().commitRetaining();
     } catch (const DbError &e) {

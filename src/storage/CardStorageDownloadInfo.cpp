@@ -3,6 +3,7 @@
 
 #include "ArchiveCopy.h"
 #include "CardStorage.h"
+#include "DownloadCommon.h"
 
 #include "Clock.h"
 #include "Constants.h"
@@ -86,6 +87,10 @@ TDateTime cardDownloadDateTime(const TDriverCardFile &rec, NameDate *fromName)
 bool TTachoFile::UpdateDriversDownloadInfo(TDateTime &downloadDateTime, int codiceErrore)
 {
     const TDriverCardFile &rec = driverCardFileRec;
+    if (!archiveOpen()) {
+        failureReason = QStringLiteral("archivio non aperto");
+        return false;
+    }
     NameDate nd;
     downloadDateTime = cardDownloadDateTime(rec, &nd);
     const bool described = codiceErrore == TACHO_SUCCESSFULL || codiceErrore == TACHO_FILE_INVALID ||

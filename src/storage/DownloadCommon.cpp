@@ -17,6 +17,8 @@ QString namePart(const QString &path)
 }
 } // namespace
 
+bool archiveOpen() { return dm && dm->isOpen(); }
+
 bool downloadCountsAsImported(int downloadState, int chkFirmaDisabled, bool vuNoFirma)
 {
     if (downloadState == TACHO_SUCCESSFULL)
@@ -30,6 +32,11 @@ bool TTachoFile::FileHasImported(const QString &fileHash, const QString &fileNam
     if (dbError)
         *dbError = false;
     const QString wanted = namePart(fileName);
+    if (!archiveOpen()) {
+        if (dbError)
+            *dbError = true;
+        return false;
+    }
     try {
         auto q = dm->creaQuery(QStringLiteral("SELECT FNAME_SRC, FNAME_DST, DOWNLOAD_STATE, CHK_FIRMA_DISABLED "
                                               "FROM DOWNLOAD_INFO WHERE FILE_HASH = :FILEHASH "

@@ -283,9 +283,19 @@ TEST_F(CardStorage, databaseErrorWhileTestingIsNotAlreadyImported)
         TTachoFile f;
         imported = f.FileHasImported(QStringLiteral("AB"), QStringLiteral("x.DDD"), &dbError);
     }
-    dm = saved;
     EXPECT_FALSE(imported);
     EXPECT_TRUE(dbError);
+
+    // No archive at all: the same answer, and the storage steps refuse without a statement.
+    dm = nullptr;
+    TTachoFile g;
+    dbError = false;
+    EXPECT_FALSE(g.FileHasImported(QStringLiteral("AB"), QStringLiteral("x.DDD"), &dbError));
+    EXPECT_TRUE(dbError);
+    EXPECT_FALSE(g.UpdateDriverCardDB(TDateTime(), TACHO_SUCCESSFULL));
+    TDateTime dt;
+    EXPECT_FALSE(g.UpdateDriversDownloadInfo(dt, TACHO_DB_UPDATE_ERROR));
+    dm = saved;
 }
 
 TEST_F(CardStorage, overlappingDownloadsLeaveEachChangeOnce)
