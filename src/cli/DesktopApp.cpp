@@ -8,6 +8,7 @@
 #include "TSplashForm.h"
 #include "Tdm.h"
 #include "TdlgRiepilogo.h"
+#include "TachoImporter.h"
 #include "TfrmMain.h"
 #include "TurquoiseGray.h"
 #include "WidgetDesktopService.h"
@@ -78,7 +79,7 @@ int runDesktop(int &argc, char **argv, const CliContext &context)
     }
 
     TfrmMain frmMain;
-    // Import pipeline: frmMain.setFileImporter(...) goes here.
+    frmMain.setFileImporter(tachoFileImporter());
     frmMain.show();
     splash.raise(); // the splash stays in front until its time is up
     frmMain.keepSplash(&splash, splashShown);

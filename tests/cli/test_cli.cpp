@@ -21,7 +21,11 @@ ProgramRun runProgram(const QStringList &args, const QStringList &extraEnv = {})
         env.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
     p.setProcessEnvironment(env);
     p.start(binDir() + QStringLiteral("/cronarca"), args);
-    p.waitForFinished(60000);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, QString(), QStringLiteral("the program did not end")};
+    }
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 } // namespace
