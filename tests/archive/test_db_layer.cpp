@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -315,6 +316,20 @@ TEST_P(DbLayer, activityProceduresLeaveExistingRowsUnchanged)
     EXPECT_EQ(q.asInt(QStringLiteral("VC")), 0);
 }
 
+TEST_P(DbLayer, pendingWorkIsNotKeptWhenTheArchiveCloses)
+{
+    {
+        Database other;
+        other.open(archive->name, archive->user, archive->password);
+        Statement ins(other.transaction(), QStringLiteral("INSERT INTO T_BIND (ID) VALUES (77)"));
+        ins.execute();
+    }
+    Statement q(db.transaction(), QStringLiteral("SELECT COUNT(*) FROM T_BIND"));
+    q.execute();
+    q.next();
+    EXPECT_EQ(q.asInt(0), 0);
+}
+
 TEST_P(DbLayer, workTablesArePrivateToTheirConnection)
 {
     run("INSERT INTO TEST_ACT (DRIVERS_ID) VALUES (1)");
@@ -400,6 +415,13 @@ TEST(EmbeddedArchive, aSecondProcessIsRefusedWithAClearMessage)
             << out.toStdString();
     }
     EXPECT_FALSE(QFile::exists(a->name + QStringLiteral(".lock")));
+    EXPECT_TRUE(secondProcess().contains(QStringLiteral("OPENED")));
+
+    // A lock left by a program that crashed (its process is gone) does not keep the archive shut.
+    QFile stale(a->name + QStringLiteral(".lock"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("2147483646\ncronarca\n" + QSysInfo::machineHostName().toLocal8Bit() + "\n");
+    stale.close();
     EXPECT_TRUE(secondProcess().contains(QStringLiteral("OPENED")));
     EXPECT_FALSE(qEnvironmentVariable("FIREBIRD_LOCK").isEmpty());
 }

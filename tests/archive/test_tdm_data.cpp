@@ -321,6 +321,13 @@ TEST_P(TdmArchive, lookupsRemarksAndOutOfScopeConditions)
                         "VALUES (4, 'ANNA', 'BIANCHI', 'I1000000000004')"));
     EXPECT_EQ(data->getDriverName(4), QStringLiteral("ANNA BIANCHI"));
     EXPECT_EQ(data->getDriverName(99), QString());
+    auto proc = data->creaProc(QStringLiteral("ins_up_driver_act"), 10);
+    EXPECT_EQ(proc->parameterNames().size(), 10);
+    proc->setTimestamp(QStringLiteral("P1"), TDateTime::fromDateTime(2024, 5, 2, 0, 1)).setInt(QStringLiteral("P8"), 4);
+    proc->setText(QStringLiteral("P10"), QStringLiteral("000000004020520240000001"));
+    proc->execute();
+    EXPECT_EQ(count(QStringLiteral("DRIVER_ACT"), QStringLiteral("WHERE DRIVERS_ID = 4")), 1);
+    EXPECT_THROW(data->creaProc(QStringLiteral("x\" (1); --"), 0), DbError);
     EXPECT_TRUE(data->insertDriverOsservazioni(4, QStringLiteral("I9999999999999"), QStringLiteral("no")));
     EXPECT_TRUE(data->insertDriverOsservazioni(4, QStringLiteral("I1000000000004"), QStringLiteral("ferie ad agosto")));
     EXPECT_EQ(count(QStringLiteral("DRIVERS"), QStringLiteral("WHERE OSSERVAZIONI = 'ferie ad agosto'")), 1);

@@ -197,14 +197,12 @@ void Database::close()
 {
     if (!m_att)
         return;
+    // Units of work end with a retaining commit or rollback: whatever is still pending here
+    // is an unfinished one and is not kept.
     if (m_transaction && m_transaction->isActive()) {
         try {
-            m_transaction->commit();
+            m_transaction->rollback();
         } catch (...) {
-            try {
-                m_transaction->rollback();
-            } catch (...) {
-            }
         }
     }
     m_transaction.reset();

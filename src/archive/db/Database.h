@@ -34,7 +34,7 @@ public:
     void create(const QString &name, const QString &user = QString(), const QString &password = QString());
     // Reattaches with forced (synchronous) writes switched on or off for the archive.
     void setForcedWrites(bool on, const QString &user = QString(), const QString &password = QString());
-    // Ends the program's transaction (rolled back if still active) and detaches.
+    // Ends the program's transaction (pending work is rolled back) and detaches.
     void close();
     // Removes the archive file; the attachment is closed afterwards.
     void drop();
