@@ -52,6 +52,7 @@ void wipe()
     // Deleted versions are collected now, not during the next timed import.
     for (const char *t : tables)
         dm->creaQuery(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t)))->execute();
+    dm->Transaction1().commitRetaining(); // and the pages it cleaned are written now
     QDir(ActiveUser.BackupDir).removeRecursively();
 }
 
