@@ -168,7 +168,7 @@ TEST_F(CardStorage, everySampleCardIsStoredCompletely)
         auto f = decodeAs(files[i], QStringLiteral("card_%1.DDD").arg(i));
         ASSERT_TRUE(f);
         const Expected e = expectedRows(*f);
-        ASSERT_TRUE(f->UpdateDriverCardDB(TDateTime(), TACHO_SUCCESSFULL)) << f->failureReason.toStdString();
+        ASSERT_TRUE(f->UpdateDriverCardDB(TDateTime(), TACHO_SUCCESSFULL)); // the reason may name the holder: not printed
 
         EXPECT_EQ(db().count(QStringLiteral("DRIVERS")), 1);
         EXPECT_EQ(db().count(QStringLiteral("DRIVERS_CARD")), 1);
@@ -196,9 +196,10 @@ TEST_F(CardStorage, everySampleCardIsStoredCompletely)
         EXPECT_EQ(q->asInt(QStringLiteral("DOWNLOAD_STATE")), TACHO_SUCCESSFULL);
         EXPECT_EQ(q->asInt(QStringLiteral("CHK_FIRMA_DISABLED")), 0);
         EXPECT_EQ(q->asText(QStringLiteral("FILE_HASH")), f->driverCardFileRec.fileHash);
-        EXPECT_EQ(q->asText(QStringLiteral("FNAME_DST")), f->archivedCopy);
+        // Compared without printing: the real samples' paths and bytes carry personal data.
+        EXPECT_TRUE(q->asText(QStringLiteral("FNAME_DST")) == f->archivedCopy);
         EXPECT_TRUE(f->archivedCopy.startsWith(db().backupDir + QStringLiteral("/Conducenti/")));
-        EXPECT_EQ(readWholeFile(f->archivedCopy), readWholeFile(files[i]));
+        EXPECT_TRUE(readWholeFile(f->archivedCopy) == readWholeFile(files[i]));
         EXPECT_EQ(q->asInt(QStringLiteral("CD_DRIVER_ACTIVITY")), f->driverCardFileRec.ef_Driver_Activity_Data);
         EXPECT_EQ(q->asInt(QStringLiteral("CD_IDENTIFICATION")), f->driverCardFileRec.ef_Identification);
         EXPECT_EQ(q->asDateTime(QStringLiteral("CD_ACT_END")), UnixToDateTime(f->driverCardFileRec.lastActivityRecordDate));
