@@ -92,6 +92,21 @@ int main(int argc, char **argv)
             const double us = medianMicroseconds(100, [&] { (void)f.DriversSignatureCheck(false); });
             std::printf("sign verify card test_gen2_3efs median_us %.1f\n", us);
         }
+        // A second-generation VU download of 1000 identical signed days: each copy is judged,
+        // the signature is computed once.
+        const VuBuild vu = makeGen2VuDownload(chain2);
+        ByteVec big(vu.bytes.begin(), vu.bytes.begin() + long(vu.transfers[2]) - 2);
+        const ByteVec day(vu.bytes.begin() + long(vu.transfers[1]) - 2, vu.bytes.begin() + long(vu.transfers[2]) - 2);
+        for (int i = 1; i < 1000; ++i)
+            big.insert(big.end(), day.begin(), day.end());
+        big.insert(big.end(), vu.bytes.begin() + long(vu.transfers[2]) - 2, vu.bytes.end());
+        TTachoFile v;
+        const Bytes vb(big.data(), big.size());
+        v.detect(vb);
+        if (v.VehiclesParse(vb) && v.VehiclesSignatureCheck(v.genType, false) == 0) {
+            const double us = medianMicroseconds(20, [&] { (void)v.VehiclesSignatureCheck(v.genType, false); });
+            std::printf("sign verify vu test_gen2_1000_days median_us %.1f\n", us);
+        }
         setWorkdir(previous);
     }
 

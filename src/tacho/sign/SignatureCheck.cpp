@@ -8,6 +8,7 @@
 #include "vu/VuObjects.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 // ---- signed card EFs, in the order they are checked ---------------------------------
@@ -83,18 +84,47 @@ public:
         it.reason = QStringLiteral("no signature block");
         report.items.push_back(it);
     }
-    // A signed block: its signature checked when the chain holds, else failed for the chain.
-    template <class Check>
-    void block(int gen, const QString &name, bool chainOk, Check check)
+    // A signed block. prepare(data, signature, scratch, why) finds the signed bytes and the
+    // signature; verify(data, signature) checks them. After the first block that failed the
+    // rest are not checked: a failed file needs no more proof, and a crafted file of
+    // countless transfers must not cost countless checks. A block identical to one
+    // already verified (same bytes, same signature) is not checked again.
+    template <class Prepare, class Verify>
+    void block(int gen, const QString &name, bool chainOk, Prepare prepare, Verify verify)
     {
         if (!chainOk) {
             add(TSignatureItem::Block, gen, name, {}, false, noCertificate);
             return;
         }
+        if (blockFailed) {
+            TSignatureItem it;
+            it.generation = gen;
+            it.name = name;
+            it.state = TSignatureItem::Skipped;
+            it.reason = QStringLiteral("not checked after an earlier failure");
+            report.items.push_back(it);
+            return;
+        }
+        Bytes data, signature;
+        std::vector<uint8_t> scratch;
         QString why = badSignature;
-        const bool good = check(why);
+        bool good = prepare(data, signature, scratch, why);
+        if (good) {
+            std::vector<uint8_t> key = shaForKeyBits(256, data);
+            key.insert(key.end(), signature.begin(), signature.end());
+            good = verified.count(key) || verify(data, signature);
+            if (good)
+                verified.insert(std::move(key));
+        }
         add(TSignatureItem::Block, gen, name, {}, good, why);
+        blockFailed = blockFailed || !good;
     }
+
+private:
+    bool blockFailed = false;
+    std::set<std::vector<uint8_t>> verified;
+
+public:
     TSignatureReport finish()
     {
         report.answer = ok ? 0 : 1;
@@ -147,9 +177,14 @@ void checkCardGen1(const TTachoFile &f, ReportBuilder &rb)
             rb.addUnsigned(1, QString::fromLatin1(e.name));
             continue;
         }
-        rb.block(1, QString::fromLatin1(e.name), chainOk, [&](QString &) {
-            return rsa.checkSignature(bytesOf(ef->rawData, ef->rawSize), Bytes(sig.buf));
-        });
+        rb.block(
+            1, QString::fromLatin1(e.name), chainOk,
+            [&](Bytes &data, Bytes &signature, std::vector<uint8_t> &, QString &) {
+                data = bytesOf(ef->rawData, ef->rawSize);
+                signature = Bytes(sig.buf);
+                return true;
+            },
+            [&](Bytes data, Bytes signature) { return rsa.checkSignature(data, signature); });
     }
 }
 
@@ -209,13 +244,18 @@ void checkCardGen2(const TTachoFile &f, ReportBuilder &rb)
             rb.addUnsigned(2, QString::fromLatin1(e.name));
             continue;
         }
-        rb.block(2, QString::fromLatin1(e.name), chainOk, [&](QString &why) {
-            if (sig.ssize > sizeof sig.buf) {
-                why = QStringLiteral("signature of %1 bytes not kept whole").arg(sig.ssize);
-                return false;
-            }
-            return ecc.checkSignature(bytesOf(ef->rawData, ef->rawSize), Bytes(sig.buf, sig.ssize));
-        });
+        rb.block(
+            2, QString::fromLatin1(e.name), chainOk,
+            [&](Bytes &data, Bytes &signature, std::vector<uint8_t> &, QString &why) {
+                if (sig.ssize > sizeof sig.buf) {
+                    why = QStringLiteral("signature of %1 bytes not kept whole").arg(sig.ssize);
+                    return false;
+                }
+                data = bytesOf(ef->rawData, ef->rawSize);
+                signature = Bytes(sig.buf, sig.ssize);
+                return true;
+            },
+            [&](Bytes data, Bytes signature) { return ecc.checkSignature(data, signature); });
     }
 }
 
@@ -315,12 +355,13 @@ void checkVuGen1(const TTachoFile &f, ReportBuilder &rb)
             rb.add(TSignatureItem::Block, 1, name, {}, false, QStringLiteral("transfer missing"));
             return;
         }
-        rb.block(1, name, chainOk, [&](QString &why) {
-            Bytes signedBytes;
-            if (!gen1SignedBytes(*t, overview, signedBytes, why))
-                return false;
-            return rsa.checkSignature(signedBytes, Bytes(t->signature).first(std::min<size_t>(t->signature.size(), RSA_SIGNATURE_SIZE)));
-        });
+        rb.block(
+            1, name, chainOk,
+            [&](Bytes &data, Bytes &signature, std::vector<uint8_t> &, QString &why) {
+                signature = signatureOf(*t);
+                return gen1SignedBytes(*t, overview, data, why);
+            },
+            [&](Bytes data, Bytes signature) { return rsa.checkSignature(data, signature); });
     });
 }
 
@@ -335,18 +376,21 @@ void checkVuGen2(const TTachoFile &f, ReportBuilder &rb)
             rb.add(TSignatureItem::Block, 2, name, {}, false, QStringLiteral("transfer missing"));
             return;
         }
-        rb.block(2, name, chainOk, [&](QString &why) {
-            if (t->ssize <= 0) {
-                why = QStringLiteral("no signature");
-                return false;
-            }
-            if (overview)
-                return ecc.checkSignature(Bytes(gen2OverviewSignedBytes(f)), signatureOf(*t));
-            Bytes signedBytes;
-            if (!gen2SignedBytes(*t, signedBytes, why))
-                return false;
-            return ecc.checkSignature(signedBytes, signatureOf(*t));
-        });
+        rb.block(
+            2, name, chainOk,
+            [&](Bytes &data, Bytes &signature, std::vector<uint8_t> &scratch, QString &why) {
+                if (t->ssize <= 0) {
+                    why = QStringLiteral("no signature");
+                    return false;
+                }
+                signature = signatureOf(*t);
+                if (!overview)
+                    return gen2SignedBytes(*t, data, why);
+                scratch = gen2OverviewSignedBytes(f);
+                data = Bytes(scratch);
+                return true;
+            },
+            [&](Bytes data, Bytes signature) { return ecc.checkSignature(data, signature); });
     });
 }
 
@@ -389,7 +433,7 @@ TSignatureReport checkVehicleUnitSignatures(const TTachoFile &file, int genType)
 QString signatureItemLine(const TSignatureItem &item)
 {
     static const char *const kinds[] = {"root", "certificate", "block"};
-    static const char *const states[] = {"verified", "failed", "unsigned"};
+    static const char *const states[] = {"verified", "failed", "unsigned", "skipped"};
     QStringList fields{QString::fromLatin1(kinds[item.kind]), QString::number(item.generation), item.name,
                        item.kind == TSignatureItem::Block ? QString() : (item.key.isEmpty() ? QStringLiteral("-") : item.key),
                        QString::fromLatin1(states[item.state])};

@@ -11,7 +11,7 @@ class TTachoFile;
 
 struct TSignatureItem {
     enum Kind { RootKey, Certificate, Block };
-    enum State { Verified, Failed, Unsigned };
+    enum State { Verified, Failed, Unsigned, Skipped };
     Kind kind = Block;
     int generation = 1;
     QString name;   // "member-state", "card", "EF_Identification", "vu-overview", ...

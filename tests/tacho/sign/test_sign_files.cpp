@@ -287,6 +287,40 @@ TEST_F(SignFiles, gen1VuIntactPassesAndAChangeInAnyTransferFails)
     EXPECT_EQ(answer(flippedAt(vu.bytes, vu.transfers[0] + 200)), 1) << "VU certificate";
 }
 
+TEST_F(SignFiles, blocksAfterTheFirstFailureAreNotChecked)
+{
+    const VuBuild vu = makeGen1VuDownload(sharedGen1Chain());
+    const TSignatureReport r = report(flippedAt(vu.bytes, vu.transfers[2] + 3)); // events and faults
+    std::vector<std::pair<QString, TSignatureItem::State>> blocks;
+    for (const TSignatureItem &i : r.items)
+        if (i.kind == TSignatureItem::Block)
+            blocks.emplace_back(i.name, i.state);
+    const std::vector<std::pair<QString, TSignatureItem::State>> expected = {
+        {QStringLiteral("vu-overview"), TSignatureItem::Verified},
+        {QStringLiteral("vu-activities-2018-06-14"), TSignatureItem::Verified},
+        {QStringLiteral("vu-events-faults"), TSignatureItem::Failed},
+        {QStringLiteral("vu-detailed-speed"), TSignatureItem::Skipped},
+        {QStringLiteral("vu-technical-data"), TSignatureItem::Skipped},
+    };
+    EXPECT_EQ(blocks, expected);
+    EXPECT_EQ(r.answer, 1);
+}
+
+TEST_F(SignFiles, repeatedIdenticalTransfersAreJudgedEachByItsOwnBytes)
+{
+    // The same signed day three times passes; a changed copy among them fails.
+    const VuBuild vu = makeGen2VuDownload(sharedGen2Chain());
+    const ByteVec day(vu.bytes.begin() + long(vu.transfers[1]) - 2, vu.bytes.begin() + long(vu.transfers[2]) - 2);
+    ByteVec repeated(vu.bytes.begin(), vu.bytes.begin() + long(vu.transfers[2]) - 2);
+    repeated.insert(repeated.end(), day.begin(), day.end());
+    const size_t changedCopy = repeated.size();
+    repeated.insert(repeated.end(), day.begin(), day.end());
+    repeated.insert(repeated.end(), vu.bytes.begin() + long(vu.transfers[2]) - 2, vu.bytes.end());
+    EXPECT_EQ(answer(repeated), 0);
+    EXPECT_EQ(decoded(repeated)->VuActivities.size(), 3u);
+    EXPECT_EQ(answer(flippedAt(repeated, changedCopy + 2 + 5)), 1);
+}
+
 TEST_F(SignFiles, gen1VuOverviewDigestCoversFromByte388To128BeforeTheEnd)
 {
     const Gen1Chain &chain = sharedGen1Chain();
