@@ -78,6 +78,7 @@ protected:
 class RealCards : public ::testing::Test {
 protected:
     KeyFolder folder;
+    // The second name holds a card number: failures name the files by index only.
     const char *files[2] = {"real_gen1_ru_2016.DDD", "C_E22396565Q000000_E_20070220_1759.TGD"};
     void SetUp() override
     {
@@ -92,7 +93,7 @@ TEST_F(RealCards, verifyCompletely)
 {
     const int signedBlocks[] = {12, 9};
     for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(files[i]);
+        SCOPED_TRACE("real file " + std::to_string(i));
         const TSignatureReport r = report(card(files[i]));
         EXPECT_EQ(r.answer, 0) << failures(r);
         EXPECT_EQ(countItems(r, TSignatureItem::Certificate, TSignatureItem::Verified), 2);
@@ -103,9 +104,9 @@ TEST_F(RealCards, verifyCompletely)
 
 TEST_F(RealCards, oneChangedActivityByteFailsTheCheck)
 {
-    for (const char *name : files) {
-        SCOPED_TRACE(name);
-        ByteVec bytes = card(name);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("real file " + std::to_string(i));
+        ByteVec bytes = card(files[i]);
         const size_t activity = cardBlockData(bytes, 0x0504, 0x00);
         const TSignatureReport r = report(flippedAt(bytes, activity + 200));
         EXPECT_EQ(r.answer, 1);
@@ -132,8 +133,8 @@ TEST_F(RealCards, rootKeyFileOfWrongSizeOrMissingFailsEveryFile)
             k.resize(size_t(c.size), 0x00);
             folder.writeRootKey(k);
         }
-        for (const char *name : files)
-            EXPECT_EQ(answer(card(name)), 1) << c.what << " " << name;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(answer(card(files[i])), 1) << c.what << ", real file " << i;
     }
 }
 
