@@ -30,18 +30,27 @@ void tellWarning(const TTachoFile &f, const QString &text)
         userInteraction().warning(text);
 }
 
-// Ends a unit that wrote only the download record: kept when it was written, else undone.
-void endRecordUnit(bool written)
+// Ends a unit that wrote only the download record: kept when it was written, else undone,
+// and then the copy made for it goes too.
+void endRecordUnit(TTachoFile &f, bool written)
 {
     if (!dm)
         return;
     try {
-        if (written)
+        if (written) {
             dm->Transaction1().commitRetaining();
-        else
-            dm->Transaction1().rollbackRetaining();
+            return;
+        }
     } catch (const std::exception &) {
     }
+    try {
+        dm->Transaction1().rollbackRetaining();
+    } catch (const std::exception &) {
+    }
+    if (f.archivedCopyCreated && !f.archivedCopy.isEmpty())
+        QFile::remove(f.archivedCopy);
+    f.archivedCopy.clear();
+    f.archivedCopyCreated = false;
 }
 } // namespace
 
@@ -116,7 +125,7 @@ int TTachoFile::ParseFile(const QString &fName, int cntFiles, int totaleFiles, b
     const auto storeFailure = [&](int code) {
         const bool written = card ? UpdateDriversDownloadInfo(downloadDateTime, code)
                                   : UpdateVehiclesDownloadInfo(downloadDateTime, code);
-        endRecordUnit(written);
+        endRecordUnit(*this, written);
     };
 
     if (dbError) {

@@ -257,6 +257,7 @@ bool TTachoFile::UpdateVehiclesDownloadInfo(TDateTime &downloadDateTime, int cod
     ArchiveCopies own;
     ArchiveCopies &copies = vuUnitCopies ? *vuUnitCopies : own;
     QString archived;
+    bool created = false;
     if (codiceErrore != TACHO_DB_UPDATE_ERROR && !ActiveUser.BackupDisabled) {
         QStringList parts{QStringLiteral("Veicoli"), QStringLiteral("%1,%2").arg(vrn.leftJustified(13, u'_'), vin)};
         if (fromOverview)
@@ -268,6 +269,7 @@ bool TTachoFile::UpdateVehiclesDownloadInfo(TDateTime &downloadDateTime, int cod
             return false;
         }
         archived = copy.path;
+        created = copy.created;
     }
 
     const bool ok = step(nullptr, failureReason, [&] {
@@ -305,6 +307,7 @@ bool TTachoFile::UpdateVehiclesDownloadInfo(TDateTime &downloadDateTime, int cod
     }
     own.commit();
     archivedCopy = archived;
+    archivedCopyCreated = created;
     return true;
 }
 
