@@ -117,8 +117,14 @@ int main(int argc, char **argv)
 
     const QString dir = QStringLiteral(CRONARCA_SAMPLES_DIR "/cards");
     std::vector<Sample> samples;
-    for (const QString &name : QDir(dir).entryList({QStringLiteral("*.DDD"), QStringLiteral("*.TGD")}, QDir::Files, QDir::Name))
-        samples.push_back({QFileInfo(name).completeBaseName(), readFile(dir + u'/' + name)});
+    int other = 0;
+    for (const QString &name : QDir(dir).entryList({QStringLiteral("*.DDD"), QStringLiteral("*.TGD")}, QDir::Files, QDir::Name)) {
+        // Names of real downloads may carry a card number: only ours are printed as they are.
+        QString label = QFileInfo(name).completeBaseName();
+        if (!label.startsWith(QStringLiteral("anon_")) && !label.startsWith(QStringLiteral("real_")))
+            label = QStringLiteral("sample_%1").arg(++other);
+        samples.push_back({label, readFile(dir + u'/' + name)});
+    }
     if (samples.empty()) {
         printf("card decode skipped: no sample cards in %s\n", qPrintable(dir));
         return 0;

@@ -260,8 +260,9 @@ TEST(CardSamples, everySampleDecodesWithoutErrorAndCountsBothGenerations)
     SKIP_WITHOUT_SAMPLES();
     const QStringList files = QDir(samplesDir() + "/cards").entryList({"*.DDD", "*.TGD"}, QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), 10);
-    for (const QString &name : files) {
-        SCOPED_TRACE(name.toStdString());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString &name = files[i];
+        SCOPED_TRACE("sample file #" + std::to_string(i)); // real file names carry card numbers
         Decoded d = decodeSample(name);
         const TTachoFile &f = *d.file;
         EXPECT_EQ(f.srcType, SRC_TYPE_CARD);
@@ -388,11 +389,13 @@ TEST(CardSamples, realFilesGiveReadableHolderDataAndTheirSignatureBlocks)
 {
     SKIP_WITHOUT_SAMPLES();
     struct Case {
+        const char *label; // the second file's name carries its card number
         const char *file;
         int signatures;
-    } const cases[] = {{"real_gen1_ru_2016.DDD", 12}, {"C_E22396565Q000000_E_20070220_1759.TGD", 9}};
+    } const cases[] = {{"real gen1 #1", "real_gen1_ru_2016.DDD", 12},
+                       {"real gen1 #2", "C_E22396565Q000000_E_20070220_1759.TGD", 9}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.label);
         Decoded d = decodeSample(QString::fromLatin1(c.file));
         ASSERT_TRUE(d.ok);
         const TTachoFile &f = *d.file;
