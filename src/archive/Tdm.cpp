@@ -176,6 +176,35 @@ bool Tdm::run(const QString &sql, const std::function<void(Statement &)> &bind)
     }
 }
 
+bool Tdm::commitPending()
+{
+    try {
+        Transaction1().commitRetaining();
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+bool Tdm::unitOfWork(const std::function<bool()> &work)
+{
+    bool ok = false;
+    try {
+        ok = work();
+        if (ok)
+            Transaction1().commitRetaining();
+    } catch (const DbError &) {
+        ok = false;
+    }
+    if (!ok) {
+        try {
+            Transaction1().rollbackRetaining();
+        } catch (const DbError &) {
+        }
+    }
+    return ok;
+}
+
 int64_t Tdm::GetGenerator(const QString &name, int64_t increment)
 {
     if (!DbRecord::isIdentifier(name))
@@ -248,7 +277,7 @@ bool Tdm::SaveSettings()
     // Settings that could not be read are not written back over the stored ones.
     if (!m_settingsLoaded || !m_db.isOpen())
         return false;
-    try {
+    return unitOfWork([&] {
         auto text = creaQuery(QStringLiteral("UPDATE OR INSERT INTO IMPOSTAZIONI (SIGLA, VAL_S) VALUES (:SIGLA, :V) MATCHING (SIGLA)"));
         auto integer = creaQuery(QStringLiteral("UPDATE OR INSERT INTO IMPOSTAZIONI (SIGLA, VAL_I) VALUES (:SIGLA, :V) MATCHING (SIGLA)"));
         auto real = creaQuery(QStringLiteral("UPDATE OR INSERT INTO IMPOSTAZIONI (SIGLA, VAL_F) VALUES (:SIGLA, :V) MATCHING (SIGLA)"));
@@ -276,15 +305,8 @@ bool Tdm::SaveSettings()
                 },
                 s.field);
         }
-        Transaction1().commitRetaining();
         return true;
-    } catch (const DbError &) {
-        try {
-            Transaction1().rollbackRetaining();
-        } catch (const DbError &) {
-        }
-        return false;
-    }
+    });
 }
 
 bool Tdm::hasUsers()
@@ -305,7 +327,7 @@ bool Tdm::createAdminAccount(const QString &password)
     const QString hashed = PasswordHash::hash(password);
     if (hashed.isEmpty())
         return false;
-    try {
+    return unitOfWork([&] {
         auto q = creaQuery(QStringLiteral(
             "INSERT INTO UTENTI (UTENTI_ID, USERNAME, PASSWD, ISADMIN, CANPUBLISH, ABILITATO) "
             "VALUES (GEN_ID(GEN_UTENTI_ID, 1), :USERNAME, :PASSWD, :FLAG, :FLAG, :FLAG)"));
@@ -313,15 +335,8 @@ bool Tdm::createAdminAccount(const QString &password)
         q->setText(QStringLiteral("PASSWD"), hashed);
         q->setText(QStringLiteral("FLAG"), QStringLiteral("S"));
         q->execute();
-        Transaction1().commitRetaining();
         return true;
-    } catch (const DbError &) {
-        try {
-            Transaction1().rollbackRetaining();
-        } catch (const DbError &) {
-        }
-        return false;
-    }
+    });
 }
 
 bool Tdm::askAdminAccount()
@@ -400,29 +415,16 @@ bool Tdm::deleteDriverDownloadInfo(int, const QString &identification)
 
 bool Tdm::deleteDriver(int id, const QString &identification)
 {
-    bool ok = false;
-    try {
-        Transaction1().commitRetaining();
-        ok = true;
-        for (const char *t : driverTables) {
-            ok = deleteTableItems(QLatin1String(t), QStringLiteral("DRIVERS_ID"), id);
-            if (!ok)
-                break;
-        }
-        ok = ok && deleteDriverDownloadInfo(id, identification);
-        ok = ok && deleteTableItems(QStringLiteral("DRIVERS"), QStringLiteral("DRIVERS_ID"), id);
-        if (ok)
-            Transaction1().commitRetaining();
-        else
-            Transaction1().rollbackRetaining();
-    } catch (const DbError &) {
-        try {
-            Transaction1().rollbackRetaining();
-        } catch (const DbError &) {
-        }
+    if (!commitPending())
         return false;
-    }
-    return ok;
+    return unitOfWork([&] {
+        for (const char *t : driverTables) {
+            if (!deleteTableItems(QLatin1String(t), QStringLiteral("DRIVERS_ID"), id))
+                return false;
+        }
+        return deleteDriverDownloadInfo(id, identification) &&
+               deleteTableItems(QStringLiteral("DRIVERS"), QStringLiteral("DRIVERS_ID"), id);
+    });
 }
 
 bool Tdm::deleteVehicleDownloadInfo(int, const QString &registration, const QString &vin)
@@ -446,8 +448,9 @@ bool Tdm::deleteVehicleOverviewDetails(int overview)
 
 bool Tdm::deleteVehicle(int id, const QString &registration, const QString &vin)
 {
-    try {
-        Transaction1().commitRetaining();
+    if (!commitPending())
+        return false;
+    return unitOfWork([&] {
         std::vector<int> overviews;
         {
             auto q = creaQuery(QStringLiteral("SELECT VEHICLE_OVERVIEW_ID FROM VEHICLE_OVERVIEW WHERE VEHICLES_ID = :ID"));
@@ -456,27 +459,14 @@ bool Tdm::deleteVehicle(int id, const QString &registration, const QString &vin)
             while (q->next())
                 overviews.push_back(q->asInt(0));
         }
-        bool ok = true;
         for (int o : overviews) {
-            ok = deleteVehicleOverviewDetails(o);
-            if (!ok)
-                break;
+            if (!deleteVehicleOverviewDetails(o))
+                return false;
         }
-        ok = ok && deleteTableItems(QStringLiteral("VEHICLE_OVERVIEW"), QStringLiteral("VEHICLES_ID"), id);
-        ok = ok && deleteVehicleDownloadInfo(id, registration, vin);
-        ok = ok && deleteTableItems(QStringLiteral("VEHICLES"), QStringLiteral("VEHICLES_ID"), id);
-        if (ok)
-            Transaction1().commitRetaining();
-        else
-            Transaction1().rollbackRetaining();
-        return ok;
-    } catch (const DbError &) {
-        try {
-            Transaction1().rollbackRetaining();
-        } catch (const DbError &) {
-        }
-        return false;
-    }
+        return deleteTableItems(QStringLiteral("VEHICLE_OVERVIEW"), QStringLiteral("VEHICLES_ID"), id) &&
+               deleteVehicleDownloadInfo(id, registration, vin) &&
+               deleteTableItems(QStringLiteral("VEHICLES"), QStringLiteral("VEHICLES_ID"), id);
+    });
 }
 
 bool Tdm::insertDriverOsservazioni(int id, const QString &identification, const QString &text)

@@ -100,6 +100,10 @@ public:
 
 private:
     bool run(const QString &sql, const std::function<void(Statement &)> &bind);
+    bool commitPending();
+    // Runs work as one unit: committed (retaining) when it returns true, else rolled back,
+    // also when a statement raises.
+    bool unitOfWork(const std::function<bool()> &work);
     bool deleteVehicleOverviewRows(int overview);
 
     Database m_db;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -52,4 +53,29 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// Base of a test suite run in both modes on one fresh archive per suite and mode.
+template <class Suite>
+class ArchiveSuite : public ::testing::TestWithParam<ArchiveMode> {
+protected:
+    static void TearDownTestSuite() { archives().clear(); }
+    // The suite's archive for the current mode, created on first use; prepare runs once on it.
+    template <class Prepare>
+    static std::shared_ptr<TestArchive> suiteArchive(ArchiveMode mode, Prepare prepare)
+    {
+        auto &a = archives()[mode];
+        if (!a) {
+            a = TestArchive::create(mode);
+            prepare(*a);
+        }
+        return a;
+    }
+
+private:
+    static std::map<ArchiveMode, std::shared_ptr<TestArchive>> &archives()
+    {
+        static std::map<ArchiveMode, std::shared_ptr<TestArchive>> a;
+        return a;
+    }
 };

@@ -18,28 +18,19 @@
 
 namespace {
 
-class DbLayer : public ::testing::TestWithParam<ArchiveMode> {
+class DbLayer : public ArchiveSuite<DbLayer> {
 protected:
-    static void TearDownTestSuite() { archives().clear(); }
-    static std::map<ArchiveMode, std::shared_ptr<TestArchive>> &archives()
-    {
-        static std::map<ArchiveMode, std::shared_ptr<TestArchive>> a;
-        return a;
-    }
-
     void SetUp() override
     {
         SKIP_OR_FAIL_WITHOUT_SERVER(GetParam());
-        auto &a = archives()[GetParam()];
-        if (!a) {
-            a = TestArchive::create(GetParam());
+        auto a = suiteArchive(GetParam(), [](TestArchive &t) {
             Database db;
-            db.open(a->name, a->user, a->password);
+            db.open(t.name, t.user, t.password);
             db.executeImmediate(QStringLiteral(
                 "CREATE TABLE T_BIND (ID INTEGER NOT NULL PRIMARY KEY, I INTEGER, B BIGINT, N NUMERIC(9,2), "
                 "D DOUBLE PRECISION, SM SMALLINT, V VARCHAR(5), C CHAR(3), DT DATE, TS TIMESTAMP, "
                 "BL BLOB SUB_TYPE 0, TX BLOB SUB_TYPE 1)"));
-        }
+        });
         archive = a;
         db.open(a->name, a->user, a->password);
         for (const char *t : {"T_BIND", "UTENTI", "IMPOSTAZIONI", "DRIVERS_CARD", "DRIVER_ACT", "VEHICLE_ACT", "VEHICLES"})

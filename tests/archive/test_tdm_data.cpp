@@ -15,21 +15,12 @@
 
 namespace {
 
-class TdmArchive : public ::testing::TestWithParam<ArchiveMode> {
+class TdmArchive : public ArchiveSuite<TdmArchive> {
 protected:
-    static void TearDownTestSuite() { archives().clear(); }
-    static std::map<ArchiveMode, std::shared_ptr<TestArchive>> &archives()
-    {
-        static std::map<ArchiveMode, std::shared_ptr<TestArchive>> a;
-        return a;
-    }
-
     void SetUp() override
     {
         SKIP_OR_FAIL_WITHOUT_SERVER(GetParam());
-        auto &a = archives()[GetParam()];
-        if (!a)
-            a = TestArchive::create(GetParam());
+        auto a = suiteArchive(GetParam(), [](TestArchive &) {});
         archive = a;
         saved = ActiveUser;
         data = std::make_unique<Tdm>();

@@ -193,19 +193,24 @@ void Database::attach(const QString &name, const QString &user, const QString &p
     m_transaction->start();
 }
 
-void Database::close()
+void Database::discardTransaction()
 {
-    if (!m_att)
-        return;
     // Units of work end with a retaining commit or rollback: whatever is still pending here
     // is an unfinished one and is not kept.
     if (m_transaction && m_transaction->isActive()) {
         try {
             m_transaction->rollback();
-        } catch (...) {
+        } catch (const DbError &) {
         }
     }
     m_transaction.reset();
+}
+
+void Database::close()
+{
+    if (!m_att)
+        return;
+    discardTransaction();
     FbStatus st;
     m_att->detach(st.w());
     if (st.w()->getState() & IStatus::STATE_ERRORS)
@@ -218,13 +223,7 @@ void Database::drop()
 {
     if (!m_att)
         return;
-    if (m_transaction && m_transaction->isActive()) {
-        try {
-            m_transaction->rollback();
-        } catch (...) {
-        }
-    }
-    m_transaction.reset();
+    discardTransaction();
     FbStatus st;
     m_att->dropDatabase(st.w());
     if (st.w()->getState() & IStatus::STATE_ERRORS) {

@@ -51,6 +51,7 @@ public:
     Firebird::IAttachment *handle() const { return m_att; }
 
 private:
+    void discardTransaction();
     void attach(const QString &name, const QString &user, const QString &password, bool create, int forcedWrites = -1);
 
     Firebird::IAttachment *m_att = nullptr;

@@ -79,6 +79,24 @@ int64_t pow10(int e)
     return r;
 }
 
+// The stored value of an integer column (SMALLINT, INTEGER, BIGINT), scale not applied.
+int64_t rawInteger(unsigned type, const unsigned char *p)
+{
+    if (type == SQL_SHORT) {
+        int16_t x;
+        std::memcpy(&x, p, sizeof x);
+        return x;
+    }
+    if (type == SQL_LONG) {
+        int32_t x;
+        std::memcpy(&x, p, sizeof x);
+        return x;
+    }
+    int64_t x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+
 std::vector<Statement::Field> describe(IMessageMetadata *meta, bool withNames)
 {
     FbStatus st;
@@ -596,20 +614,10 @@ int64_t Statement::asInt64(int index) const
     const unsigned char *p = m_outBuf.data() + f.offset;
     int64_t v = 0;
     switch (f.type) {
-    case SQL_SHORT: {
-        int16_t x;
-        std::memcpy(&x, p, sizeof x);
-        v = x;
-        break;
-    }
-    case SQL_LONG: {
-        int32_t x;
-        std::memcpy(&x, p, sizeof x);
-        v = x;
-        break;
-    }
+    case SQL_SHORT:
+    case SQL_LONG:
     case SQL_INT64:
-        std::memcpy(&v, p, sizeof v);
+        v = rawInteger(f.type, p);
         break;
     case SQL_BOOLEAN:
         return *p != 0;
@@ -646,22 +654,8 @@ double Statement::asDouble(int index) const
     }
     case SQL_SHORT:
     case SQL_LONG:
-    case SQL_INT64: {
-        const int scale = f.scale;
-        int64_t raw = 0;
-        if (f.type == SQL_SHORT) {
-            int16_t x;
-            std::memcpy(&x, p, sizeof x);
-            raw = x;
-        } else if (f.type == SQL_LONG) {
-            int32_t x;
-            std::memcpy(&x, p, sizeof x);
-            raw = x;
-        } else {
-            std::memcpy(&raw, p, sizeof raw);
-        }
-        return double(raw) / double(pow10(-std::min(scale, 0)));
-    }
+    case SQL_INT64:
+        return double(rawInteger(f.type, p)) / double(pow10(-std::min(f.scale, 0)));
     case SQL_VARYING:
     case SQL_TEXT:
         return asText(index).trimmed().toDouble();
