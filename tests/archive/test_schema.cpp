@@ -242,7 +242,8 @@ TEST_P(InitCommand, createsAnArchiveWithTheCompleteSchema)
 
 TEST_P(InitCommand, refusesAnExistingArchiveAndMissingPasswordsWithoutTouchingAnything)
 {
-    ASSERT_EQ(init({QStringLiteral("--admin-password-file"), passwordFile}).code, 0);
+    const ProcResult first = init({QStringLiteral("--admin-password-file"), passwordFile});
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
     const ProcResult again = init({QStringLiteral("--admin-password-file"), passwordFile});
     EXPECT_EQ(again.code, 1);
     if (GetParam() == ArchiveMode::Embedded)
