@@ -4,8 +4,11 @@
 #include "Constants.h"
 #include "ImportCommands.h"
 #include "Progress.h"
+#include "SchemaUpgrade.h"
 #include "TachoImporter.h"
 #include "Tdm.h"
+
+#include <QFileInfo>
 
 // cronarca import PATH...: files, .zip/.rar archives and folders (every .DDD file of the tree).
 // One line per file on stdout, "<code>\t<summary line>", then the counts.
@@ -15,12 +18,18 @@ int cmdImport(CliContext &c)
         printLine(c.err, QStringLiteral("Usage: cronarca import [--archive DB] PATH..."));
         return ExitUsage;
     }
+    const QString archive = c.archive.isEmpty() ? defaultArchivePath() : c.archive;
+    if (!Database::isServerName(archive) && !QFileInfo::exists(archive)) {
+        printLine(c.err, QStringLiteral("cronarca: the archive %1 does not exist; create it with 'cronarca init'").arg(archive));
+        return ExitFailed;
+    }
     Tdm data;
     dm = &data;
     struct Reset {
         ~Reset() { dm = nullptr; }
     } reset;
-    if (!data.DataModuleCreate(c.archive))
+    // Opens the archive, brings an older layout up to date and loads the settings.
+    if (!SchemaUpgrade::startDataModule(data, archive))
         return ExitFailed;
 
     TerminalProgressSink progress;
