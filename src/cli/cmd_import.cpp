@@ -29,8 +29,10 @@ int cmdImport(CliContext &c)
         ~Reset() { dm = nullptr; }
     } reset;
     // Opens the archive, brings an older layout up to date and loads the settings.
-    if (!SchemaUpgrade::startDataModule(data, archive))
+    if (!SchemaUpgrade::startDataModule(data, archive)) {
+        printLine(c.err, QStringLiteral("cronarca: the archive %1 could not be opened").arg(archive));
         return ExitFailed;
+    }
 
     TerminalProgressSink progress;
     setProgressSink(&progress);

@@ -13,7 +13,9 @@ void setUserInteraction(Interaction *impl) { current = impl ? impl : &defaultInt
 void ScriptedInteraction::record(Kind kind, const QString &text)
 {
     m_log.push_back({kind, text});
-    if (m_echo && (kind == Kind::Information || kind == Kind::Warning || kind == Kind::Error)) {
+    // Without a person to answer, questions and prompts are shown too, so that a refusal
+    // that follows them is understood.
+    if (m_echo && kind != Kind::OpenFiles && kind != Kind::Folder && kind != Kind::SaveFile) {
         fprintf(stderr, "%s\n", text.toUtf8().constData());
         fflush(stderr);
     }
