@@ -3,6 +3,7 @@
 // ISO-8601 UTC (null for none), card numbers and names are text, raw bytes hex.
 
 #include "Codec.h"
+#include "JsonFields.h"
 #include "TachoJson.h"
 #include "TTachoFile.h"
 #include "card/CardEFs.h"
@@ -12,46 +13,12 @@
 
 namespace {
 
+using namespace jsonfields;
 using Obj = QJsonObject;
-
-QJsonValue timeJson(uint32_t t)
-{
-    const TDateTime d = UnixToDateTime(t);
-    if (t == 0 || d.isZero())
-        return QJsonValue::Null;
-    return d.toIso();
-}
-
-QString hexJson(Bytes b) { return QString::fromLatin1(toHex(b)); }
-template <size_t N>
-QString hexJson(const uint8_t (&a)[N])
-{
-    return hexJson(Bytes(a, N));
-}
-
-// Characters without a code page byte of their own (licence numbers, VINs, languages).
-template <size_t N>
-QString textJson(const uint8_t (&a)[N])
-{
-    return trimControl(ansiToUnicode(Bytes(a, N)));
-}
 
 Obj holderNameJson(const THolderName &n)
 {
     return Obj{{"holderSurname", decodeName(n.holderSurname)}, {"holderFirstName", decodeName(n.holderFirstNames)}};
-}
-
-Obj registrationJson(const TVehicleRegistrationIdentification &v)
-{
-    return Obj{{"vehicleRegistrationNation", v.vehicleRegistrationNation},
-               {"vehicleRegistrationNumber", registrationNumberText(v.vehicleRegistrationNumber)}};
-}
-
-Obj fullCardNumberJson(const TFullCardNumber &c)
-{
-    return Obj{{"cardType", c.cardType},
-               {"cardIssuingMemberState", c.cardIssuingMemberState},
-               {"cardNumber", getCardNumberString(c.cardNumber)}};
 }
 
 Obj serialNumberJson(const TExtendedSerialNumber &s)
@@ -61,15 +28,6 @@ Obj serialNumberJson(const TExtendedSerialNumber &s)
                {"date_Year", s.date_Year},
                {"equipmentType", s.equipmentType},
                {"manufacturerCode", s.manufacturerCode}};
-}
-
-template <class T, class Fn>
-QJsonArray arrayJson(const std::vector<T> &items, Fn toJson)
-{
-    QJsonArray a;
-    for (const T &item : items)
-        a.append(toJson(item));
-    return a;
 }
 
 Obj iccJson(const TEF_ICC &e)

@@ -4,6 +4,7 @@
 
 #include "Codec.h"
 #include "TTachoFile.h"
+#include "JsonFields.h"
 #include "TachoJson.h"
 #include "vu/VuObjects.h"
 
@@ -11,37 +12,8 @@
 
 namespace {
 
+using namespace jsonfields;
 using Obj = QJsonObject;
-
-QJsonValue timeJson(uint32_t t)
-{
-    const TDateTime d = UnixToDateTime(t);
-    if (t == 0 || d.isZero())
-        return QJsonValue::Null;
-    return d.toIso();
-}
-
-QString hexJson(Bytes b) { return QString::fromLatin1(toHex(b)); }
-
-// Characters without a code page byte of their own (VIN, part and approval numbers).
-template <size_t N>
-QString textJson(const uint8_t (&a)[N])
-{
-    return trimControl(ansiToUnicode(Bytes(a, N)));
-}
-
-Obj registrationJson(const TVehicleRegistrationIdentification &v)
-{
-    return Obj{{"vehicleRegistrationNation", v.vehicleRegistrationNation},
-               {"vehicleRegistrationNumber", registrationNumberText(v.vehicleRegistrationNumber)}};
-}
-
-Obj cardJson(const TFullCardNumber &c)
-{
-    return Obj{{"cardType", c.cardType},
-               {"cardIssuingMemberState", c.cardIssuingMemberState},
-               {"cardNumber", getCardNumberString(c.cardNumber)}};
-}
 
 Obj datefJson(const TDatef &d) { return Obj{{"year", d.year}, {"month", d.month}, {"day", d.day}}; }
 
@@ -51,15 +23,6 @@ Obj gnssJson(const TGnssRecord &g)
                {"gnssAccuracy", g.gnssAccuracy},
                {"latitude", g.latitude},
                {"longitude", g.longitude}};
-}
-
-template <class T, class Fn>
-QJsonArray arrayJson(const std::vector<T> &items, Fn toJson)
-{
-    QJsonArray a;
-    for (const T &item : items)
-        a.append(toJson(item));
-    return a;
 }
 
 // What each transfer keeps for the signature check; the signed bytes themselves are left out.
@@ -81,7 +44,7 @@ Obj overviewJson(const TVuOverview &v)
           {"maxDownloadableTime", timeJson(v.maxDownloadableTime)},
           {"cardSlotsStatus", v.cardSlotsStatus},
           {"downloadingTime", timeJson(v.downloadingTime)},
-          {"fullCardNumber", cardJson(v.fullCardNumber)},
+          {"fullCardNumber", fullCardNumberJson(v.fullCardNumber)},
           {"companyOrWorkshopName", decodeName(v.companyOrWorkshopName)},
           {"noOfLocks", v.noOfLocks},
           {"companyLocks", arrayJson(v.companyLocks, [](const TVuCompanyLocksRecord &r) {
@@ -89,13 +52,13 @@ Obj overviewJson(const TVuOverview &v)
                           {"lockOutTime", timeJson(r.lockOutTime)},
                           {"companyName", decodeName(r.companyName)},
                           {"companyAddress", decodeAddress(r.companyAddress)},
-                          {"companyCardNumber", cardJson(r.companyCardNumber)}};
+                          {"companyCardNumber", fullCardNumberJson(r.companyCardNumber)}};
            })},
           {"noOfControls", v.noOfControls},
           {"controlActivity", arrayJson(v.controlActivity, [](const TVuControlActivityRecord &r) {
                return Obj{{"controlType", r.controlType},
                           {"controlTime", timeJson(r.controlTime)},
-                          {"controlCardNumber", cardJson(r.controlCardNumber)},
+                          {"controlCardNumber", fullCardNumberJson(r.controlCardNumber)},
                           {"controlPeriodBeginTime", timeJson(r.controlPeriodBeginTime)},
                           {"controlPeriodEndTime", timeJson(r.controlPeriodEndTime)}};
            })}};
@@ -108,7 +71,7 @@ Obj cardIWJson(const TVuCardIWRecord &r)
     const TPreviousVehicleInfo &p = r.previousVehicleInfo;
     return Obj{{"cardHolderName", Obj{{"holderSurname", decodeName(r.cardHolderName.holderSurname)},
                                       {"holderFirstName", decodeName(r.cardHolderName.holderFirstNames)}}},
-               {"fullCardNumber", cardJson(r.fullCardNumber)},
+               {"fullCardNumber", fullCardNumberJson(r.fullCardNumber)},
                {"cardExpiryDate", datefJson(r.cardExpiryDate)},
                {"cardInsertionTime", timeJson(r.cardInsertionTime)},
                {"vehicleOdometerValueAtInsertion", qint64(r.vehicleOdometerValueAtInsertion)},
@@ -138,7 +101,7 @@ Obj activitiesJson(const TVehicle_Activities &a)
            })},
           {"noOfPlaceRecords", a.noOfPlaceRecords},
           {"vuPlaceDailyWorkPeriodData", arrayJson(a.vuPlaceDailyWorkPeriodData, [](const TVuPlaceDailyWorkPeriodRecord &p) {
-               return Obj{{"fullCardNumber", cardJson(p.fullCardNumber)},
+               return Obj{{"fullCardNumber", fullCardNumberJson(p.fullCardNumber)},
                           {"entryTime", timeJson(p.entryTime)},
                           {"entryTypeDailyWorkPeriod", p.entryTypeDailyWorkPeriod},
                           {"dailyWorkPeriodCountry", p.dailyWorkPeriodCountry},
@@ -149,8 +112,8 @@ Obj activitiesJson(const TVehicle_Activities &a)
           {"noOfGNSSADRecords", a.noOfGNSSADRecords},
           {"vuGNSSPlaceDailyWorkPeriodData", arrayJson(a.vuGNSSPlaceDailyWorkPeriodData, [](const TVuGNSSCDRecord &g) {
                return Obj{{"timeStamp", timeJson(g.timeStamp)},
-                          {"cardNumberAndGenDriverSlot", cardJson(g.cardNumberAndGenDriverSlot)},
-                          {"cardNumberAndGenCodriverSlot", cardJson(g.cardNumberAndGenCodriverSlot)},
+                          {"cardNumberAndGenDriverSlot", fullCardNumberJson(g.cardNumberAndGenDriverSlot)},
+                          {"cardNumberAndGenCodriverSlot", fullCardNumberJson(g.cardNumberAndGenCodriverSlot)},
                           {"gnssPlaceRecord", gnssJson(g.gnssPlaceRecord)},
                           {"vehicleOdometerValue", qint64(g.vehicleOdometerValue)}};
            })},
@@ -166,10 +129,10 @@ Obj activitiesJson(const TVehicle_Activities &a)
 template <class R>
 void putSlotCards(Obj &o, const R &r)
 {
-    o.insert("cardNumberDriverSlotBegin", cardJson(r.cardNumberDriverSlotBegin));
-    o.insert("cardNumberCodriverSlotBegin", cardJson(r.cardNumberCodriverSlotBegin));
-    o.insert("cardNumberDriverSlotEnd", cardJson(r.cardNumberDriverSlotEnd));
-    o.insert("cardNumberCodriverSlotEnd", cardJson(r.cardNumberCodriverSlotEnd));
+    o.insert("cardNumberDriverSlotBegin", fullCardNumberJson(r.cardNumberDriverSlotBegin));
+    o.insert("cardNumberCodriverSlotBegin", fullCardNumberJson(r.cardNumberCodriverSlotBegin));
+    o.insert("cardNumberDriverSlotEnd", fullCardNumberJson(r.cardNumberDriverSlotEnd));
+    o.insert("cardNumberCodriverSlotEnd", fullCardNumberJson(r.cardNumberCodriverSlotEnd));
 }
 
 Obj eventFaultJson(const TVuEventFault &e)
@@ -205,7 +168,7 @@ Obj eventFaultJson(const TVuEventFault &e)
                           {"eventEndTime", timeJson(r.eventEndTime)},
                           {"maxSpeedValue", r.maxSpeedValue},
                           {"averageSpeedValue", r.averageSpeedValue},
-                          {"cardNumberDriverSlotBegin", cardJson(r.cardNumberDriverSlotBegin)},
+                          {"cardNumberDriverSlotBegin", fullCardNumberJson(r.cardNumberDriverSlotBegin)},
                           {"similarEventsNumber", r.similarEventsNumber}};
            })},
           {"noOfVuTimeAdjRecords", e.noOfVuTimeAdjRecords},
@@ -214,7 +177,7 @@ Obj eventFaultJson(const TVuEventFault &e)
                           {"newTimeValue", timeJson(r.newTimeValue)},
                           {"workshopName", decodeName(r.workshopName)},
                           {"workshopAddress", decodeAddress(r.workshopAddress)},
-                          {"workshopCardNumber", cardJson(r.workshopCardNumber)}};
+                          {"workshopCardNumber", fullCardNumberJson(r.workshopCardNumber)}};
            })}};
     putSigned(o, e);
     return o;
@@ -259,7 +222,7 @@ Obj technicalJson(const TVuTechnicalData &t)
                return Obj{{"calibrationPurpose", c.calibrationPurpose},
                           {"workshopName", decodeName(c.workshopName)},
                           {"workshopAddress", decodeAddress(c.workshopAddress)},
-                          {"workshopCardNumber", cardJson(c.workshopCardNumber)},
+                          {"workshopCardNumber", fullCardNumberJson(c.workshopCardNumber)},
                           {"workshopCardExpiryDate", timeJson(c.workshopCardExpiryDate)},
                           {"vehicleIdentificationNumber", textJson(c.vehicleIdentificationNumber)},
                           {"vehicleRegistrationIdentification", registrationJson(c.vehicleRegistrationIdentification)},
