@@ -2,10 +2,10 @@
 // work: rows per second through one prepared INSERT in one transaction, on an embedded archive.
 // One figure per line; the layer should stay within 20 % of the plain loop.
 
-#include "ArchiveCreator.h"
-#include "Database.h"
-#include "FbApi.h"
-#include "Statement.h"
+#include "archive/ArchiveCreator.h"
+#include "archive/db/Database.h"
+#include "archive/db/FbApi.h"
+#include "archive/db/Statement.h"
 
 #include <QTemporaryDir>
 #include <algorithm>

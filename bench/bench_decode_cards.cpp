@@ -6,7 +6,7 @@
 //   bench_decode_cards --once FILE     decodes FILE twice, counting only the second decode
 //                                      (the mode callgrind runs)
 
-#include "TTachoFile.h"
+#include "tacho/TTachoFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

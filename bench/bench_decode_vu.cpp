@@ -2,7 +2,7 @@
 // instructions one decode takes as counted by callgrind (when valgrind is installed).
 // Prints one figure per line, e.g. "vu decode anon_vu_000 median_us 41.2".
 
-#include "TTachoFile.h"
+#include "tacho/TTachoFile.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

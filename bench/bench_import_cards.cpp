@@ -2,10 +2,10 @@
 // changes stored per second, the duplicate test of a re-import, and a second-generation card
 // carrying a year of activities (built from a sample by repeating its days). One figure per line.
 
-#include "ArchiveCreator.h"
-#include "TTachoFile.h"
-#include "Tdm.h"
-#include "card/CardEFs.h"
+#include "archive/ArchiveCreator.h"
+#include "tacho/TTachoFile.h"
+#include "archive/Tdm.h"
+#include "tacho/card/CardEFs.h"
 
 #include <QCoreApplication>
 #include <QDir>

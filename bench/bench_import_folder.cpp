@@ -2,12 +2,12 @@
 // duplicate test, decoding, signature check, storage and archive copy for each file, exactly
 // as "Carica da Cartella" and `cronarca import` run them. One figure per line.
 
-#include "ArchiveCreator.h"
-#include "ImportCommands.h"
-#include "Interaction.h"
-#include "TUser.h"
-#include "TachoImporter.h"
-#include "Tdm.h"
+#include "archive/ArchiveCreator.h"
+#include "import/ImportCommands.h"
+#include "core/Interaction.h"
+#include "archive/TUser.h"
+#include "import/TachoImporter.h"
+#include "archive/Tdm.h"
 
 #include <QCoreApplication>
 #include <QDir>

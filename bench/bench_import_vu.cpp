@@ -4,9 +4,9 @@
 // a whole week of speed (gen1_week_speed7d). The synthetic ones are measured again with forced
 // writes off, which shows the share of the synchronous page writes at commit. One figure per line.
 
-#include "ArchiveCreator.h"
-#include "TTachoFile.h"
-#include "Tdm.h"
+#include "archive/ArchiveCreator.h"
+#include "tacho/TTachoFile.h"
+#include "archive/Tdm.h"
 
 #include "../tests/tacho/vu/VuFixture.h"
 

@@ -1,9 +1,9 @@
 // What the schema upgrade costs every start on an archive that is already up to date: reading
 // the system tables and finding nothing to do. One figure per line.
 
-#include "ArchiveCreator.h"
-#include "Database.h"
-#include "SchemaUpgrade.h"
+#include "archive/ArchiveCreator.h"
+#include "archive/db/Database.h"
+#include "archive/SchemaUpgrade.h"
 
 #include <QTemporaryDir>
 #include <algorithm>

@@ -5,11 +5,11 @@
 // The second-generation card is made with the test chain builder (test keys, three signed
 // EFs in each application); its sources are compiled in here.
 
-#include "AppPaths.h"
-#include "TTachoFile.h"
-#include "sign/SignatureCheck.h"
-#include "sign/TEccCertificate.h"
-#include "sign/TTachoEcc.h"
+#include "core/AppPaths.h"
+#include "tacho/TTachoFile.h"
+#include "tacho/sign/SignatureCheck.h"
+#include "tacho/sign/TEccCertificate.h"
+#include "tacho/sign/TTachoEcc.h"
 
 #include "../tests/tacho/sign/DownloadBuilder.cpp"
 #include "../tests/tacho/sign/TestChain.cpp"

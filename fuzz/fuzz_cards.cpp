@@ -2,7 +2,7 @@
 // memory, on any input. (The JSON dump of what was decoded is run over the kept corpus
 // by the regression test; here it would only slow the search thirtyfold.)
 
-#include "TTachoFile.h"
+#include "tacho/TTachoFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // any input. (The JSON dump of what was decoded runs over the kept regression inputs in
 // the unit tests; here it would only slow the search.)
 
-#include "TTachoFile.h"
+#include "tacho/TTachoFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "ArchiveCreator.h"
+#include "archive/ArchiveCreator.h"
 
-#include "Database.h"
-#include "DbError.h"
-#include "Schema.h"
+#include "archive/db/Database.h"
+#include "archive/db/DbError.h"
+#include "archive/Schema.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "PasswordHash.h"
+#include "archive/PasswordHash.h"
 
 #include <QByteArray>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "Schema.h"
+#include "archive/Schema.h"
 
-#include "Database.h"
+#include "archive/db/Database.h"
 
 namespace {
 // Columns after the key column, one table a row. Types use the archive's domains where the

@@ -1,13 +1,13 @@
-#include "SchemaUpgrade.h"
+#include "archive/SchemaUpgrade.h"
 
-#include "AppPaths.h"
-#include "ArchiveCreator.h"
-#include "Database.h"
-#include "DbError.h"
-#include "Interaction.h"
-#include "Schema.h"
-#include "Statement.h"
-#include "Tdm.h"
+#include "core/AppPaths.h"
+#include "archive/ArchiveCreator.h"
+#include "archive/db/Database.h"
+#include "archive/db/DbError.h"
+#include "core/Interaction.h"
+#include "archive/Schema.h"
+#include "archive/db/Statement.h"
+#include "archive/Tdm.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "ServerCredentials.h"
+#include "archive/ServerCredentials.h"
 
-#include "Interaction.h"
+#include "core/Interaction.h"
 
 #include <QFile>
 #include <QFileInfo>

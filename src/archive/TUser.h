@@ -1,7 +1,7 @@
 #pragma once
 // The logged-in user and every setting of the program, in one record (ActiveUser).
 
-#include "TDateTime.h"
+#include "core/TDateTime.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "Tdm.h"
+#include "archive/Tdm.h"
 
-#include "AppPaths.h"
-#include "ArchiveCreator.h"
-#include "DesktopService.h"
-#include "Interaction.h"
-#include "PasswordHash.h"
-#include "ServerCredentials.h"
+#include "core/AppPaths.h"
+#include "archive/ArchiveCreator.h"
+#include "core/DesktopService.h"
+#include "core/Interaction.h"
+#include "archive/PasswordHash.h"
+#include "archive/ServerCredentials.h"
 
 #include <QFileInfo>
 #include <QLocale>

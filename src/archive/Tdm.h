@@ -3,12 +3,12 @@
 // small services every other part uses. Created once at start (global dm); callable from the
 // desktop program, the command line and tests alike. Messages go through userInteraction().
 
-#include "Database.h"
-#include "DbError.h"
-#include "DbRecord.h"
-#include "Statement.h"
-#include "TDateTime.h"
-#include "TUser.h"
+#include "archive/db/Database.h"
+#include "archive/db/DbError.h"
+#include "archive/db/DbRecord.h"
+#include "archive/db/Statement.h"
+#include "core/TDateTime.h"
+#include "archive/TUser.h"
 
 #include <QString>
 #include <functional>

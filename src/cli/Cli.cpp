@@ -1,7 +1,7 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "AppPaths.h"
-#include "CliCommandsList.h"
+#include "core/AppPaths.h"
+#include "cli/CliCommandsList.h"
 
 #include <QCoreApplication>
 

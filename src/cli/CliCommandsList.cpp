@@ -1,4 +1,4 @@
-#include "CliCommandsList.h"
+#include "cli/CliCommandsList.h"
 
 #include <iterator>
 

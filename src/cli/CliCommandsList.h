@@ -1,3 +1,3 @@
 #pragma once
 // The table of commands lives in CliCommandsList.cpp; each command is a function in its own file.
-#include "Cli.h"
+#include "cli/Cli.h"

@@ -1,4 +1,4 @@
 #pragma once
-#include "Cli.h"
+#include "cli/Cli.h"
 // Starts the desktop program; returns its exit status.
 int runDesktop(int &argc, char **argv, const CliContext &context);

@@ -1,7 +1,7 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "TTachoFile.h"
-#include "json/TachoJson.h"
+#include "tacho/TTachoFile.h"
+#include "tacho/json/TachoJson.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,12 +1,12 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "AppPaths.h"
-#include "Constants.h"
-#include "ImportCommands.h"
-#include "Progress.h"
-#include "SchemaUpgrade.h"
-#include "TachoImporter.h"
-#include "Tdm.h"
+#include "core/AppPaths.h"
+#include "core/Constants.h"
+#include "import/ImportCommands.h"
+#include "core/Progress.h"
+#include "archive/SchemaUpgrade.h"
+#include "import/TachoImporter.h"
+#include "archive/Tdm.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "AppPaths.h"
-#include "ArchiveCreator.h"
-#include "Database.h"
-#include "ServerCredentials.h"
-#include "Tdm.h"
+#include "core/AppPaths.h"
+#include "archive/ArchiveCreator.h"
+#include "archive/db/Database.h"
+#include "archive/ServerCredentials.h"
+#include "archive/Tdm.h"
 
 #include <QFile>
 

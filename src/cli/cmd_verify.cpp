@@ -1,7 +1,7 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "TTachoFile.h"
-#include "sign/SignatureCheck.h"
+#include "tacho/TTachoFile.h"
+#include "tacho/sign/SignatureCheck.h"
 
 #include <QFile>
 

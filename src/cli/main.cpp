@@ -1,6 +1,6 @@
-#include "Cli.h"
-#include "Codec.h"
-#include "DesktopApp.h"
+#include "cli/Cli.h"
+#include "core/Codec.h"
+#include "cli/DesktopApp.h"
 
 #include <QCoreApplication>
 

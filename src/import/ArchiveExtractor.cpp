@@ -1,4 +1,4 @@
-#include "ArchiveExtractor.h"
+#include "import/ArchiveExtractor.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "ImportCommands.h"
+#include "import/ImportCommands.h"
 
-#include "AppPaths.h"
-#include "ArchiveExtractor.h"
-#include "Constants.h"
-#include "Interaction.h"
+#include "core/AppPaths.h"
+#include "import/ArchiveExtractor.h"
+#include "core/Constants.h"
+#include "core/Interaction.h"
 
 #include <QCoreApplication>
 #include <QDir>

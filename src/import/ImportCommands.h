@@ -2,7 +2,7 @@
 // The three import commands of the main window ("Carica da file", "Carica da Cartella",
 // "Lettore carte") and the command line's import of mixed paths, over the common frame.
 
-#include "ImportFrame.h"
+#include "import/ImportFrame.h"
 
 #include <QString>
 #include <QStringList>

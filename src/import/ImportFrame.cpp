@@ -1,6 +1,6 @@
-#include "ImportFrame.h"
+#include "import/ImportFrame.h"
 
-#include "Constants.h"
+#include "core/Constants.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,14 +1,14 @@
 // The per-file import pipeline: hash, detection, duplicate test, decoding, signature check,
 // storage, with the progress window open for the file and the outcome told to the user.
 
-#include "TTachoFile.h"
+#include "tacho/TTachoFile.h"
 
-#include "Constants.h"
-#include "Clock.h"
-#include "Interaction.h"
-#include "Progress.h"
-#include "Tdm.h"
-#include "TUser.h"
+#include "core/Constants.h"
+#include "core/Clock.h"
+#include "core/Interaction.h"
+#include "core/Progress.h"
+#include "archive/Tdm.h"
+#include "archive/TUser.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "TachoImporter.h"
+#include "import/TachoImporter.h"
 
-#include "Constants.h"
-#include "TTachoFile.h"
+#include "core/Constants.h"
+#include "tacho/TTachoFile.h"
 
 FileImporter tachoFileImporter()
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The import frame's per-file step over the real pipeline (TTachoFile::ParseFile).
 
-#include "ImportFrame.h"
+#include "import/ImportFrame.h"
 
 FileImporter tachoFileImporter();

@@ -1,4 +1,4 @@
-#include "ArchiveCopy.h"
+#include "storage/ArchiveCopy.h"
 
 #include <QCryptographicHash>
 #include <QDate>

@@ -2,14 +2,14 @@
 // data module's transaction. Every detail table is written with an update-or-insert on its
 // natural key, so overlapping and repeated downloads never duplicate a row.
 
-#include "CardStorage.h"
-#include "DownloadCommon.h"
+#include "storage/CardStorage.h"
+#include "storage/DownloadCommon.h"
 
-#include "card/CardEFs.h"
-#include "Codec.h"
-#include "Progress.h"
-#include "TTachoFile.h"
-#include "Tdm.h"
+#include "tacho/card/CardEFs.h"
+#include "core/Codec.h"
+#include "core/Progress.h"
+#include "tacho/TTachoFile.h"
+#include "archive/Tdm.h"
 
 #include <QDate>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the driver card storage steps (the steps themselves are TTachoFile members).
 
-#include "ArchiveCopy.h"
-#include "TDateTime.h"
+#include "storage/ArchiveCopy.h"
+#include "core/TDateTime.h"
 
 #include <QString>
 #include <cstddef>

@@ -1,14 +1,14 @@
 // The DOWNLOAD_INFO row of a card download and its copy in the archive folder
 // (BACKUPDIR/Conducenti/holder[/year/month]).
 
-#include "ArchiveCopy.h"
-#include "CardStorage.h"
-#include "DownloadCommon.h"
+#include "storage/ArchiveCopy.h"
+#include "storage/CardStorage.h"
+#include "storage/DownloadCommon.h"
 
-#include "Clock.h"
-#include "Constants.h"
-#include "TTachoFile.h"
-#include "Tdm.h"
+#include "core/Clock.h"
+#include "core/Constants.h"
+#include "tacho/TTachoFile.h"
+#include "archive/Tdm.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 // Steps shared by card and VU storage: the duplicate test against DOWNLOAD_INFO and the
 // widening of an import's first/last activity dates.
 
-#include "DownloadCommon.h"
+#include "storage/DownloadCommon.h"
 
-#include "TTachoFile.h"
-#include "Tdm.h"
+#include "tacho/TTachoFile.h"
+#include "archive/Tdm.h"
 
 #include <QFileInfo>
 

@@ -1,16 +1,16 @@
 // VU storage: the order of one VU import, the vehicle and its download overview, the download
 // record with the archive copy, the latest download date and the company lock reference.
 
-#include "VuStorage.h"
+#include "storage/VuStorage.h"
 
-#include "ArchiveCopy.h"
-#include "Clock.h"
-#include "Constants.h"
-#include "DbError.h"
-#include "TTachoFile.h"
-#include "TUser.h"
-#include "Tdm.h"
-#include "vu/VuObjects.h"
+#include "storage/ArchiveCopy.h"
+#include "core/Clock.h"
+#include "core/Constants.h"
+#include "archive/db/DbError.h"
+#include "tacho/TTachoFile.h"
+#include "archive/TUser.h"
+#include "archive/Tdm.h"
+#include "tacho/vu/VuObjects.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -3,12 +3,12 @@
 // a VU download's fields are stored as, binding of times and card numbers, and the guard that
 // turns a step's database error into its false result.
 
-#include "ByteReader.h"
-#include "Codec.h"
-#include "Progress.h"
-#include "Statement.h"
-#include "TDateTime.h"
-#include "TachoTypes.h"
+#include "core/ByteReader.h"
+#include "core/Codec.h"
+#include "core/Progress.h"
+#include "archive/db/Statement.h"
+#include "core/TDateTime.h"
+#include "core/TachoTypes.h"
 
 #include <QString>
 #include <exception>

@@ -2,11 +2,11 @@
 // activity changes (through ins_up_vehicle_act), card insertions, places, GNSS positions and
 // specific conditions under that row.
 
-#include "VuStorage.h"
+#include "storage/VuStorage.h"
 
-#include "TTachoFile.h"
-#include "Tdm.h"
-#include "vu/VuObjects.h"
+#include "tacho/TTachoFile.h"
+#include "archive/Tdm.h"
+#include "tacho/vu/VuObjects.h"
 
 using namespace VuStore;
 

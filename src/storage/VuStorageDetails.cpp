@@ -3,11 +3,11 @@
 // one prepared statement executed once per record; its natural key makes a repeated or
 // overlapping download update rows instead of adding them.
 
-#include "VuStorage.h"
+#include "storage/VuStorage.h"
 
-#include "TTachoFile.h"
-#include "Tdm.h"
-#include "vu/VuObjects.h"
+#include "tacho/TTachoFile.h"
+#include "archive/Tdm.h"
+#include "tacho/vu/VuObjects.h"
 
 #include <algorithm>
 #include <string>

@@ -1,8 +1,8 @@
-#include "TTachoFile.h"
+#include "tacho/TTachoFile.h"
 
-#include "card/CardEFs.h"
-#include "card/CardSignatureSlots.h"
-#include "vu/VuObjects.h"
+#include "tacho/card/CardEFs.h"
+#include "tacho/card/CardSignatureSlots.h"
+#include "tacho/vu/VuObjects.h"
 
 #include <algorithm>
 #include <exception>

@@ -2,9 +2,9 @@
 // One download file: detection, decoded card EFs and VU transfers, and the state of its
 // import. Card decoding lives in TTachoFile.cpp and card/, VU decoding in vu/.
 
-#include "ByteReader.h"
-#include "Constants.h"
-#include "TDateTime.h"
+#include "core/ByteReader.h"
+#include "core/Constants.h"
+#include "core/TDateTime.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "ArchiveFixture.h"
 
-#include "ArchiveCreator.h"
-#include "Database.h"
-#include "DbError.h"
+#include "archive/ArchiveCreator.h"
+#include "archive/db/Database.h"
+#include "archive/db/DbError.h"
 
 #include <QDir>
 #include <QFile>

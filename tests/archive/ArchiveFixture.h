@@ -1,7 +1,7 @@
 #pragma once
 // Fresh archives for the archive tests, embedded or on the test server.
 
-#include "ServerCredentials.h"
+#include "archive/ServerCredentials.h"
 
 #include <QString>
 #include <QTemporaryDir>

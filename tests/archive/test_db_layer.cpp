@@ -2,10 +2,10 @@
 // check, :NAME mapping, engine error codes, transactions, and the embedded archive's guards.
 
 #include "ArchiveFixture.h"
-#include "Database.h"
-#include "DbError.h"
-#include "ServerCredentials.h"
-#include "Statement.h"
+#include "archive/db/Database.h"
+#include "archive/db/DbError.h"
+#include "archive/ServerCredentials.h"
+#include "archive/db/Statement.h"
 
 #include <QFileInfo>
 #include <QFile>

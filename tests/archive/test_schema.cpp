@@ -2,8 +2,8 @@
 // procedure, generator and trigger of the archive's design, embedded and on a server.
 
 #include "ArchiveFixture.h"
-#include "Database.h"
-#include "DbError.h"
+#include "archive/db/Database.h"
+#include "archive/db/DbError.h"
 #include "TestSupport.h"
 
 #include <QProcess>

@@ -1,8 +1,8 @@
 // Data module services that need no archive: time conversion, minute texts, coordinates,
 // interval tests, password hashes.
 
-#include "PasswordHash.h"
-#include "Tdm.h"
+#include "archive/PasswordHash.h"
+#include "archive/Tdm.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // the unique-key save and the record-lock test.
 
 #include "ArchiveFixture.h"
-#include "AppPaths.h"
-#include "DesktopService.h"
-#include "Interaction.h"
-#include "PasswordHash.h"
-#include "Schema.h"
-#include "Tdm.h"
+#include "core/AppPaths.h"
+#include "core/DesktopService.h"
+#include "core/Interaction.h"
+#include "archive/PasswordHash.h"
+#include "archive/Schema.h"
+#include "archive/Tdm.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

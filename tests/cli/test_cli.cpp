@@ -1,4 +1,4 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 #include "TestSupport.h"
 
 #include <QProcess>

@@ -1,10 +1,10 @@
 #include "UpgradeFixture.h"
 
-#include "ArchiveCreator.h"
-#include "Database.h"
-#include "DbError.h"
-#include "Schema.h"
-#include "Statement.h"
+#include "archive/ArchiveCreator.h"
+#include "archive/db/Database.h"
+#include "archive/db/DbError.h"
+#include "archive/Schema.h"
+#include "archive/db/Statement.h"
 
 #include <QFile>
 #include <QRegularExpression>

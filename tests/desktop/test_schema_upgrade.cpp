@@ -1,13 +1,13 @@
 #include "UpgradeFixture.h"
 
-#include "Database.h"
-#include "DbError.h"
-#include "Interaction.h"
-#include "PasswordHash.h"
-#include "SchemaUpgrade.h"
-#include "Statement.h"
-#include "TUser.h"
-#include "Tdm.h"
+#include "archive/db/Database.h"
+#include "archive/db/DbError.h"
+#include "core/Interaction.h"
+#include "archive/PasswordHash.h"
+#include "archive/SchemaUpgrade.h"
+#include "archive/db/Statement.h"
+#include "archive/TUser.h"
+#include "archive/Tdm.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "UpdateCheck.h"
+#include "core/UpdateCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "ArchiveBuilder.h"
-#include "ArchiveExtractor.h"
+#include "import/ArchiveExtractor.h"
 
 #include <QDir>
 #include <QDirIterator>

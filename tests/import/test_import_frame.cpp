@@ -1,7 +1,7 @@
 #include "ArchiveBuilder.h"
-#include "Constants.h"
-#include "ImportCommands.h"
-#include "Interaction.h"
+#include "core/Constants.h"
+#include "import/ImportCommands.h"
+#include "core/Interaction.h"
 
 #include <QDir>
 #include <QFile>

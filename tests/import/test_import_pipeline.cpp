@@ -1,12 +1,12 @@
 // The import commands end to end: real download files, the real pipeline, a fresh archive.
 
 #include "ArchiveBuilder.h"
-#include "ImportCommands.h"
-#include "Interaction.h"
-#include "Progress.h"
+#include "import/ImportCommands.h"
+#include "core/Interaction.h"
+#include "core/Progress.h"
 #include "RarBuilder.h"
 #include "StorageFixture.h"
-#include "TachoImporter.h"
+#include "import/TachoImporter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

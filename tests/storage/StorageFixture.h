@@ -2,10 +2,10 @@
 // A fresh embedded archive per test suite, opened by the data module (dm), with the backup
 // folder in a temporary directory. Derive the suite's fixture from StorageTest.
 
-#include "ArchiveCreator.h"
-#include "Constants.h"
-#include "TTachoFile.h"
-#include "Tdm.h"
+#include "archive/ArchiveCreator.h"
+#include "core/Constants.h"
+#include "tacho/TTachoFile.h"
+#include "archive/Tdm.h"
 #include "TestSupport.h"
 
 #include <QDir>

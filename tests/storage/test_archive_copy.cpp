@@ -1,4 +1,4 @@
-#include "ArchiveCopy.h"
+#include "storage/ArchiveCopy.h"
 
 #include <QDir>
 #include <QDirIterator>

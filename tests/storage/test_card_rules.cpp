@@ -1,12 +1,12 @@
 // Rules of the card storage that need no archive: activity keys, validity days, which
 // download rows count as imported, which vehicle records are stored, activity-date widening.
 
-#include "CardStorage.h"
-#include "DownloadCommon.h"
+#include "storage/CardStorage.h"
+#include "storage/DownloadCommon.h"
 
-#include "Constants.h"
-#include "TTachoFile.h"
-#include "card/CardRecords.h"
+#include "core/Constants.h"
+#include "tacho/TTachoFile.h"
+#include "tacho/card/CardRecords.h"
 
 #include <gtest/gtest.h>
 

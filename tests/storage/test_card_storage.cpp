@@ -4,10 +4,10 @@
 
 #include "StorageFixture.h"
 
-#include "CardStorage.h"
-#include "Codec.h"
-#include "Progress.h"
-#include "card/CardEFs.h"
+#include "storage/CardStorage.h"
+#include "core/Codec.h"
+#include "core/Progress.h"
+#include "tacho/card/CardEFs.h"
 
 #include <QFile>
 #include <QTemporaryDir>

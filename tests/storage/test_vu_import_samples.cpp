@@ -2,9 +2,9 @@
 // found (records that share a table's natural key count once), and a second import of the
 // same file changes no VEHICLE_* count.
 
-#include "Codec.h"
+#include "core/Codec.h"
 #include "StorageFixture.h"
-#include "vu/VuObjects.h"
+#include "tacho/vu/VuObjects.h"
 
 #include <map>
 #include <set>

@@ -3,8 +3,8 @@
 // the middle of a file.
 
 #include "StorageFixture.h"
-#include "Progress.h"
-#include "vu/VuObjects.h"
+#include "core/Progress.h"
+#include "tacho/vu/VuObjects.h"
 
 #include "../tacho/vu/VuFixture.h"
 

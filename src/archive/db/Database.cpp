@@ -1,7 +1,7 @@
-#include "Database.h"
+#include "archive/db/Database.h"
 
-#include "DbError.h"
-#include "FbApi.h"
+#include "archive/db/DbError.h"
+#include "archive/db/FbApi.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // "host/port:/path"). Owns the program's transaction (read committed, record version,
 // no wait) and, in embedded mode, the lock file that keeps a second process away.
 
-#include "Transaction.h"
+#include "archive/db/Transaction.h"
 
 #include <QString>
 #include <memory>

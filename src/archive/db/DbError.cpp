@@ -1,6 +1,6 @@
-#include "DbError.h"
+#include "archive/db/DbError.h"
 
-#include "FbApi.h"
+#include "archive/db/FbApi.h"
 
 #include <algorithm>
 

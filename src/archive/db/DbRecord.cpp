@@ -1,7 +1,7 @@
-#include "DbRecord.h"
+#include "archive/db/DbRecord.h"
 
-#include "DbError.h"
-#include "Statement.h"
+#include "archive/db/DbError.h"
+#include "archive/db/Statement.h"
 
 #include <QRegularExpression>
 

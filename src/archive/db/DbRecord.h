@@ -2,7 +2,7 @@
 // One editable row of a table, addressed by its integer key: load it, edit or append, post.
 // The table and column names are program constants; the row's values are always bound.
 
-#include "TDateTime.h"
+#include "core/TDateTime.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "Statement.h"
+#include "archive/db/Statement.h"
 
-#include "Database.h"
-#include "DbError.h"
-#include "FbApi.h"
-#include "Transaction.h"
+#include "archive/db/Database.h"
+#include "archive/db/DbError.h"
+#include "archive/db/FbApi.h"
+#include "archive/db/Transaction.h"
 
 #include <cmath>
 #include <cstring>

@@ -7,7 +7,7 @@
 // engine. Times are TDateTime values bound as they are: no time zone conversion.
 // CHAR columns are read with their padding blanks removed.
 
-#include "TDateTime.h"
+#include "core/TDateTime.h"
 
 #include <QByteArray>
 #include <QHash>

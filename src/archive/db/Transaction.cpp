@@ -1,8 +1,8 @@
-#include "Transaction.h"
+#include "archive/db/Transaction.h"
 
-#include "Database.h"
-#include "DbError.h"
-#include "FbApi.h"
+#include "archive/db/Database.h"
+#include "archive/db/DbError.h"
+#include "archive/db/FbApi.h"
 
 using namespace Firebird;
 

@@ -1,6 +1,6 @@
-#include "CardFields.h"
+#include "tacho/card/CardFields.h"
 
-#include "Codec.h"
+#include "core/Codec.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Readers of the field types that card EFs share. All reads go through ByteReader.
 
-#include "ByteReader.h"
-#include "CardRecords.h"
+#include "core/ByteReader.h"
+#include "tacho/card/CardRecords.h"
 
 #include <array>
 #include <vector>

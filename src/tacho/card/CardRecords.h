@@ -3,7 +3,7 @@
 // kept as the seconds since 1970-01-01 00:00 UTC read from the card (0: no value);
 // characters stay undecoded with their code page (Codec.h turns them into text).
 
-#include "TachoTypes.h"
+#include "core/TachoTypes.h"
 
 #include <cstdint>
 #include <vector>

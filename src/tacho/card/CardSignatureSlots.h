@@ -2,7 +2,7 @@
 // The signed card EFs: the identifier of each EF's signature block and its first- and
 // second-generation signature records on TTachoFile.
 
-#include "TTachoFile.h"
+#include "tacho/TTachoFile.h"
 
 struct TCardSignatureSlot {
     int id;

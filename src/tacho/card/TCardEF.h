@@ -3,7 +3,7 @@
 // download at construction; `size` is the block length. The twelve signed EFs also keep
 // the block bytes, which is what their signature covers.
 
-#include "ByteReader.h"
+#include "core/ByteReader.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // EF_Application_Identification: the card type and the record counts of the EFs that
 // follow it in the download.
 
-#include "TCardEF.h"
+#include "tacho/card/TCardEF.h"
 
 class TEF_Application_Identification : public TSignedCardEF {
 public:

@@ -1,6 +1,6 @@
-#include "TEF_CA_Certificate.h"
+#include "tacho/card/TEF_CA_Certificate.h"
 
-#include "CardFields.h"
+#include "tacho/card/CardFields.h"
 
 #include <algorithm>
 

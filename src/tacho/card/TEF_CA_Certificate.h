@@ -3,7 +3,7 @@
 // (128-byte signature, 58-byte public remainder, 8-byte authority reference); second
 // generation: the whole block, at most 341 bytes.
 
-#include "TCardEF.h"
+#include "tacho/card/TCardEF.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "TEF_Calibration.h"
+#include "tacho/card/TEF_Calibration.h"
 
-#include "CardFields.h"
+#include "tacho/card/CardFields.h"
 
 using namespace cardfields;
 

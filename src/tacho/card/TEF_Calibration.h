@@ -2,8 +2,8 @@
 // EF_Calibration of a workshop card: 105-byte calibration records; records without a
 // calibration purpose are empty slots and are left out.
 
-#include "CardRecords.h"
-#include "TCardEF.h"
+#include "tacho/card/CardRecords.h"
+#include "tacho/card/TCardEF.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // The card certificate. First generation: the 194-byte RSA certificate; second
 // generation: the whole block (certificates vary in length), at most 341 bytes.
 
-#include "TCardEF.h"
+#include "tacho/card/TCardEF.h"
 
 #include <vector>
 

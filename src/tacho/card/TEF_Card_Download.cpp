@@ -1,7 +1,7 @@
-#include "TEF_Card_Download.h"
+#include "tacho/card/TEF_Card_Download.h"
 
-#include "CardFields.h"
-#include "Constants.h"
+#include "tacho/card/CardFields.h"
+#include "core/Constants.h"
 
 using namespace cardfields;
 

@@ -2,7 +2,7 @@
 // EF_Card_Download: last download of a driver card, or the calibrations since the last
 // download of a workshop card.
 
-#include "TCardEF.h"
+#include "tacho/card/TCardEF.h"
 
 class TEF_Card_Download : public TSignedCardEF {
 public:

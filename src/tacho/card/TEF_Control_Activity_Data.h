@@ -1,8 +1,8 @@
 #pragma once
 // EF_Control_Activity_Data of a driver card: the last control, 46 bytes.
 
-#include "CardRecords.h"
-#include "TCardEF.h"
+#include "tacho/card/CardRecords.h"
+#include "tacho/card/TCardEF.h"
 
 class TEF_Control_Activity_Data : public TSignedCardEF, public TControlActivityRecord {
 public:

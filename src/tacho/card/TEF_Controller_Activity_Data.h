@@ -2,8 +2,8 @@
 // EF_Controller_Activity_Data of a control card: newest-record pointer and 46-byte
 // control records; empty slots are left out.
 
-#include "CardRecords.h"
-#include "TCardEF.h"
+#include "tacho/card/CardRecords.h"
+#include "tacho/card/TCardEF.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "TEF_Current_Usage.h"
+#include "tacho/card/TEF_Current_Usage.h"
 
-#include "CardFields.h"
+#include "tacho/card/CardFields.h"
 
 using namespace cardfields;
 

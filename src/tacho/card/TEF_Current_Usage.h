@@ -1,8 +1,8 @@
 #pragma once
 // EF_Current_Usage, 19 bytes.
 
-#include "TCardEF.h"
-#include "TachoTypes.h"
+#include "tacho/card/TCardEF.h"
+#include "core/TachoTypes.h"
 
 class TEF_Current_Usage : public TSignedCardEF {
 public:

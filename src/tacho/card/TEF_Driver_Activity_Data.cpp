@@ -1,7 +1,7 @@
-#include "TEF_Driver_Activity_Data.h"
+#include "tacho/card/TEF_Driver_Activity_Data.h"
 
-#include "CardFields.h"
-#include "Constants.h"
+#include "tacho/card/CardFields.h"
+#include "core/Constants.h"
 
 using namespace cardfields;
 

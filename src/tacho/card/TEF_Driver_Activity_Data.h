@@ -2,8 +2,8 @@
 // EF_Driver_Activity_Data: the card's cyclic buffer of daily activity records, unrolled
 // from the oldest day to the newest.
 
-#include "CardRecords.h"
-#include "TCardEF.h"
+#include "tacho/card/CardRecords.h"
+#include "tacho/card/TCardEF.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "TEF_Driving_Licence_Info.h"
+#include "tacho/card/TEF_Driving_Licence_Info.h"
 
-#include "CardFields.h"
+#include "tacho/card/CardFields.h"
 
 using namespace cardfields;
 

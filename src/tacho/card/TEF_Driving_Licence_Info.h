@@ -1,8 +1,8 @@
 #pragma once
 // EF_Driving_Licence_Info, 53 bytes.
 
-#include "TCardEF.h"
-#include "TachoTypes.h"
+#include "tacho/card/TCardEF.h"
+#include "core/TachoTypes.h"
 
 class TEF_Driving_Licence_Info : public TSignedCardEF {
 public:

@@ -1,6 +1,6 @@
-#include "TEF_Events_Data.h"
+#include "tacho/card/TEF_Events_Data.h"
 
-#include "CardFields.h"
+#include "tacho/card/CardFields.h"
 
 using namespace cardfields;
 

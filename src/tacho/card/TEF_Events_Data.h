@@ -2,8 +2,8 @@
 // EF_Events_Data: one list per event type group (6 in the first generation, 11 in the
 // second), each read from n records of 24 bytes; empty slots are left out.
 
-#include "CardRecords.h"
-#include "TCardEF.h"
+#include "tacho/card/CardRecords.h"
+#include "tacho/card/TCardEF.h"
 
 #include <vector>
 

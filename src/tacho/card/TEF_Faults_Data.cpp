@@ -1,6 +1,6 @@
-#include "TEF_Faults_Data.h"
+#include "tacho/card/TEF_Faults_Data.h"
 
-#include "CardFields.h"
+#include "tacho/card/CardFields.h"
 
 using namespace cardfields;
 

@@ -2,8 +2,8 @@
 // EF_Faults_Data: two fault type groups of n records of 24 bytes (both generations);
 // empty slots are left out.
 
-#include "CardRecords.h"
-#include "TCardEF.h"
+#include "tacho/card/CardRecords.h"
+#include "tacho/card/TCardEF.h"
 
 #include <vector>
 

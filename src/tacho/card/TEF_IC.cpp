@@ -1,6 +1,6 @@
-#include "TEF_IC.h"
+#include "tacho/card/TEF_IC.h"
 
-#include "CardFields.h"
+#include "tacho/card/CardFields.h"
 
 using namespace cardfields;
 

@@ -1,7 +1,7 @@
 #pragma once
 // EF_IC (both generations), 8 bytes.
 
-#include "TCardEF.h"
+#include "tacho/card/TCardEF.h"
 
 class TEF_IC : public TCardEF {
 public:

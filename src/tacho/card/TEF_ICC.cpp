@@ -1,6 +1,6 @@
-#include "TEF_ICC.h"
+#include "tacho/card/TEF_ICC.h"
 
-#include "CardFields.h"
+#include "tacho/card/CardFields.h"
 
 using namespace cardfields;
 

@@ -1,8 +1,8 @@
 #pragma once
 // EF_ICC (both generations), 25 bytes.
 
-#include "TCardEF.h"
-#include "TachoTypes.h"
+#include "tacho/card/TCardEF.h"
+#include "core/TachoTypes.h"
 
 class TEF_ICC : public TCardEF {
 public:

@@ -1,7 +1,7 @@
-#include "TEF_Identification.h"
+#include "tacho/card/TEF_Identification.h"
 
-#include "CardFields.h"
-#include "Constants.h"
+#include "tacho/card/CardFields.h"
+#include "core/Constants.h"
 
 using namespace cardfields;
 

@@ -2,8 +2,8 @@
 // EF_Identification: the card identification and the holder identification of the
 // card type (driver, workshop, control or company). Same layout in both generations.
 
-#include "CardRecords.h"
-#include "TCardEF.h"
+#include "tacho/card/CardRecords.h"
+#include "tacho/card/TCardEF.h"
 
 class TEF_Identification : public TSignedCardEF {
 public:

@@ -1,6 +1,6 @@
-#include "TEF_Places.h"
+#include "tacho/card/TEF_Places.h"
 
-#include "CardFields.h"
+#include "tacho/card/CardFields.h"
 
 using namespace cardfields;
 

@@ -3,8 +3,8 @@
 // the place records (10 bytes, or 21 with a GNSS place in the second generation);
 // empty slots are left out.
 
-#include "CardRecords.h"
-#include "TCardEF.h"
+#include "tacho/card/CardRecords.h"
+#include "tacho/card/TCardEF.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "TEF_Sensor_Installation_Data.h"
+#include "tacho/card/TEF_Sensor_Installation_Data.h"
 
-#include "CardFields.h"
+#include "tacho/card/CardFields.h"
 
 using namespace cardfields;
 

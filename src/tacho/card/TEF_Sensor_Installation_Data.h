@@ -1,7 +1,7 @@
 #pragma once
 // EF_Sensor_Installation_Data of a workshop card: the first 16 bytes, as two halves.
 
-#include "TCardEF.h"
+#include "tacho/card/TCardEF.h"
 
 class TEF_Sensor_Installation_Data : public TCardEF {
 public:

@@ -1,7 +1,7 @@
-#include "TEF_Specific_Conditions.h"
+#include "tacho/card/TEF_Specific_Conditions.h"
 
-#include "CardFields.h"
-#include "Constants.h"
+#include "tacho/card/CardFields.h"
+#include "core/Constants.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // generation, after a 2-byte newest-record pointer) on a driver card, 2 on any other;
 // records past the end of the block are not read and empty slots are left out.
 
-#include "CardRecords.h"
-#include "TCardEF.h"
+#include "tacho/card/CardRecords.h"
+#include "tacho/card/TCardEF.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "TEF_Vehicles_Used.h"
+#include "tacho/card/TEF_Vehicles_Used.h"
 
-#include "CardFields.h"
+#include "tacho/card/CardFields.h"
 
 using namespace cardfields;
 

@@ -2,8 +2,8 @@
 // EF_Vehicles_Used: newest-record pointer and the vehicle records (31 bytes in the
 // first generation, 48 with the VIN in the second); empty slots are left out.
 
-#include "CardRecords.h"
-#include "TCardEF.h"
+#include "tacho/card/CardRecords.h"
+#include "tacho/card/TCardEF.h"
 
 #include <vector>
 

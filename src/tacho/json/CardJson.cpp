@@ -2,12 +2,12 @@
 // named as the TTachoFile field and holding the EF's own field names. Times are
 // ISO-8601 UTC (null for none), card numbers and names are text, raw bytes hex.
 
-#include "Codec.h"
-#include "JsonFields.h"
-#include "TachoJson.h"
-#include "TTachoFile.h"
-#include "card/CardEFs.h"
-#include "card/CardSignatureSlots.h"
+#include "core/Codec.h"
+#include "tacho/json/JsonFields.h"
+#include "tacho/json/TachoJson.h"
+#include "tacho/TTachoFile.h"
+#include "tacho/card/CardEFs.h"
+#include "tacho/card/CardSignatureSlots.h"
 
 #include <QJsonArray>
 

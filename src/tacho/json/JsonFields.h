@@ -2,10 +2,10 @@
 // JSON forms of the record types shared by the card and VU dumps. Times are ISO-8601 UTC
 // (null for none), card numbers and names text, raw bytes upper-case hex.
 
-#include "ByteReader.h"
-#include "Codec.h"
-#include "TDateTime.h"
-#include "TachoTypes.h"
+#include "core/ByteReader.h"
+#include "core/Codec.h"
+#include "core/TDateTime.h"
+#include "core/TachoTypes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

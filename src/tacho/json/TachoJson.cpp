@@ -1,5 +1,5 @@
-#include "TachoJson.h"
-#include "TTachoFile.h"
+#include "tacho/json/TachoJson.h"
+#include "tacho/TTachoFile.h"
 
 QJsonObject tachoFileToJson(const TTachoFile &file)
 {

@@ -2,11 +2,11 @@
 // with the objects' own field names. Times are ISO-8601 UTC (null for none), card numbers
 // and names are text, raw bytes upper-case hex.
 
-#include "Codec.h"
-#include "TTachoFile.h"
-#include "JsonFields.h"
-#include "TachoJson.h"
-#include "vu/VuObjects.h"
+#include "core/Codec.h"
+#include "tacho/TTachoFile.h"
+#include "tacho/json/JsonFields.h"
+#include "tacho/json/TachoJson.h"
+#include "tacho/vu/VuObjects.h"
 
 #include <QJsonArray>
 

@@ -1,4 +1,4 @@
-#include "SignCrypto.h"
+#include "tacho/sign/SignCrypto.h"
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>

@@ -3,7 +3,7 @@
 // public operation of the first generation and ECDSA verification of the second.
 // Everything goes through OpenSSL; nothing here knows about download files.
 
-#include "ByteReader.h"
+#include "core/ByteReader.h"
 
 #include <array>
 #include <cstdint>

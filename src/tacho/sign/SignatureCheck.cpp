@@ -1,11 +1,11 @@
-#include "SignatureCheck.h"
+#include "tacho/sign/SignatureCheck.h"
 
-#include "Codec.h"
-#include "TTachoEcc.h"
-#include "TTachoFile.h"
-#include "TTachoRSA.h"
-#include "card/CardEFs.h"
-#include "vu/VuObjects.h"
+#include "core/Codec.h"
+#include "tacho/sign/TTachoEcc.h"
+#include "tacho/TTachoFile.h"
+#include "tacho/sign/TTachoRSA.h"
+#include "tacho/card/CardEFs.h"
+#include "tacho/vu/VuObjects.h"
 
 #include <algorithm>
 #include <set>

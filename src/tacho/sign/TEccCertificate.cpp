@@ -1,6 +1,6 @@
-#include "TEccCertificate.h"
+#include "tacho/sign/TEccCertificate.h"
 
-#include "Codec.h"
+#include "core/Codec.h"
 
 #include <algorithm>
 

@@ -15,8 +15,8 @@
 //
 // Lengths are read in every BER form the certificates use (short, 81 xx, 82 xx xx).
 
-#include "ByteReader.h"
-#include "SignCrypto.h"
+#include "core/ByteReader.h"
+#include "tacho/sign/SignCrypto.h"
 
 #include <QString>
 #include <array>

@@ -1,6 +1,6 @@
-#include "TTachoEcc.h"
+#include "tacho/sign/TTachoEcc.h"
 
-#include "AppPaths.h"
+#include "core/AppPaths.h"
 
 #include <QDateTime>
 #include <QDir>

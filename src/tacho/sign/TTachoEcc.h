@@ -4,9 +4,9 @@
 // card or VU certificate, whose key verifies each ECDSA signature. Curve and hash come
 // from each certificate.
 
-#include "ByteReader.h"
-#include "SignCrypto.h"
-#include "TEccCertificate.h"
+#include "core/ByteReader.h"
+#include "tacho/sign/SignCrypto.h"
+#include "tacho/sign/TEccCertificate.h"
 
 #include <QString>
 #include <memory>

@@ -1,10 +1,10 @@
 // The authenticity checks and the file hash of TTachoFile.
 
-#include "SignatureCheck.h"
-#include "TEccCertificate.h"
-#include "TTachoFile.h"
+#include "tacho/sign/SignatureCheck.h"
+#include "tacho/sign/TEccCertificate.h"
+#include "tacho/TTachoFile.h"
 
-#include "Codec.h"
+#include "core/Codec.h"
 
 #include <QFile>
 

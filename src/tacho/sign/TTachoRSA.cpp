@@ -1,6 +1,6 @@
-#include "TTachoRSA.h"
+#include "tacho/sign/TTachoRSA.h"
 
-#include "AppPaths.h"
+#include "core/AppPaths.h"
 
 #include <QFile>
 

@@ -3,8 +3,8 @@
 // Member State certificate it opens, the card or VU certificate that one opens, and the
 // check of block signatures with the card or VU key. One object serves one file.
 
-#include "ByteReader.h"
-#include "SignCrypto.h"
+#include "core/ByteReader.h"
+#include "tacho/sign/SignCrypto.h"
 
 #include <QString>
 #include <cstdint>

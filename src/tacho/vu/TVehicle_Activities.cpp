@@ -1,4 +1,4 @@
-#include "TVehicle_Activities.h"
+#include "tacho/vu/TVehicle_Activities.h"
 
 using namespace VuRecord;
 

@@ -2,7 +2,7 @@
 // One downloaded day (TREP 0x02, 0x22, 0x32): card insertions, activity changes, places,
 // GNSS positions and specific conditions.
 
-#include "VuRecords.h"
+#include "tacho/vu/VuRecords.h"
 
 class TVehicle_Activities : public TVuSignedData {
 public:

@@ -1,6 +1,6 @@
-#include "TVuDetailedSpeedData.h"
+#include "tacho/vu/TVuDetailedSpeedData.h"
 
-#include "Codec.h"
+#include "core/Codec.h"
 
 void TVuDetailedSpeedData::UpdateVuDetailedSpeedData(Bytes p, int count)
 {

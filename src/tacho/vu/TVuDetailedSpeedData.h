@@ -1,7 +1,7 @@
 #pragma once
 // The detailed speed transfer (TREP 0x04, 0x24): one block of 60 speeds per minute.
 
-#include "VuRecords.h"
+#include "tacho/vu/VuRecords.h"
 
 #include <string>
 

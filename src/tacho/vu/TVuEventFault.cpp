@@ -1,4 +1,4 @@
-#include "TVuEventFault.h"
+#include "tacho/vu/TVuEventFault.h"
 
 using namespace VuRecord;
 

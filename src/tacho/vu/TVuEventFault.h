@@ -1,7 +1,7 @@
 #pragma once
 // The events and faults transfer (TREP 0x03, 0x23, 0x33).
 
-#include "VuRecords.h"
+#include "tacho/vu/VuRecords.h"
 
 class TVuEventFault : public TVuSignedData {
 public:

@@ -1,4 +1,4 @@
-#include "TVuOverview.h"
+#include "tacho/vu/TVuOverview.h"
 
 using namespace VuRecord;
 

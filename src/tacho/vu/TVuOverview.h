@@ -2,7 +2,7 @@
 // The overview transfer (TREP 0x01, 0x21, 0x31): certificates, vehicle, download period,
 // company locks and controls.
 
-#include "VuRecords.h"
+#include "tacho/vu/VuRecords.h"
 
 class TVuOverview : public TVuSignedData {
 public:

@@ -1,4 +1,4 @@
-#include "TVuTechnicalData.h"
+#include "tacho/vu/TVuTechnicalData.h"
 
 using namespace VuRecord;
 

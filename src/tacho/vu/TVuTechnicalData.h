@@ -1,7 +1,7 @@
 #pragma once
 // The technical data transfer (TREP 0x05, 0x25, 0x35): VU identification and calibrations.
 
-#include "VuRecords.h"
+#include "tacho/vu/VuRecords.h"
 
 class TVuTechnicalData : public TVuSignedData {
 public:

@@ -1,8 +1,8 @@
 // The walk over a VU download: one transfer after the other, each introduced by 0x76 and
 // its transfer response parameter (TREP).
 
-#include "TTachoFile.h"
-#include "vu/VuObjects.h"
+#include "tacho/TTachoFile.h"
+#include "tacho/vu/VuObjects.h"
 
 #include <algorithm>
 #include <exception>

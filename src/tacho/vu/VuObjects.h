@@ -1,8 +1,8 @@
 #pragma once
 // The VU transfer classes, decoded by TTachoFile::VehiclesParse.
 
-#include "vu/TVehicle_Activities.h"
-#include "vu/TVuDetailedSpeedData.h"
-#include "vu/TVuEventFault.h"
-#include "vu/TVuOverview.h"
-#include "vu/TVuTechnicalData.h"
+#include "tacho/vu/TVehicle_Activities.h"
+#include "tacho/vu/TVuDetailedSpeedData.h"
+#include "tacho/vu/TVuEventFault.h"
+#include "tacho/vu/TVuOverview.h"
+#include "tacho/vu/TVuTechnicalData.h"

@@ -1,7 +1,7 @@
-#include "VuRecords.h"
+#include "tacho/vu/VuRecords.h"
 
-#include "Codec.h"
-#include "Constants.h"
+#include "core/Codec.h"
+#include "core/Constants.h"
 
 namespace VuRecord {
 

@@ -3,8 +3,8 @@
 // are seconds since 1970-01-01 00:00 UTC (0 for none), names and registrations keep their
 // code page byte; Codec.h turns them into text when they are shown or stored.
 
-#include "ByteReader.h"
-#include "TachoTypes.h"
+#include "core/ByteReader.h"
+#include "core/TachoTypes.h"
 
 #include <cstdint>
 #include <vector>

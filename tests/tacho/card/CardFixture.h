@@ -2,8 +2,8 @@
 // Builds small card downloads for the tests: EF blocks (tag, appendix, length, data)
 // with the fields written big-endian as a card stores them.
 
-#include "ByteReader.h"
-#include "TTachoFile.h"
+#include "core/ByteReader.h"
+#include "tacho/TTachoFile.h"
 
 #include <cstdint>
 #include <string>

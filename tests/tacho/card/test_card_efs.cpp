@@ -3,9 +3,9 @@
 // generation differences and blocks shorter than their layout.
 
 #include "CardFixture.h"
-#include "Codec.h"
-#include "TTachoFile.h"
-#include "card/CardEFs.h"
+#include "core/Codec.h"
+#include "tacho/TTachoFile.h"
+#include "tacho/card/CardEFs.h"
 
 #include <gtest/gtest.h>
 

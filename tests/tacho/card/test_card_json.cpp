@@ -1,10 +1,10 @@
 // The JSON dump of a decoded card download and the `cronarca decode` command.
 
 #include "CardFixture.h"
-#include "Cli.h"
+#include "cli/Cli.h"
 #include "TestSupport.h"
-#include "TTachoFile.h"
-#include "json/TachoJson.h"
+#include "tacho/TTachoFile.h"
+#include "tacho/json/TachoJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

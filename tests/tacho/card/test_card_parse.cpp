@@ -2,8 +2,8 @@
 // layout of DriversParse, on small built files.
 
 #include "CardFixture.h"
-#include "TTachoFile.h"
-#include "card/CardEFs.h"
+#include "tacho/TTachoFile.h"
+#include "tacho/card/CardEFs.h"
 
 #include <gtest/gtest.h>
 

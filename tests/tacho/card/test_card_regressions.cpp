@@ -3,8 +3,8 @@
 // outcome without faults, and its JSON dump must be one object.
 
 #include "TestSupport.h"
-#include "TTachoFile.h"
-#include "json/TachoJson.h"
+#include "tacho/TTachoFile.h"
+#include "tacho/json/TachoJson.h"
 
 #include <QDir>
 #include <QJsonObject>

@@ -2,10 +2,10 @@
 // values another decoder found block by block, and the real ones yield readable holder
 // data. Nothing personal from the real files is printed.
 
-#include "Codec.h"
+#include "core/Codec.h"
 #include "TestSupport.h"
-#include "TTachoFile.h"
-#include "card/CardEFs.h"
+#include "tacho/TTachoFile.h"
+#include "tacho/card/CardEFs.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "SignTestSupport.h"
 
-#include "AppPaths.h"
+#include "core/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 
 #include "TestChain.h"
 
-#include "ByteReader.h"
+#include "core/ByteReader.h"
 #include "TestSupport.h"
 
 #include <QString>

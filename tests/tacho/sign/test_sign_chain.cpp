@@ -3,8 +3,8 @@
 
 #include "SignTestSupport.h"
 
-#include "sign/TTachoEcc.h"
-#include "sign/TTachoRSA.h"
+#include "tacho/sign/TTachoEcc.h"
+#include "tacho/sign/TTachoRSA.h"
 
 #include <gtest/gtest.h>
 

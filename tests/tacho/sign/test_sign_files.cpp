@@ -4,11 +4,11 @@
 #include "DownloadBuilder.h"
 #include "SignTestSupport.h"
 
-#include "TTachoFile.h"
-#include "card/CardEFs.h"
-#include "sign/SignatureCheck.h"
-#include "sign/TTachoRSA.h"
-#include "vu/VuObjects.h"
+#include "tacho/TTachoFile.h"
+#include "tacho/card/CardEFs.h"
+#include "tacho/sign/SignatureCheck.h"
+#include "tacho/sign/TTachoRSA.h"
+#include "tacho/vu/VuObjects.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The VU members of the decode output: names, text rules, times and hex fields.
 
-#include "TTachoFile.h"
+#include "tacho/TTachoFile.h"
 #include "TestSupport.h"
 #include "VuFixture.h"
-#include "json/TachoJson.h"
+#include "tacho/json/TachoJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

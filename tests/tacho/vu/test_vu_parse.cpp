@@ -1,12 +1,12 @@
 // VehiclesParse on synthetic transfers: structure, edge cases, signed bytes and the values
 // of each record kind.
 
-#include "Codec.h"
-#include "TTachoFile.h"
+#include "core/Codec.h"
+#include "tacho/TTachoFile.h"
 #include "TestSupport.h"
 #include "VuFixture.h"
-#include "json/TachoJson.h"
-#include "vu/VuObjects.h"
+#include "tacho/json/TachoJson.h"
+#include "tacho/vu/VuObjects.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

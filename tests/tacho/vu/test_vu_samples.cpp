@@ -1,9 +1,9 @@
 // The anonymised sample downloads against the values another decoder found in them
 // (golden/anon_vu_*/, one JSON file per transfer).
 
-#include "TTachoFile.h"
+#include "tacho/TTachoFile.h"
 #include "TestSupport.h"
-#include "vu/VuObjects.h"
+#include "tacho/vu/VuObjects.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,0 +1,278 @@
+#include "desktop/TfrmMain.h"
+
+#include "core/AppPaths.h"
+#include "core/Codec.h"
+#include "core/DesktopService.h"
+#include "import/ImportCommands.h"
+#include "core/Interaction.h"
+#include "core/Clock.h"
+#include "desktop/TSplashForm.h"
+#include "archive/TUser.h"
+#include "archive/Tdm.h"
+#include "desktop/TdlgImpostazioni.h"
+#include "desktop/TdlgUpdate.h"
+#include "desktop/TdlgUserLogin.h"
+#include "desktop/TfrmUtenti.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QPainter>
+#include <QStatusBar>
+#include <QToolBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// The client area: a quiet background drawn to the window's size.
+class Background : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, QColor(0xe9, 0xf4, 0xf3));
+        g.setColorAt(1, QColor(0xc9, 0xd3, 0xd6));
+        p.fillRect(rect(), g);
+        QFont f = font();
+        f.setPointSize(qMax(18, height() / 12));
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(0x1f, 0x8f, 0x8a, 90));
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Cronarca"));
+    }
+};
+
+QWidget *sectionPage(QWidget *parent, const QList<QAction *> &actions)
+{
+    auto *page = new QWidget(parent);
+    auto *l = new QVBoxLayout(page);
+    l->setContentsMargins(6, 6, 6, 6);
+    for (QAction *a : actions) {
+        auto *b = new QToolButton(page);
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setMinimumHeight(30);
+        l->addWidget(b);
+    }
+    l->addStretch();
+    return page;
+}
+} // namespace
+
+QAction *TfrmMain::makeAction(const char *name, const QString &text)
+{
+    auto *a = new QAction(text, this);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Cronarca"));
+    resize(1100, 720);
+    InitApplication();
+
+    actGestioneUtenti = makeAction("actGestioneUtenti", QStringLiteral("Gestione Utenti"));
+    actAggiornamento = makeAction("actAggiornamento", QStringLiteral("Verifica aggiornamenti"));
+    actImpostazioni = makeAction("actImpostazioni", QStringLiteral("Impostazioni generali"));
+    actInformazioni = makeAction("actInformazioni", QStringLiteral("Informazioni sul programma ..."));
+    actStorico = makeAction("actStorico", QStringLiteral("Storico dei download"));
+    actAnagConducenti = makeAction("actAnagConducenti", QStringLiteral("Conducenti"));
+    actAnagVeicoli = makeAction("actAnagVeicoli", QStringLiteral("Veicoli"));
+    actReportConducenti = makeAction("actReportConducenti", QStringLiteral("Rapporti conducenti"));
+    actReportVeicoli = makeAction("actReportVeicoli", QStringLiteral("Rapporti Veicoli"));
+    actVerificheIncrociate = makeAction("actVerificheIncrociate", QStringLiteral("Verifiche incrociate"));
+    actLettore = makeAction("actLettore", QStringLiteral("Lettore carte"));
+    actCaricaDaFile = makeAction("actCaricaDaFile", QStringLiteral("Carica da file"));
+    actCaricaDaCartella = makeAction("actCaricaDaCartella", QStringLiteral("Carica da Cartella"));
+    actManuale = makeAction("actManuale", QStringLiteral("Manuale d'uso"));
+    actChiudi = makeAction("actChiudi", QStringLiteral("Chiudi programma"));
+
+    // Commands whose windows are not part of the program yet stay visible but disabled.
+    for (QAction *a : {actStorico, actAnagConducenti, actAnagVeicoli, actReportConducenti, actReportVeicoli,
+                       actVerificheIncrociate})
+        a->setEnabled(false);
+
+    connect(actGestioneUtenti, &QAction::triggered, this, &TfrmMain::actGestioneUtentiExecute);
+    connect(actAggiornamento, &QAction::triggered, this, &TfrmMain::actAggiornamentoExecute);
+    connect(actImpostazioni, &QAction::triggered, this, &TfrmMain::actImpostazioniExecute);
+    connect(actInformazioni, &QAction::triggered, this, &TfrmMain::actInformazioniExecute);
+    connect(actManuale, &QAction::triggered, this, &TfrmMain::actManualeExecute);
+    connect(actChiudi, &QAction::triggered, this, &QWidget::close);
+    connect(actCaricaDaFile, &QAction::triggered, this, [this] { actCaricaDaFileExecute(); });
+    connect(actCaricaDaCartella, &QAction::triggered, this, [this] { actCaricaDaCartellaExecute(); });
+    connect(actLettore, &QAction::triggered, this, [this] { actLettoreExecute(); });
+
+    sideBar = new QToolBox(this);
+    sideBar->setObjectName(QStringLiteral("sideBar"));
+    sideBar->setMinimumWidth(220);
+    sideBar->addItem(sectionPage(sideBar, {actGestioneUtenti, actAggiornamento, actImpostazioni, actInformazioni, actStorico}),
+                     QStringLiteral("Principale"));
+    sideBar->addItem(sectionPage(sideBar, {actAnagConducenti, actAnagVeicoli}), QStringLiteral("Anagrafiche"));
+    sideBar->addItem(sectionPage(sideBar, {actReportConducenti, actReportVeicoli, actVerificheIncrociate}),
+                     QStringLiteral("Rapporti"));
+    sideBar->addItem(sectionPage(sideBar, {actLettore, actCaricaDaFile, actCaricaDaCartella}), QStringLiteral("Files"));
+
+    auto *central = new QWidget(this);
+    auto *row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(sideBar);
+    row->addWidget(new Background(central), 1);
+    setCentralWidget(central);
+
+    QMenu *menu = menuBar()->addMenu(QStringLiteral("Principale"));
+    menu->addAction(actGestioneUtenti);
+    menu->addAction(actAggiornamento);
+    menu->addAction(actManuale);
+    menu->addSeparator();
+    menu->addAction(actChiudi);
+
+    statusBar()->setObjectName(QStringLiteral("sb1"));
+    sbPanel0 = new QLabel(this);
+    sbPanel1 = new QLabel(this);
+    sbPanel0->setFixedWidth(300);
+    sbPanel1->setFixedWidth(300);
+    statusBar()->addWidget(sbPanel0);
+    statusBar()->addWidget(sbPanel1);
+}
+
+void TfrmMain::setLoggedUser(const QString &name)
+{
+    sbPanel1->setText(QStringLiteral("Utente: ") +
+                      (name.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0 ? QStringLiteral("admin") : name));
+}
+
+void TfrmMain::closeEvent(QCloseEvent *e)
+{
+    if (m_confirmClose &&
+        !userInteraction().question(QStringLiteral("Attenzione. Il programma sta per essere terminato. Si vuole continuare ?"))) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+}
+
+void TfrmMain::keepSplash(QWidget *splash, const QElapsedTimer &shownSince)
+{
+    m_splash = splash;
+    m_splashShown = shownSince;
+}
+
+bool TfrmMain::FormShow()
+{
+    if (m_splash) {
+        const qint64 left = m_splashShown.isValid() ? 2000 - m_splashShown.elapsed() : 0;
+        if (left > 0) {
+            QEventLoop wait;
+            QTimer::singleShot(int(left), &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+        if (m_splash)
+            m_splash->close();
+        m_splash = nullptr;
+    }
+
+    TdlgUserLogin login(this);
+    if (login.exec() != QDialog::Accepted) {
+        setConfirmClose(false);
+        close();
+        return false;
+    }
+    setLoggedUser(ActiveUser.username);
+
+    if (updateCheckDue() &&
+        userInteraction().question(QStringLiteral("Si vuole verificare se esistono versioni più aggiornate del software ?"))) {
+        // Only a check the server answered counts; otherwise the question returns next time.
+        if (runUpdateCheck())
+            ActiveUser.LastUpdate = appClock().today();
+    }
+    return true;
+}
+
+bool TfrmMain::updateCheckDue() const
+{
+    return appClock().today().dayNumber() - ActiveUser.LastUpdate.dayNumber() >= 7;
+}
+
+bool TfrmMain::runUpdateCheck()
+{
+    TdlgUpdate dlg(this);
+    dlg.setAuto(true);
+    dlg.exec();
+    return dlg.serverAnswered();
+}
+
+void TfrmMain::actGestioneUtentiExecute()
+{
+    if (!ActiveUser.isadmin) {
+        userInteraction().information(QStringLiteral("Operazione abilitata solo per utenti amministratori"));
+        return;
+    }
+    TfrmUtenti users(this);
+    users.exec();
+}
+
+void TfrmMain::actAggiornamentoExecute() { runUpdateCheck(); }
+
+void TfrmMain::actImpostazioniExecute()
+{
+    TdlgImpostazioni dlg(this);
+    if (dlg.exec() != QDialog::Accepted || !dm)
+        return;
+    if (!dm->SaveSettings())
+        userInteraction().warning(QStringLiteral("Impossibile salvare le impostazioni nell'archivio."));
+}
+
+void TfrmMain::actInformazioniExecute()
+{
+    TSplashForm about(this);
+    about.version->setText(QStringLiteral("Versione 1.67"));
+    about.lbInfo->clear();
+    about.bClose->setVisible(true);
+    about.exec();
+}
+
+void TfrmMain::actManualeExecute()
+{
+    const QString manual = workdir() + QStringLiteral("manuale.pdf");
+    if (!QFileInfo::exists(manual)) {
+        userInteraction().warning(QStringLiteral("Il manuale d'uso %1 non è stato trovato.").arg(manual));
+        return;
+    }
+    if (!desktopService().openFile(manual))
+        userInteraction().warning(QStringLiteral("Impossibile aprire il manuale d'uso %1.").arg(manual));
+}
+
+ImportRun TfrmMain::actCaricaDaFileExecute()
+{
+    if (!m_importer)
+        return {};
+    return ImportCommands(m_importer).actCaricaDaFileExecute();
+}
+
+ImportRun TfrmMain::actCaricaDaCartellaExecute()
+{
+    if (!m_importer)
+        return {};
+    return ImportCommands(m_importer).actCaricaDaCartellaExecute();
+}
+
+ImportRun TfrmMain::actLettoreExecute()
+{
+    if (!m_importer)
+        return {};
+    return ImportCommands(m_importer).actLettoreExecute();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The main window: the side bar with its four sections, the menu and the status bar.
+
+#include "import/ImportFrame.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QToolBox;
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget *parent = nullptr);
+
+    // The per-file import pipeline the three import commands run.
+    void setFileImporter(FileImporter importer) { m_importer = std::move(importer); }
+    // Shows "Utente: NAME" in the status bar ("admin" in any letter case shows as "admin").
+    void setLoggedUser(const QString &name);
+    // Closing asks for confirmation unless this is off (a failed login ends the program at once).
+    void setConfirmClose(bool on) { m_confirmClose = on; }
+
+    QAction *actGestioneUtenti, *actAggiornamento, *actImpostazioni, *actInformazioni, *actStorico;
+    QAction *actAnagConducenti, *actAnagVeicoli;
+    QAction *actReportConducenti, *actReportVeicoli, *actVerificheIncrociate;
+    QAction *actLettore, *actCaricaDaFile, *actCaricaDaCartella;
+    QAction *actManuale, *actChiudi;
+    QLabel *sbPanel0, *sbPanel1;
+    QToolBox *sideBar;
+
+    // The splash shown at start stays until 2000 ms after it appeared; FormShow closes it.
+    void keepSplash(QWidget *splash, const QElapsedTimer &shownSince);
+    // Once the window is on screen: the splash, the login, the logged-in user in the status bar
+    // and, after 7 days without one, the offer of an update check. False when the login did not
+    // succeed: the window is then closed without asking and the program ends.
+    bool FormShow();
+    // True when 7 days or more have passed since the last update check.
+    bool updateCheckDue() const;
+    // Runs the update dialog; true when the update server answered.
+    bool runUpdateCheck();
+
+    void actGestioneUtentiExecute();
+    void actAggiornamentoExecute();
+    void actImpostazioniExecute();
+    void actInformazioniExecute();
+    void actManualeExecute();
+    ImportRun actCaricaDaFileExecute();
+    ImportRun actCaricaDaCartellaExecute();
+    ImportRun actLettoreExecute();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    QAction *makeAction(const char *name, const QString &text);
+    FileImporter m_importer;
+    bool m_confirmClose = true;
+    QPointer<QWidget> m_splash;
+    QElapsedTimer m_splashShown;
+};
