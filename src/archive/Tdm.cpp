@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -382,6 +383,132 @@ TDateTime Tdm::localFromUtc(TDateTime utc, int fusoOrario, bool oraLegale)
     else if (month == 10)
         summer = (lastSundayOrAfter && hour < 2) || (!lastSundayOrAfter && (day < 26 || d > day - 24));
     return summer ? t.addSecs(3600) : t;
+}
+
+void Tdm::CalcolaOrarioGiornoNotte(TDateTime inizio, TDateTime fine, int &dGiorno, int &dNotte) const
+{
+    splitDayNight(inizio, fine, ActiveUser.Notturno_Iniz, ActiveUser.Notturno_Fine, dGiorno, dNotte);
+}
+
+void Tdm::splitDayNight(TDateTime inizio, TDateTime fine, int nightStart, int nightEnd, int &dGiorno, int &dNotte)
+{
+    dGiorno = dNotte = 0;
+    if (fine <= inizio)
+        return;
+    const int64_t total = fine.seconds() - inizio.seconds();
+    const int n1 = std::clamp(nightStart, 0, 24), n2 = std::clamp(nightEnd, 0, 24);
+    int64_t night = 0;
+    if (n1 != n2) {
+        // Night of each calendar day touched: [n1, n2) inside the day, or [0, n2) and [n1, 24)
+        // when it runs across midnight. Hour 24 is the midnight that ends the day.
+        const auto overlap = [&](int64_t a, int64_t b) {
+            return std::max<int64_t>(0, std::min(b, fine.seconds()) - std::max(a, inizio.seconds()));
+        };
+        for (int64_t day = inizio.dayNumber(); day * TDateTime::SecsPerDay < fine.seconds(); ++day) {
+            const int64_t d0 = day * TDateTime::SecsPerDay;
+            if (n1 < n2)
+                night += overlap(d0 + n1 * 3600, d0 + n2 * 3600);
+            else
+                night += overlap(d0, d0 + n2 * 3600) + overlap(d0 + n1 * 3600, d0 + 24 * 3600);
+        }
+    }
+    dNotte = int(night / 60);
+    dGiorno = int((total - night) / 60);
+}
+
+QStringList Tdm::settingKeys()
+{
+    QStringList keys;
+    for (const SettingDef &s : settings)
+        keys << QLatin1String(s.sigla);
+    return keys;
+}
+
+namespace {
+const SettingDef *findSetting(const QString &key)
+{
+    for (const SettingDef &s : settings)
+        if (key.compare(QLatin1String(s.sigla), Qt::CaseInsensitive) == 0)
+            return &s;
+    return nullptr;
+}
+
+// Accepted ranges of the numeric settings, as the settings dialog offers them.
+bool settingRange(const QString &key, int &low, int &high)
+{
+    if (key == u"NOTTE_INIZ" || key == u"NOTTE_FINE") {
+        low = 0, high = 24;
+    } else if (key == u"FUSOORARIO") {
+        low = -12, high = 12;
+    } else if (key == u"PAESE1") {
+        low = -1, high = 1;
+    } else {
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+std::optional<QString> Tdm::settingText(const QString &key)
+{
+    const SettingDef *s = findSetting(key);
+    if (!s)
+        return std::nullopt;
+    return std::visit(
+        [](auto member) -> QString {
+            using T = std::remove_reference_t<decltype(ActiveUser.*member)>;
+            const T &v = ActiveUser.*member;
+            if constexpr (std::is_same_v<T, bool>)
+                return v ? QStringLiteral("S") : QStringLiteral("N");
+            else if constexpr (std::is_same_v<T, int>)
+                return QString::number(v);
+            else if constexpr (std::is_same_v<T, QString>)
+                return v;
+            else
+                return v.isZero() ? QString() : v.toItalianDateTime();
+        },
+        s->field);
+}
+
+QString Tdm::setSettingText(const QString &key, const QString &value)
+{
+    const SettingDef *s = findSetting(key);
+    if (!s)
+        return QStringLiteral("unknown setting %1").arg(key);
+    const QString sigla = QLatin1String(s->sigla);
+    return std::visit(
+        [&](auto member) -> QString {
+            using T = std::remove_reference_t<decltype(ActiveUser.*member)>;
+            if constexpr (std::is_same_v<T, bool>) {
+                if (value != u"S" && value != u"N")
+                    return QStringLiteral("%1 takes S or N").arg(sigla);
+                ActiveUser.*member = value == u"S";
+            } else if constexpr (std::is_same_v<T, int>) {
+                bool ok = false;
+                const int v = value.toInt(&ok);
+                int low = 0, high = 0;
+                if (!ok || (settingRange(sigla, low, high) && (v < low || v > high)))
+                    return QStringLiteral("%1 takes a whole number from %2 to %3").arg(sigla).arg(low).arg(high);
+                ActiveUser.*member = v;
+            } else if constexpr (std::is_same_v<T, QString>) {
+                if (value.size() > 1024)
+                    return QStringLiteral("%1 is longer than 1024 characters").arg(sigla);
+                if (sigla == u"BACKUPDIR" && value.trimmed().isEmpty())
+                    return QStringLiteral("BACKUPDIR must name a folder");
+                ActiveUser.*member = value;
+            } else {
+                if (value.isEmpty()) {
+                    ActiveUser.*member = TDateTime();
+                } else {
+                    const auto d = TDateTime::parseItalianDate(value);
+                    if (!d)
+                        return QStringLiteral("%1 takes a date dd/mm/yyyy").arg(sigla);
+                    ActiveUser.*member = *d;
+                }
+            }
+            return QString();
+        },
+        s->field);
 }
 
 QString Tdm::mkHM(int minutes) { return two(minutes / 60) + u':' + two(minutes % 60); }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A DRIVER_SPCOND row with its calculated fields.
@@ -59,6 +60,13 @@ public:
     bool LoadSettings();
     bool SaveSettings();
     bool settingsLoaded() const { return m_settingsLoaded; }
+    // Every setting key (SIGLA) in loading order, and one setting of ActiveUser as text:
+    // Booleans "S"/"N", numbers in decimal, LASTUPDATE "dd/mm/yyyy hh:nn" (empty for none).
+    static QStringList settingKeys();
+    static std::optional<QString> settingText(const QString &key);
+    // Checks a value as the settings dialog would and puts it into ActiveUser; returns the
+    // reason when it is refused (nothing changed), else an empty text.
+    static QString setSettingText(const QString &key, const QString &value);
 
     // First administrator account "admin" with that password (stored hashed). False when users
     // exist already, the password is empty or the archive refuses it.
@@ -68,6 +76,10 @@ public:
     bool askAdminAccount();
 
     TDateTime LocalDateTimeFromUTCDateTime(TDateTime utc) const;
+    // Minutes of [inizio, fine] by day and by night, night running from NOTTE_INIZ to NOTTE_FINE.
+    void CalcolaOrarioGiornoNotte(TDateTime inizio, TDateTime fine, int &dGiorno, int &dNotte) const;
+    // The same with the night hours given (0..24; 24 is midnight at the end of the day).
+    static void splitDayNight(TDateTime inizio, TDateTime fine, int nightStart, int nightEnd, int &dGiorno, int &dNotte);
     static TDateTime localFromUtc(TDateTime utc, int fusoOrario, bool oraLegale);
     static QString mkHM(int minutes);
     static QString mkHM2(int minutes);

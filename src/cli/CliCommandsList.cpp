@@ -7,6 +7,8 @@ int cmdDecode(CliContext &c);
 int cmdVerify(CliContext &c);
 int cmdInit(CliContext &c);
 int cmdImport(CliContext &c);
+int cmdSettings(CliContext &c);
+int cmdAnalyse(CliContext &c);
 
 namespace {
 const CliCommand commands[] = {
@@ -14,6 +16,9 @@ const CliCommand commands[] = {
     {"verify", "verify FILE", "signature check of a download file", cmdVerify},
     {"init", "init [--admin-password-file F]", "create an empty archive with the current schema", cmdInit},
     {"import", "import PATH...", "import download files, .zip/.rar archives and folders into the archive", cmdImport},
+    {"settings", "settings [KEY[=VALUE]]...", "read or change the archive's settings", cmdSettings},
+    {"analyse", "analyse --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] [--24h] [--paese] [--timeline]",
+     "driving and rest time analysis of one driver, as JSON", cmdAnalyse},
     {"help", "help", "list the commands", [](CliContext &c) { printLine(c.out, usageText()); return ExitOk; }},
 };
 } // namespace

@@ -1,14 +1,11 @@
 #include "cli/Cli.h"
+#include "cli/CliArchive.h"
 
-#include "core/AppPaths.h"
 #include "core/Constants.h"
 #include "import/ImportCommands.h"
 #include "core/Progress.h"
-#include "archive/SchemaUpgrade.h"
 #include "import/TachoImporter.h"
-#include "archive/Tdm.h"
 
-#include <QFileInfo>
 
 // cronarca import PATH...: files, .zip/.rar archives and folders (every .DDD file of the tree).
 // One line per file on stdout, "<code>\t<summary line>", then the counts.
@@ -18,21 +15,9 @@ int cmdImport(CliContext &c)
         printLine(c.err, QStringLiteral("Usage: cronarca import [--archive DB] PATH..."));
         return ExitUsage;
     }
-    const QString archive = c.archive.isEmpty() ? defaultArchivePath() : c.archive;
-    if (!Database::isServerName(archive) && !QFileInfo::exists(archive)) {
-        printLine(c.err, QStringLiteral("cronarca: the archive %1 does not exist; create it with 'cronarca init'").arg(archive));
+    CliArchive archive(c);
+    if (!archive.ok())
         return ExitFailed;
-    }
-    Tdm data;
-    dm = &data;
-    struct Reset {
-        ~Reset() { dm = nullptr; }
-    } reset;
-    // Opens the archive, brings an older layout up to date and loads the settings.
-    if (!SchemaUpgrade::startDataModule(data, archive)) {
-        printLine(c.err, QStringLiteral("cronarca: the archive %1 could not be opened").arg(archive));
-        return ExitFailed;
-    }
 
     TerminalProgressSink progress;
     setProgressSink(&progress);
@@ -60,6 +45,5 @@ int cmdImport(CliContext &c)
         }
         printLine(c.out, l.text.trimmed());
     }
-    data.DataModuleDestroy();
     return allStored ? ExitOk : ExitFailed;
 }

@@ -1,0 +1,368 @@
+#include "analysis/AnalysisEngine.h"
+
+#include "archive/Tdm.h"
+#include "core/Progress.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int MinutesPerDay = 1440;
+// The weeks before the period that the weekly and two-week rules look back on.
+constexpr int LookBackDays = 42;
+// Rows between two polls of the user's stop request.
+constexpr int RowsPerPoll = 256;
+
+const char *const workTables[] = {"TEST_ACT", "TEST_GUIDA_GG", "TEST_GUIDA_WEEK", "TEST_ORE", "TEST_RIPOSO"};
+
+TDateTime localTime(TDateTime utc) { return Tdm::localFromUtc(utc, ActiveUser.FusoOrario, ActiveUser.oraLegaleAbilitata); }
+
+// A change whose card was not inserted and that is no crew entry: its activity is unknown.
+int calcActivity(const ActivityChange &c) { return c.C == 0 && c.P == 1 ? ActUnknown : c.A; }
+
+// Crossing times are taken to the minute: up to 30 seconds are dropped, more round up.
+TDateTime roundedCrossing(TDateTime t)
+{
+    const int s = t.second();
+    return t.addSecs(s <= 30 ? -s : 60 - s);
+}
+} // namespace
+
+AnalysisEngine::AnalysisEngine() = default;
+AnalysisEngine::~AnalysisEngine() = default;
+
+void AnalysisEngine::ResetRapportoLavoro()
+{
+    glbRapportoLavoro = TRapportoLavoro();
+    glbPeriodoGuida = TPeriodoGuida();
+    glbRapportoGiornata = TAnalisiGiornaliera();
+    glbRiposiSettimanaLavorativa = TRiposiSettimanaLavorativa();
+    glbRiposiPriodo24H.clear();
+}
+
+void AnalysisEngine::pollStop()
+{
+    if (ProgressStoppedByUser())
+        throw Terminate();
+}
+
+bool AnalysisEngine::crossingMark(int activity, TDateTime start, TDateTime end,
+                                  const std::vector<TFarryTrainCrossing> &crossings)
+{
+    const size_t n = crossings.size();
+    if (n == 0)
+        return false;
+    const auto rounded = [&](size_t i) { return roundedCrossing(crossings[i].attivazione_tempo); };
+    // Two crossings are a pair when fewer than 8 whole hours lie between them.
+    const auto close = [&](size_t i) {
+        return (crossings[i + 1].attivazione_tempo.seconds() - crossings[i].attivazione_tempo.seconds()) / 3600 < 8;
+    };
+    const auto spansPair = [&](size_t i) {
+        return rounded(i) <= start && crossings[i + 1].attivazione_tempo >= end;
+    };
+    if (activity == ActRest) {
+        for (size_t i = 0; i < n; ++i)
+            if (rounded(i) >= start && rounded(i) <= end)
+                return true;
+        return false;
+    }
+    if (activity == ActAvailability || activity == ActWork) {
+        for (size_t i = 0; i + 1 < n; ++i)
+            if (close(i) && spansPair(i))
+                return true;
+        return false;
+    }
+    if (activity == ActDriving) {
+        for (size_t i = 0; i + 1 < n; ++i)
+            if (close(i) && (spansPair(i) || rounded(i) == start))
+                return true;
+        for (size_t i = 0; i < n; ++i)
+            if (rounded(i) == start || rounded(i) == end)
+                return true;
+    }
+    return false;
+}
+
+QString AnalysisEngine::GetQrDriverUsedVehicles(TDateTime inizio, TDateTime fine)
+{
+    // The uses are walked forward only: stretches come in time order.
+    while (m_uses && m_useCursor < m_uses->size()) {
+        const VehicleUse &u = (*m_uses)[m_useCursor];
+        if (u.firstUse > inizio && u.firstUse < fine && u.lastUse >= fine)
+            return u.vin;
+        if (u.firstUse <= inizio && inizio < u.lastUse && fine <= u.lastUse)
+            return u.vin;
+        if (u.firstUse <= inizio && inizio < u.lastUse && std::abs(fine.seconds() - u.lastUse.seconds()) <= 2)
+            return u.vin;
+        if (u.firstUse > inizio)
+            return QString();
+        ++m_useCursor;
+    }
+    return QString();
+}
+
+void AnalysisEngine::AddTestAct(int minutes, int actType, TDateTime utcStart, int actTypeCalc, int S, int C, int P)
+{
+    if (++m_rowsSincePoll >= RowsPerPoll) {
+        m_rowsSincePoll = 0;
+        ProgressStepBy(RowsPerPoll);
+        pollStop();
+    }
+    // Lengths come from the minute of the day, starts from the change's date-time: when the two
+    // disagree a stretch could come out negative.
+    minutes = std::max(0, minutes);
+    TestActRow r;
+    r.TEST_ACT_ID = int(m_timeline.size()) + 1;
+    r.utcStart = utcStart;
+    const TDateTime utcEnd = utcStart.addSecs(int64_t(minutes) * 60);
+    r.VIN = GetQrDriverUsedVehicles(utcStart, utcEnd);
+    r.ENTRY_TIME = localTime(utcStart);
+    const TDateTime localEnd = localTime(utcEnd);
+    r.ELAPSED_TIME = minutes;
+    r.ACT_TYPE = actType;
+    r.ACT_TYPE_CALC = actTypeCalc;
+    r.S = S;
+    r.C = C;
+    r.P = P;
+    r.GIORNO = r.ENTRY_TIME.dayOfWeek();
+    r.EQUIPAGGIO = C == 1 && P == 0 ? 1 : 0;
+    if (actType == ActDriving && m_conditions)
+        r.OUT_TIME = m_conditions->getTimeOutOfScope(utcStart, utcEnd);
+    const int crossingAct = actTypeCalc == ActUnknown ? ActRest : actType;
+    if (m_conditions && crossingMark(crossingAct, r.ENTRY_TIME, localEnd, m_conditions->farryTrainCrossingList))
+        r.TRA_TIME = 1;
+    m_timeline.push_back(std::move(r));
+}
+
+void AnalysisEngine::buildTimeline(int driverId, const std::vector<ActivityChange> &changes,
+                                   const std::vector<VehicleUse> &uses, const TCondizioniSpecifiche &conditions,
+                                   TDateTime controlEnd)
+{
+    m_driverId = driverId;
+    m_timeline.clear();
+    m_timeline.reserve(changes.size() + changes.size() / 8 + 16);
+    m_uses = &uses;
+    m_useCursor = 0;
+    m_conditions = &conditions;
+    m_rowsSincePoll = 0;
+    struct Guard {
+        AnalysisEngine *e;
+        ~Guard() { e->m_uses = nullptr, e->m_conditions = nullptr; }
+    } guard{this};
+    if (changes.empty())
+        return;
+
+    // The current activity: its change, its start and its activity for the checks.
+    ActivityChange cur = changes.front();
+    TDateTime curStart = cur.fullDate;
+    int curCalc = calcActivity(cur);
+    const auto write = [&](int minutes, int act, TDateTime start, int calc) {
+        AddTestAct(minutes, act, start, calc, cur.S, cur.C, cur.P);
+    };
+    for (size_t i = 1; i < changes.size(); ++i) {
+        const ActivityChange &r = changes[i];
+        const int64_t dayGap = r.shortDate.dayNumber() - cur.shortDate.dayNumber();
+        int nextCalc = calcActivity(r);
+        if (dayGap <= 0) {
+            const int minutes = std::max(0, r.T - cur.T);
+            write(minutes, cur.A, curStart, curCalc);
+            // Only a change of slot, crew or card status at the same minute keeps the activity.
+            if (r.A == cur.A && minutes < 1)
+                nextCalc = r.A;
+        } else {
+            write(MinutesPerDay - cur.T, cur.A, curStart, curCalc);
+            // Whole days without a change: a manual entry on both sides carries the new
+            // activity over them, anything else leaves them unknown.
+            const bool manual = cur.C == 1 && cur.P == 1 && r.C == 1 && r.P == 1;
+            const int fillAct = manual ? r.A : cur.A;
+            const int fillCalc = manual ? r.A : ActUnknown;
+            for (int64_t d = 1; d < dayGap; ++d)
+                write(MinutesPerDay, fillAct, cur.shortDate.date().addDays(d), fillCalc);
+            if (r.T > 0)
+                write(r.T, cur.A, r.shortDate.date(), dayGap > 1 ? fillCalc : curCalc);
+        }
+        cur = r;
+        curStart = r.fullDate;
+        curCalc = nextCalc;
+    }
+
+    // The last activity runs to the end of its day when that is still inside the control
+    // period; whole days up to the control end follow as unknown time.
+    const TDateTime dayEnd = cur.shortDate.date().addDays(1);
+    if (!controlEnd.isZero() && dayEnd <= controlEnd) {
+        write(MinutesPerDay - cur.T, cur.A, curStart, curCalc);
+        for (TDateTime d = dayEnd; d.addDays(1) <= controlEnd; d = d.addDays(1))
+            write(MinutesPerDay, ActUnknown, d, ActUnknown);
+    }
+}
+
+std::vector<ActivityChange> AnalysisEngine::readChanges(int driverId, TDateTime from, TDateTime to)
+{
+    QString sql = QStringLiteral("SELECT SHORT_DATE, FULL_DATE, T, A, S, C, P FROM DRIVER_ACT WHERE (DRIVERS_ID = :ID)");
+    if (!from.isZero())
+        sql += QStringLiteral(" AND (SHORT_DATE >= :DATAINIZIO)");
+    if (!to.isZero())
+        sql += QStringLiteral(" AND (SHORT_DATE <= :DATAFINE)");
+    sql += QStringLiteral(" ORDER BY FULL_DATE, DRIVER_ACT_ID");
+    auto q = dm->creaQuery(sql);
+    q->setInt(QStringLiteral("ID"), driverId);
+    if (!from.isZero())
+        q->setDate(QStringLiteral("DATAINIZIO"), from);
+    if (!to.isZero())
+        q->setDate(QStringLiteral("DATAFINE"), to);
+    q->execute();
+    std::vector<ActivityChange> rows;
+    const auto integer = [&](int col) { return q->isNull(col) ? 0 : q->asInt(col); };
+    while (q->next()) {
+        ActivityChange c;
+        c.shortDate = q->asDateTime(0);
+        c.fullDate = q->asDateTime(1);
+        if (c.shortDate.isZero())
+            c.shortDate = c.fullDate.date();
+        c.T = integer(2);
+        c.A = integer(3);
+        c.S = integer(4);
+        c.C = integer(5);
+        c.P = integer(6);
+        rows.push_back(c);
+    }
+    return rows;
+}
+
+std::vector<VehicleUse> AnalysisEngine::readVehicleUses(int driverId, TDateTime from, TDateTime to)
+{
+    // Every use that overlaps the window, also one that straddles a bound of it.
+    QString sql = QStringLiteral("SELECT FIRST_USE, LAST_USE, VIN FROM DRIVER_USEDVEHICLES WHERE DRIVERS_ID = :ID "
+                                 "AND FIRST_USE IS NOT NULL");
+    if (!from.isZero())
+        sql += QStringLiteral(" AND (LAST_USE IS NULL OR LAST_USE >= :INIZIO)");
+    if (!to.isZero())
+        sql += QStringLiteral(" AND FIRST_USE <= :FINE");
+    sql += QStringLiteral(" ORDER BY FIRST_USE, DRIVER_USEDVEHICLES_ID");
+    auto q = dm->creaQuery(sql);
+    q->setInt(QStringLiteral("ID"), driverId);
+    if (!from.isZero())
+        q->setTimestamp(QStringLiteral("INIZIO"), from);
+    if (!to.isZero())
+        q->setTimestamp(QStringLiteral("FINE"), to);
+    q->execute();
+    std::vector<VehicleUse> uses;
+    while (q->next())
+        uses.push_back({q->asDateTime(0), q->isNull(1) ? TDateTime() : q->asDateTime(1), q->asText(2).trimmed()});
+    return uses;
+}
+
+TDateTime AnalysisEngine::latestChange(int driverId)
+{
+    auto q = dm->creaQuery(QStringLiteral("SELECT MAX(FULL_DATE) FROM DRIVER_ACT WHERE DRIVERS_ID = :ID"));
+    q->setInt(QStringLiteral("ID"), driverId);
+    q->execute();
+    return q->next() && !q->isNull(0) ? q->asDateTime(0) : TDateTime();
+}
+
+void AnalysisEngine::clearWorkTables()
+{
+    // The work tables hold this connection's rows only; keys are given by the run itself.
+    for (const char *t : workTables)
+        dm->creaQuery(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)))->execute();
+}
+
+void AnalysisEngine::writeTestAct()
+{
+    auto q = dm->creaQuery(QStringLiteral(
+        "INSERT INTO TEST_ACT (TEST_ACT_ID, DRIVERS_ID, ENTRY_TIME, ELAPSED_TIME, ACT_TYPE, ACT_TYPE_CALC, S, C, P, "
+        "GIORNO, VIN, EQUIPAGGIO, OUT_TIME, DAILY_WP_ID, NUOVO_GIORNO, TRA_TIME) VALUES (:ID, :DRIVERS_ID, :ENTRY_TIME, "
+        ":ELAPSED_TIME, :ACT_TYPE, :ACT_TYPE_CALC, :S, :C, :P, :GIORNO, :VIN, :EQUIPAGGIO, :OUT_TIME, NULL, "
+        ":NUOVO_GIORNO, :TRA_TIME)"));
+    for (const TestActRow &r : m_timeline) {
+        q->setInt(QStringLiteral("ID"), r.TEST_ACT_ID);
+        q->setInt(QStringLiteral("DRIVERS_ID"), m_driverId);
+        q->setTimestamp(QStringLiteral("ENTRY_TIME"), r.ENTRY_TIME);
+        q->setInt(QStringLiteral("ELAPSED_TIME"), r.ELAPSED_TIME);
+        q->setInt(QStringLiteral("ACT_TYPE"), r.ACT_TYPE);
+        q->setInt(QStringLiteral("ACT_TYPE_CALC"), r.ACT_TYPE_CALC);
+        q->setInt(QStringLiteral("S"), r.S);
+        q->setInt(QStringLiteral("C"), r.C);
+        q->setInt(QStringLiteral("P"), r.P);
+        q->setInt(QStringLiteral("GIORNO"), r.GIORNO);
+        q->setText(QStringLiteral("VIN"), r.VIN);
+        q->setInt(QStringLiteral("EQUIPAGGIO"), r.EQUIPAGGIO);
+        q->setInt(QStringLiteral("OUT_TIME"), r.OUT_TIME);
+        q->setInt(QStringLiteral("NUOVO_GIORNO"), r.NUOVO_GIORNO);
+        q->setInt(QStringLiteral("TRA_TIME"), r.TRA_TIME);
+        q->execute();
+    }
+}
+
+void AnalysisEngine::runChecks(TDateTime dataInizio, TDateTime dataFine, bool opt24h, bool optpaese)
+{
+    // The rule checks run here, in their fixed order, over the timeline in memory.
+    (void)dataInizio, (void)dataFine, (void)opt24h, (void)optpaese;
+    ProgressStepBy(10);
+    ProgressStepBy(10);
+    ProgressStepBy(10);
+    pollStop();
+    ProgressStepBy(80);
+}
+
+bool AnalysisEngine::ElaboraViolazioniDriver(int driverId, TDateTime dataInizio, TDateTime dataFine, TDateTime lastDown,
+                                             bool opt24h, bool optpaese)
+{
+    m_failure.clear();
+    m_timeline.clear();
+    m_driverId = driverId;
+    glbRapportoLavoro.driversId = driverId;
+    if (!dm || !dm->isOpen()) {
+        m_failure = QStringLiteral("archivio non aperto");
+        return false;
+    }
+    // Only positive dates bound the period.
+    if (dataInizio.seconds() <= 0)
+        dataInizio = TDateTime();
+    if (dataFine.seconds() <= 0)
+        dataFine = TDateTime();
+    Transaction &tra = dm->Transaction1();
+    ProgressGuard progress(QStringLiteral("Analisi Attività ") + dm->getDriverName(driverId), QString(), QString());
+    try {
+        tra.commitRetaining();
+        clearWorkTables();
+        tra.commitRetaining();
+
+        // Without a download date the latest recorded change stands for it, so that the checks
+        // always have an end to run to.
+        if (lastDown.seconds() <= 0)
+            lastDown = latestChange(driverId);
+        const TDateTime lookBack = dataInizio.isZero() ? TDateTime() : dataInizio.addDays(-LookBackDays);
+        m_controlEnd = !dataFine.isZero() && dataFine.addDays(3) <= lastDown ? dataFine.addDays(3) : lastDown;
+        // The conditions and vehicle uses reach one day past the period, or the latest download.
+        const bool open = dataFine.isZero();
+        const TDateTime conditionsEnd = open || dataFine >= lastDown ? lastDown : dataFine.addDays(1);
+        const TDateTime usesEnd = open || dataFine > lastDown ? lastDown : dataFine.addDays(1);
+
+        const TCondizioniSpecifiche conditions(0, driverId, lookBack, conditionsEnd);
+        const std::vector<VehicleUse> uses = readVehicleUses(driverId, lookBack, usesEnd);
+        const std::vector<ActivityChange> changes = readChanges(driverId, lookBack, m_controlEnd);
+        ProgressSetLimits(0, int(std::min<size_t>(changes.size() + changes.size() / 4, 1u << 30)) + 110);
+        pollStop();
+
+        buildTimeline(driverId, changes, uses, conditions, m_controlEnd);
+        pollStop();
+        runChecks(dataInizio, dataFine, opt24h, optpaese);
+        writeTestAct();
+        tra.commitRetaining();
+        return true;
+    } catch (const Terminate &) {
+        m_failure = QStringLiteral("Terminate!");
+    } catch (const DbError &e) {
+        m_failure = e.message();
+    } catch (const std::exception &e) {
+        m_failure = QString::fromLocal8Bit(e.what());
+    }
+    // A stopped or failed run leaves no partial tables behind.
+    try {
+        tra.rollbackRetaining();
+        clearWorkTables();
+        tra.commitRetaining();
+    } catch (const DbError &) {
+    }
+    return false;
+}

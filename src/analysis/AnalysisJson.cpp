@@ -1,0 +1,123 @@
+#include "analysis/AnalysisJson.h"
+
+namespace AnalysisJson {
+
+QJsonValue localTime(TDateTime t)
+{
+    if (t.isZero())
+        return QJsonValue::Null;
+    QString s = t.toIso();
+    if (s.endsWith(u'Z'))
+        s.chop(1);
+    return s;
+}
+
+namespace {
+QJsonObject toJson(const TAnomaliaGuidaContinuata &r)
+{
+    return {{"inizio", localTime(r.inizio)}, {"fine", localTime(r.fine)}, {"durata", r.durata},
+            {"norma", r.norma},              {"equipaggio", r.equipaggio}};
+}
+
+QJsonObject toJson(const TSuperamentoGuidaGiornaliera &r)
+{
+    return {{"inizio", localTime(r.inizio)},   {"fine", localTime(r.fine)},
+            {"durata", r.durata},              {"norma", r.norma},
+            {"equipaggio", r.equipaggio},      {"bonus10H_esaurito", r.bonus10H_esaurito},
+            {"indice", r.indice}};
+}
+
+QJsonObject toJson(const TSuperamentoPeriodoLavoroSettimanale &r)
+{
+    return {{"inizio", localTime(r.inizio)}, {"fine", localTime(r.fine)}, {"giorni", r.giorni}, {"norma", r.norma}};
+}
+
+QJsonObject toJson(const TAnomaliaGuidaSettimanale &r)
+{
+    return {{"settimana1", r.settimana1}, {"settimana2", r.settimana2}, {"anno", r.anno},
+            {"inizio", localTime(r.inizio)}, {"fine", localTime(r.fine)}, {"durata", r.durata},
+            {"norma", r.norma}};
+}
+
+QJsonObject toJson(const TAnomaliaRiposoGiornaliero &r)
+{
+    return {{"inizioAttivita", localTime(r.inizioAttivita)},
+            {"fineAttivita", localTime(r.fineAttivita)},
+            {"inizio", localTime(r.inizio)},
+            {"norma", localTime(r.norma)},
+            {"differenza", r.differenza},
+            {"equipaggio", r.equipaggio},
+            {"riposoValido", r.riposoValido},
+            {"tipo", r.tipo}};
+}
+
+QJsonObject toJson(const TAnomaliaMancanzaRiposoGiornaliero &r)
+{
+    return {{"inizioAttivita", localTime(r.inizioAttivita)},
+            {"inizio", localTime(r.inizio)},
+            {"fine", localTime(r.fine)},
+            {"durata", r.durata},
+            {"norma", r.norma},
+            {"differenza", r.differenza},
+            {"equipaggio", r.equipaggio}};
+}
+
+QJsonObject toJson(const TDettaglioRiposoGiornaliero &r)
+{
+    return {{"inizioAttivita", localTime(r.inizioAttivita)},
+            {"fineAttivita", localTime(r.fineAttivita)},
+            {"inizioRiposo", localTime(r.inizioRiposo)},
+            {"fineRiposo", localTime(r.fineRiposo)},
+            {"durata", r.durata},
+            {"equipaggio", r.equipaggio}};
+}
+
+QJsonObject toJson(const TSuperamentoRiposiRidotti &r)
+{
+    return {{"inizio", localTime(r.inizio)}, {"fine", localTime(r.fine)}, {"count", r.count}, {"norma", r.norma}};
+}
+
+QJsonObject toJson(const TAnomaliaRiposoSettimanale &r)
+{
+    return {{"inizio", localTime(r.inizio)}, {"fine", localTime(r.fine)}, {"durata", r.durata},
+            {"norma", r.norma},              {"tipo", r.tipo}};
+}
+
+QJsonObject toJson(const TMancatoInserimentoPaese &r)
+{
+    return {{"inizio", localTime(r.inizio)}, {"fine", localTime(r.fine)}, {"tipo", r.tipo}};
+}
+
+template <class T>
+QJsonArray array(const std::vector<T> &list)
+{
+    QJsonArray a;
+    for (const T &r : list)
+        a.append(toJson(r));
+    return a;
+}
+} // namespace
+
+QJsonObject lists(const AnalysisEngine &e)
+{
+    const TRapportoLavoro &r = e.glbRapportoLavoro;
+    const TAnalisiGiornaliera &g = e.glbRapportoGiornata;
+    return {
+        {"superamentoGuidaGiornaliera", array(r.superamentoGuidaGiornaliera)},
+        {"superamentoPeriodoLavoroSettimanale", array(r.superamentoPeriodoLavoroSettimanale)},
+        {"guidaSettimanaleAnomalie", array(r.guidaSettimanaleAnomalie)},
+        {"guidaQuindicinaleAnomalie", array(r.guidaQuindicinaleAnomalie)},
+        {"riposoGiornalieroAnomalie", array(r.riposoGiornalieroAnomalie)},
+        {"riposoGiornalieroAnomalie7", array(r.riposoGiornalieroAnomalie7)},
+        {"superamentoRiposiRidotti", array(r.superamentoRiposiRidotti)},
+        {"riposiRidotti", array(r.riposiRidotti)},
+        {"riposiRidottiExtra", array(r.riposiRidottiExtra)},
+        {"riposoSettimanaleAnomalie", array(r.riposoSettimanaleAnomalie)},
+        {"ritardoRiposoSettimanaleAnomalie", array(r.ritardoRiposoSettimanaleAnomalie)},
+        {"mancatoinserimentopaeseAnomalie", array(r.mancatoinserimentopaeseAnomalie)},
+        {"guidaContinuataAnomalie", array(g.guidaContinuataAnomalie)},
+        {"mancanzaRiposoGiornaliero", array(g.mancanzaRiposoGiornaliero)},
+    };
+}
+
+} // namespace AnalysisJson

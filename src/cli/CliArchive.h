@@ -1,0 +1,27 @@
+#pragma once
+// The archive of a command: opened by a data module of the command's own (dm while it lives),
+// brought up to date and with its settings loaded.
+
+#include "cli/Cli.h"
+
+#include <memory>
+
+class Tdm;
+
+class CliArchive {
+public:
+    // Tells the user and leaves ok() false when the archive is missing or cannot be opened.
+    explicit CliArchive(CliContext &c);
+    ~CliArchive();
+    CliArchive(const CliArchive &) = delete;
+    CliArchive &operator=(const CliArchive &) = delete;
+
+    bool ok() const { return m_ok; }
+    Tdm &data() { return *m_data; }
+    // Closes without writing the settings back (a command that only reads them, or refused them).
+    void closeWithoutSaving();
+
+private:
+    std::unique_ptr<Tdm> m_data;
+    bool m_ok = false;
+};

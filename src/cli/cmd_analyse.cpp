@@ -1,0 +1,184 @@
+#include "cli/Cli.h"
+#include "cli/CliArchive.h"
+
+#include "analysis/AnalysisEngine.h"
+#include "analysis/AnalysisJson.h"
+#include "archive/Tdm.h"
+#include "core/Progress.h"
+
+#include <QJsonDocument>
+#include <optional>
+
+namespace {
+const char *const usage =
+    "Usage: cronarca [--archive DB] analyse --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] "
+    "[--24h] [--paese] [--timeline]";
+
+struct AnalyseArgs {
+    QString driver;
+    TDateTime from, to;
+    bool h24 = false, paese = false, timeline = false;
+};
+
+// The options; nullopt (after saying why) on bad usage.
+std::optional<AnalyseArgs> parseArgs(CliContext &c)
+{
+    AnalyseArgs a;
+    bool hasFrom = false;
+    for (qsizetype i = 0; i < c.args.size(); ++i) {
+        const QString &opt = c.args[i];
+        const auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= c.args.size())
+                return std::nullopt;
+            return c.args[++i];
+        };
+        if (opt == u"--driver") {
+            const auto v = value();
+            if (!v || v->trimmed().isEmpty())
+                return printLine(c.err, QStringLiteral("cronarca analyse: --driver needs a driver")), std::nullopt;
+            a.driver = v->trimmed();
+        } else if (opt == u"--from" || opt == u"--to") {
+            const auto v = value();
+            const auto d = v ? TDateTime::parseItalianDate(*v) : std::nullopt;
+            if (!d)
+                return printLine(c.err, QStringLiteral("cronarca analyse: %1 needs a date DD/MM/YYYY").arg(opt)), std::nullopt;
+            (opt == u"--from" ? a.from : a.to) = *d;
+            hasFrom = hasFrom || opt == u"--from";
+        } else if (opt == u"--24h") {
+            a.h24 = true;
+        } else if (opt == u"--paese") {
+            a.paese = true;
+        } else if (opt == u"--timeline") {
+            a.timeline = true;
+        } else {
+            return printLine(c.err, QStringLiteral("cronarca analyse: unknown option %1").arg(opt)), std::nullopt;
+        }
+    }
+    if (a.driver.isEmpty() || !hasFrom)
+        return printLine(c.err, QString::fromLatin1(usage)), std::nullopt;
+    if (!a.to.isZero() && a.to < a.from)
+        return printLine(c.err, QStringLiteral("cronarca analyse: --to is before --from")), std::nullopt;
+    return a;
+}
+
+struct DriverRow {
+    int id = 0;
+    TDateTime lastDownload;
+};
+
+std::optional<DriverRow> driverById(int id)
+{
+    auto q = dm->creaQuery(QStringLiteral("SELECT DRIVERS_ID, ULTIMO_DOWNLOAD FROM DRIVERS WHERE DRIVERS_ID = :ID"));
+    q->setInt(QStringLiteral("ID"), id);
+    q->execute();
+    if (!q->next())
+        return std::nullopt;
+    return DriverRow{q->asInt(0), q->isNull(1) ? TDateTime() : q->asDateTime(1)};
+}
+
+// The archive's driver id, a card number, or the 14-character driver identification.
+std::optional<DriverRow> findDriver(const QString &key)
+{
+    bool numeric = false;
+    const int id = key.toInt(&numeric);
+    if (numeric && id > 0 && key.size() <= 9)
+        if (auto d = driverById(id))
+            return d;
+    auto q = dm->creaQuery(QStringLiteral(
+        "SELECT FIRST 1 DRIVERS_ID FROM DRIVERS_CARD WHERE CARD_NUMBER = CAST(:CARD AS VARCHAR(20)) ORDER BY DRIVERS_ID"));
+    q->setText(QStringLiteral("CARD"), key.left(20));
+    q->execute();
+    if (q->next() && !q->isNull(0))
+        return driverById(q->asInt(0));
+    auto q2 = dm->creaQuery(QStringLiteral(
+        "SELECT FIRST 1 DRIVERS_ID FROM DRIVERS WHERE DRIVER_IDENTIFICATION = CAST(:IDENT AS VARCHAR(20)) ORDER BY DRIVERS_ID"));
+    q2->setText(QStringLiteral("IDENT"), key.left(14));
+    q2->execute();
+    if (q2->next())
+        return driverById(q2->asInt(0));
+    return std::nullopt;
+}
+
+// The TEST_ACT rows of the run, columns as in the table.
+QJsonArray timelineRows()
+{
+    QJsonArray rows;
+    auto q = dm->creaQuery(QStringLiteral("SELECT * FROM TEST_ACT ORDER BY TEST_ACT_ID"));
+    q->execute();
+    while (q->next()) {
+        QJsonObject row;
+        for (int i = 0; i < q->columnCount(); ++i) {
+            const QString name = q->columnName(i);
+            if (q->isNull(i))
+                row.insert(name, QJsonValue::Null);
+            else if (q->columnKind(i) == Statement::Kind::Timestamp)
+                row.insert(name, AnalysisJson::localTime(q->asDateTime(i)));
+            else if (q->columnKind(i) == Statement::Kind::Text)
+                row.insert(name, q->asText(i));
+            else
+                row.insert(name, qint64(q->asInt64(i)));
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+} // namespace
+
+// cronarca analyse: one analysis run, printed as one JSON object.
+int cmdAnalyse(CliContext &c)
+{
+    const auto args = parseArgs(c);
+    if (!args)
+        return ExitUsage;
+    CliArchive archive(c);
+    if (!archive.ok())
+        return ExitFailed;
+    std::optional<DriverRow> driver;
+    try {
+        driver = findDriver(args->driver);
+    } catch (const DbError &e) {
+        printLine(c.err, QStringLiteral("cronarca analyse: %1").arg(e.message()));
+        return ExitFailed;
+    }
+    if (!driver) {
+        printLine(c.err, QStringLiteral("cronarca analyse: no driver %1 in the archive").arg(args->driver));
+        archive.closeWithoutSaving();
+        return ExitUsage;
+    }
+
+    TerminalProgressSink progress;
+    setProgressSink(&progress);
+    AnalysisEngine engine;
+    engine.ResetRapportoLavoro();
+    const bool completed = engine.ElaboraViolazioniDriver(driver->id, args->from, args->to, driver->lastDownload,
+                                                          args->h24, args->paese);
+    setProgressSink(nullptr);
+
+    QJsonObject out;
+    out.insert(QStringLiteral("driver"), QJsonObject{{"id", driver->id}, {"name", archive.data().getDriverName(driver->id)}});
+    out.insert(QStringLiteral("from"), AnalysisJson::localTime(args->from));
+    out.insert(QStringLiteral("to"), AnalysisJson::localTime(args->to));
+    out.insert(QStringLiteral("lastDownload"),
+               AnalysisJson::localTime(driver->lastDownload.isZero() ? TDateTime()
+                                                                     : archive.data().LocalDateTimeFromUTCDateTime(driver->lastDownload)));
+    out.insert(QStringLiteral("completed"), completed);
+    int status = ExitOk;
+    if (completed) {
+        out.insert(QStringLiteral("lists"), AnalysisJson::lists(engine));
+        if (args->timeline) {
+            try {
+                out.insert(QStringLiteral("timeline"), timelineRows());
+            } catch (const DbError &e) {
+                printLine(c.err, QStringLiteral("cronarca analyse: %1").arg(e.message()));
+                status = ExitFailed;
+            }
+        }
+    } else {
+        out.insert(QStringLiteral("error"), engine.failure());
+        printLine(c.err, QStringLiteral("cronarca analyse: the analysis did not complete: %1").arg(engine.failure()));
+        status = ExitFailed;
+    }
+    fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), c.out);
+    archive.closeWithoutSaving();
+    return status;
+}
