@@ -293,14 +293,56 @@ void AnalysisEngine::writeTestAct()
     }
 }
 
-void AnalysisEngine::runChecks(TDateTime dataInizio, TDateTime dataFine, bool opt24h, bool optpaese)
+void AnalysisEngine::writeGuida()
 {
-    // The rule checks run here, in their fixed order, over the timeline in memory.
-    (void)dataInizio, (void)dataFine, (void)opt24h, (void)optpaese;
+    auto gg = dm->creaQuery(QStringLiteral(
+        "INSERT INTO TEST_GUIDA_GG (TEST_GUIDA_GG_ID, DRIVERS_ID, INIZIO_ATTIVITA, FINE_ATTIVITA, DURATA, DWEEK, "
+        "WEEK_OF_YEAR, DURATA_OUT) VALUES (:ID, :DRIVERS_ID, :INIZIO, :FINE, :DURATA, :DWEEK, :WEEK, :DURATA_OUT)"));
+    int id = 0;
+    for (const TestGuidaGGRow &r : m_guidaGG) {
+        gg->setInt(QStringLiteral("ID"), ++id);
+        gg->setInt(QStringLiteral("DRIVERS_ID"), m_driverId);
+        gg->setTimestamp(QStringLiteral("INIZIO"), r.INIZIO_ATTIVITA);
+        gg->setTimestamp(QStringLiteral("FINE"), r.FINE_ATTIVITA);
+        gg->setInt(QStringLiteral("DURATA"), r.DURATA);
+        gg->setInt(QStringLiteral("DWEEK"), r.DWEEK);
+        gg->setInt(QStringLiteral("WEEK"), r.WEEK_OF_YEAR);
+        gg->setInt(QStringLiteral("DURATA_OUT"), r.DURATA_OUT);
+        gg->execute();
+    }
+    auto week = dm->creaQuery(QStringLiteral(
+        "INSERT INTO TEST_GUIDA_WEEK (TEST_GUIDA_WEEK_ID, DRIVERS_ID, ANNO, SETTIMANA, TEMPO_GUIDA, INIZIO, "
+        "TEMPO_GUIDA_OUT) VALUES (:ID, :DRIVERS_ID, :ANNO, :SETTIMANA, :TEMPO, :INIZIO, :TEMPO_OUT)"));
+    id = 0;
+    for (const TestGuidaWeekRow &r : m_guidaWeek) {
+        week->setInt(QStringLiteral("ID"), ++id);
+        week->setInt(QStringLiteral("DRIVERS_ID"), m_driverId);
+        week->setInt(QStringLiteral("ANNO"), r.ANNO);
+        week->setInt(QStringLiteral("SETTIMANA"), r.SETTIMANA);
+        week->setInt(QStringLiteral("TEMPO"), r.TEMPO_GUIDA);
+        week->setTimestamp(QStringLiteral("INIZIO"), r.INIZIO);
+        week->setInt(QStringLiteral("TEMPO_OUT"), r.TEMPO_GUIDA_OUT);
+        week->execute();
+    }
+}
+
+void AnalysisEngine::runChecks(TDateTime dataInizio, TDateTime checkEnd, bool opt24h, bool optpaese)
+{
+    (void)opt24h, (void)optpaese;
+    m_guidaGG.clear();
+    m_guidaWeek.clear();
+    VerificaLimitiGiornalieriGuida(dataInizio, checkEnd, checkEnd);
+    VerificaLimitiGiornalieriRiposoSpecialeMP(checkEnd);
     ProgressStepBy(10);
+    ElaboraGuidaSettimanale();
     ProgressStepBy(10);
+    VerificaSuperamentoGuidaSettimanale(dataInizio, checkEnd);
     ProgressStepBy(10);
     pollStop();
+    TRapportoLavoro &rl = glbRapportoLavoro;
+    rl.riposoContinuato = 0;
+    rl.inizioRiposo = rl.fineRiposo = TDateTime();
+    rl.riposoPrimaFrazione = false;
     ProgressStepBy(80);
 }
 
@@ -346,8 +388,11 @@ bool AnalysisEngine::ElaboraViolazioniDriver(int driverId, TDateTime dataInizio,
 
         buildTimeline(driverId, changes, uses, conditions, m_controlEnd);
         pollStop();
-        runChecks(dataInizio, dataFine, opt24h, optpaese);
+        // The checks compare local times: a control end from the download is converted.
+        const bool fromPeriod = !dataFine.isZero() && m_controlEnd == dataFine.addDays(3);
+        runChecks(dataInizio, fromPeriod ? m_controlEnd : localTime(m_controlEnd), opt24h, optpaese);
         writeTestAct();
+        writeGuida();
         tra.commitRetaining();
         return true;
     } catch (const Terminate &) {

@@ -8,10 +8,12 @@
 // keys 1..n, so that TEST_ACT_ID order is time order for every reader.
 
 #include "analysis/AnalysisRecords.h"
+#include "analysis/IsoWeek.h"
 #include "analysis/TCondizioniSpecifiche.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Statement;
@@ -22,6 +24,23 @@ struct ActivityChange {
     TDateTime fullDate;  // UTC date-time of the change
     int T = 0;           // minute of the day
     int A = 0, S = 0, C = 0, P = 0;
+};
+
+// A row of TEST_GUIDA_GG: one block of daily driving.
+struct TestGuidaGGRow {
+    TDateTime INIZIO_ATTIVITA, FINE_ATTIVITA;
+    int DURATA = 0; // gross driving
+    int DWEEK = 0;  // 1 Sunday ... 7 Saturday
+    int WEEK_OF_YEAR = 0;
+    int DURATA_OUT = 0;
+};
+
+// A row of TEST_GUIDA_WEEK: the driving of one ISO week.
+struct TestGuidaWeekRow {
+    int ANNO = 0, SETTIMANA = 0;
+    int TEMPO_GUIDA = 0; // gross driving
+    TDateTime INIZIO;    // start of the week's first driving
+    int TEMPO_GUIDA_OUT = 0;
 };
 
 // A DRIVER_USEDVEHICLES row.
@@ -49,6 +68,8 @@ public:
     TDateTime controlEnd() const { return m_controlEnd; }
     const QString &failure() const { return m_failure; }
     const std::vector<TestActRow> &timeline() const { return m_timeline; }
+    const std::vector<TestGuidaGGRow> &guidaGiornalieraRows() const { return m_guidaGG; }
+    const std::vector<TestGuidaWeekRow> &guidaSettimanaleRows() const { return m_guidaWeek; }
 
     // The run's state and results.
     TRapportoLavoro glbRapportoLavoro;
@@ -62,9 +83,16 @@ public:
     void buildTimeline(int driverId, const std::vector<ActivityChange> &changes, const std::vector<VehicleUse> &uses,
                        const TCondizioniSpecifiche &conditions, TDateTime controlEnd);
 
+    // The checks over the timeline built last, in the order of a run; bounds in local time.
+    void runChecks(TDateTime dataInizio, TDateTime checkEnd, bool opt24h, bool optpaese);
+
     // The TRA_TIME test of a stretch (local times) against the crossings of the conditions.
     static bool crossingMark(int activity, TDateTime start, TDateTime end,
                              const std::vector<TFarryTrainCrossing> &crossings);
+
+    // Rest minutes before P0 + 24 h (30 h when multi-manned), and before a given limit.
+    static int GetRiposoValido(bool multiPresenza, TDateTime fineRiposo, TDateTime inizioRiposo, TDateTime inizioAttivita);
+    static int CalcolaRiposoValido(TDateTime limiteFineRiposo, TDateTime fineRiposo, TDateTime inizioRiposo);
 
 private:
     struct Terminate {};
@@ -78,12 +106,29 @@ private:
     TDateTime latestChange(int driverId);
     void clearWorkTables();
     void writeTestAct();
-    void runChecks(TDateTime dataInizio, TDateTime dataFine, bool opt24h, bool optpaese);
+    void writeGuida();
+
+    // Working days, continuous driving and the daily driving of each week.
+    void VerificaLimitiGiornalieriGuida(TDateTime dataInizio, TDateTime dataLimite, TDateTime dataFineControllo);
+    void VerificaGCRapportoGiornata(bool ultimoRecord);
+    void closeGCGuidaGiornaliera(bool VerificaAbilitata, TDateTime dataInizioControllo, TDateTime dataFineControllo);
+    void openWeek(const IsoWeek &w);
+    void VerificaGuidaSettimana(TDateTime dataInizioControllo, TDateTime dataFineControllo);
+    // Daily and weekly driving totals (TEST_GUIDA_GG, TEST_GUIDA_WEEK) and the 56 h / 90 h limits.
+    void ElaboraGuidaSettimanale();
+    void addDrivingToWeek(const TestActRow &r, std::optional<TestGuidaWeekRow> &week);
+    void VerificaSuperamentoGuidaSettimanale(TDateTime dataInizio, TDateTime dataFine);
+    // Daily rests.
+    void VerificaLimitiGiornalieriRiposoSpecialeMP(TDateTime dataLimite);
+    int GetRiposoPeriodo24H(TDateTime &inizio, TDateTime &fine, int &durata) const;
+    void VerificaRiposiGiornalieriRidotti();
 
     int m_driverId = 0;
     TDateTime m_controlEnd;
     QString m_failure;
     std::vector<TestActRow> m_timeline;
+    std::vector<TestGuidaGGRow> m_guidaGG;
+    std::vector<TestGuidaWeekRow> m_guidaWeek;
     // Run-local inputs of the row writer.
     const std::vector<VehicleUse> *m_uses = nullptr;
     size_t m_useCursor = 0;

@@ -1,0 +1,136 @@
+#pragma once
+// A fresh embedded archive with one driver, and activity sequences written as the card would
+// record them (one DRIVER_ACT change per activity, and one at every midnight), for the checks
+// of the analysis. Local time equals UTC in these fixtures (no time zone, no summer time).
+
+#include "analysis/AnalysisEngine.h"
+#include "analysis/AnalysisJson.h"
+#include "archive/ArchiveCreator.h"
+#include "archive/Tdm.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+// "2024-03-04 06:00" (UTC)
+inline TDateTime at(const char *text)
+{
+    const QString s = QString::fromLatin1(text);
+    return TDateTime::fromDateTime(s.mid(0, 4).toInt(), s.mid(5, 2).toInt(), s.mid(8, 2).toInt(), s.mid(11, 2).toInt(),
+                                   s.mid(14, 2).toInt());
+}
+
+// One step of a sequence: "D270" drives 270 minutes; R rest, V availability, W work, U unknown
+// (card out, nothing entered). A trailing "c" records it as crew (C 1), "s" in the co-driver slot.
+struct Step {
+    int act = 0;
+    int minutes = 0;
+    int S = 0, C = 0, P = 0;
+};
+
+inline std::vector<Step> parseSteps(const QString &text)
+{
+    std::vector<Step> steps;
+    static const QRegularExpression re(QStringLiteral("([DRVWU])(\\d+)([cs]*)"));
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        Step s;
+        const QChar a = m.captured(1).at(0);
+        s.act = a == u'D' ? 3 : a == u'W' ? 2 : a == u'V' ? 1 : 0;
+        if (a == u'U')
+            s.P = 1;
+        s.minutes = m.captured(2).toInt();
+        if (m.captured(3).contains(u'c'))
+            s.C = 1;
+        if (m.captured(3).contains(u's'))
+            s.S = 1;
+        steps.push_back(s);
+    }
+    return steps;
+}
+
+class CheckArchive {
+public:
+    CheckArchive()
+    {
+        path = dir.path() + QStringLiteral("/TACHO.FDB");
+        ArchiveCreator::create(path);
+        tdm = std::make_unique<Tdm>();
+        tdm->openArchive(path);
+        tdm->Database1().setForcedWrites(false);
+        tdm->LoadSettings();
+        ActiveUser.FusoOrario = 0;
+        ActiveUser.oraLegaleAbilitata = false;
+        auto q = tdm->creaQuery(QStringLiteral(
+            "INSERT INTO DRIVERS (DRIVERS_ID, FIRST_NAME, SURNAME, DRIVER_IDENTIFICATION) VALUES (1, 'Mario', 'Rossi', 'I1000000000000')"));
+        q->execute();
+        tdm->Transaction1().commitRetaining();
+    }
+    ~CheckArchive() { tdm->DataModuleDestroy(); }
+
+    void wipe()
+    {
+        for (const char *t : {"DRIVER_ACT", "DRIVER_SPCOND", "DRIVER_USEDVEHICLES"})
+            tdm->creaQuery(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)))->execute();
+        tdm->Transaction1().commitRetaining();
+    }
+
+    void change(TDateTime when, const Step &s)
+    {
+        auto q = tdm->creaQuery(QStringLiteral("INSERT INTO DRIVER_ACT (DRIVERS_ID, SHORT_DATE, FULL_DATE, S, C, P, A, T) "
+                                               "VALUES (1, :D, :F, :S, :C, :P, :A, :T)"));
+        q->setDate(QStringLiteral("D"), when);
+        q->setTimestamp(QStringLiteral("F"), when);
+        q->setInt(QStringLiteral("S"), s.S);
+        q->setInt(QStringLiteral("C"), s.C);
+        q->setInt(QStringLiteral("P"), s.P);
+        q->setInt(QStringLiteral("A"), s.act);
+        q->setInt(QStringLiteral("T"), when.secondOfDay() / 60);
+        q->execute();
+    }
+
+    // Writes the steps from start on; returns the end of the last one.
+    TDateTime write(TDateTime start, const QString &steps)
+    {
+        TDateTime t = start;
+        for (const Step &s : parseSteps(steps)) {
+            change(t, s);
+            const TDateTime end = t.addSecs(int64_t(s.minutes) * 60);
+            // The card starts every day with a change at midnight.
+            for (TDateTime d = t.date().addDays(1); d < end; d = d.addDays(1))
+                change(d, s);
+            t = end;
+        }
+        tdm->Transaction1().commitRetaining();
+        return t;
+    }
+
+    void crossing(TDateTime when)
+    {
+        auto q = tdm->creaQuery(QStringLiteral("INSERT INTO DRIVER_SPCOND (DRIVERS_ID, ENTRY_TIME, SPECIFIC_CONDITION_TYPE) "
+                                               "VALUES (1, :T, 3)"));
+        q->setTimestamp(QStringLiteral("T"), when);
+        q->execute();
+        tdm->Transaction1().commitRetaining();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<Tdm> tdm;
+};
+
+// The result lists of a run as compact JSON text, one line per non-empty list.
+inline QString nonEmptyLists(const AnalysisEngine &e)
+{
+    QString out;
+    const QJsonObject lists = AnalysisJson::lists(e);
+    for (auto it = lists.begin(); it != lists.end(); ++it) {
+        if (it.value().toArray().isEmpty())
+            continue;
+        out += it.key() + u' ' + QString::fromUtf8(QJsonDocument(it.value().toArray()).toJson(QJsonDocument::Compact)) + u'\n';
+    }
+    return out;
+}
