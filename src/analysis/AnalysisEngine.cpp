@@ -326,13 +326,94 @@ void AnalysisEngine::writeGuida()
     }
 }
 
-void AnalysisEngine::runChecks(TDateTime dataInizio, TDateTime checkEnd, bool opt24h, bool optpaese)
+void AnalysisEngine::writeRiposo()
 {
-    (void)opt24h, (void)optpaese;
+    auto q = dm->creaQuery(QStringLiteral(
+        "INSERT INTO TEST_RIPOSO (TEST_RIPOSO_ID, DRIVERS_ID, INIZIO_RIPOSO, FINE_RIPOSO, DURATA, SETTIMANA, ANNO, HH, MM, "
+        "SETTIMANA_FINE, ANNO_FINE, DW_INIZIO, DW_FINE, LIMITE, INIZIO_ATTIVITA) VALUES (:ID, :DRIVERS_ID, :INIZIO, :FINE, "
+        ":DURATA, :SETTIMANA, :ANNO, :HH, :MM, :SETTIMANA_FINE, :ANNO_FINE, :DW_INIZIO, :DW_FINE, :LIMITE, :INIZIO_ATTIVITA)"));
+    for (const TestRiposoRow &r : m_testRiposo) {
+        q->setInt(QStringLiteral("ID"), r.ID);
+        q->setInt(QStringLiteral("DRIVERS_ID"), m_driverId);
+        q->setTimestamp(QStringLiteral("INIZIO"), r.INIZIO_RIPOSO);
+        q->setTimestamp(QStringLiteral("FINE"), r.FINE_RIPOSO);
+        q->setInt(QStringLiteral("DURATA"), r.DURATA);
+        q->setInt(QStringLiteral("SETTIMANA"), r.SETTIMANA);
+        q->setInt(QStringLiteral("ANNO"), r.ANNO);
+        q->setInt(QStringLiteral("HH"), r.HH);
+        q->setInt(QStringLiteral("MM"), r.MM);
+        q->setInt(QStringLiteral("SETTIMANA_FINE"), r.SETTIMANA_FINE);
+        q->setInt(QStringLiteral("ANNO_FINE"), r.ANNO_FINE);
+        q->setInt(QStringLiteral("DW_INIZIO"), r.DW_INIZIO);
+        q->setInt(QStringLiteral("DW_FINE"), r.DW_FINE);
+        q->setTimestamp(QStringLiteral("LIMITE"), r.LIMITE);
+        if (r.INIZIO_ATTIVITA.isZero())
+            q->setNull(QStringLiteral("INIZIO_ATTIVITA"));
+        else
+            q->setTimestamp(QStringLiteral("INIZIO_ATTIVITA"), r.INIZIO_ATTIVITA);
+        q->execute();
+    }
+}
+
+void AnalysisEngine::writeOre()
+{
+    auto q = dm->creaQuery(QStringLiteral(
+        "INSERT INTO TEST_ORE (TEST_ORE_ID, DRIVERS_ID, INIZIO, FINE, DW_INIZIO, DW_FINE, DURATA, DURATA_GIORNO, "
+        "DURATA_NOTTE, RIPOSO, DISPONIBILITA, DISPONIBILITA_GIORNO, DISPONIBILITA_NOTTE, LAVORO, LAVORO_GIORNO, "
+        "LAVORO_NOTTE, GUIDA, GUIDA_GIORNO, GUIDA_NOTTE, TOTALE, TOTALE_GIORNO, TOTALE_NOTTE, VEICOLO, COUNTRYS, COUNTRYF) "
+        "VALUES (:ID, :DRIVERS_ID, :INIZIO, :FINE, :DW_INIZIO, :DW_FINE, :DURATA, :DURATA_GIORNO, :DURATA_NOTTE, :RIPOSO, "
+        ":DISP, :DISP_G, :DISP_N, :LAV, :LAV_G, :LAV_N, :GUIDA, :GUIDA_G, :GUIDA_N, :TOT, :TOT_G, :TOT_N, :VEICOLO, "
+        ":COUNTRYS, :COUNTRYF)"));
+    int id = 0;
+    // The vehicle list is cut to the column, as five registrations may not fit.
+    const auto text50 = [](const QString &s) { return s.left(50); };
+    for (const TestOreRow &r : m_testOre) {
+        q->setInt(QStringLiteral("ID"), ++id);
+        q->setInt(QStringLiteral("DRIVERS_ID"), m_driverId);
+        q->setTimestamp(QStringLiteral("INIZIO"), r.INIZIO);
+        q->setTimestamp(QStringLiteral("FINE"), r.FINE);
+        q->setInt(QStringLiteral("DW_INIZIO"), r.DW_INIZIO);
+        q->setInt(QStringLiteral("DW_FINE"), r.DW_FINE);
+        q->setInt(QStringLiteral("DURATA"), r.DURATA);
+        q->setInt(QStringLiteral("DURATA_GIORNO"), r.DURATA_GIORNO);
+        q->setInt(QStringLiteral("DURATA_NOTTE"), r.DURATA_NOTTE);
+        q->setInt(QStringLiteral("RIPOSO"), r.RIPOSO);
+        q->setInt(QStringLiteral("DISP"), r.DISPONIBILITA);
+        q->setInt(QStringLiteral("DISP_G"), r.DISPONIBILITA_GIORNO);
+        q->setInt(QStringLiteral("DISP_N"), r.DISPONIBILITA_NOTTE);
+        q->setInt(QStringLiteral("LAV"), r.LAVORO);
+        q->setInt(QStringLiteral("LAV_G"), r.LAVORO_GIORNO);
+        q->setInt(QStringLiteral("LAV_N"), r.LAVORO_NOTTE);
+        q->setInt(QStringLiteral("GUIDA"), r.GUIDA);
+        q->setInt(QStringLiteral("GUIDA_G"), r.GUIDA_GIORNO);
+        q->setInt(QStringLiteral("GUIDA_N"), r.GUIDA_NOTTE);
+        q->setInt(QStringLiteral("TOT"), r.TOTALE);
+        q->setInt(QStringLiteral("TOT_G"), r.TOTALE_GIORNO);
+        q->setInt(QStringLiteral("TOT_N"), r.TOTALE_NOTTE);
+        q->setText(QStringLiteral("VEICOLO"), text50(r.VEICOLO));
+        q->setText(QStringLiteral("COUNTRYS"), text50(r.COUNTRYS));
+        q->setText(QStringLiteral("COUNTRYF"), text50(r.COUNTRYF));
+        q->execute();
+    }
+}
+
+void AnalysisEngine::runChecks(TDateTime dataInizio, TDateTime dataFine, TDateTime checkEnd, bool opt24h, bool optpaese)
+{
     m_guidaGG.clear();
     m_guidaWeek.clear();
+    m_testRiposo.clear();
+    m_testOre.clear();
+    mtTestRiposo.clear();
     VerificaLimitiGiornalieriGuida(dataInizio, checkEnd, checkEnd);
     VerificaLimitiGiornalieriRiposoSpecialeMP(checkEnd);
+    {
+        const TLuoghiRegistrati places(TLuoghiRegistrati::Driver, m_driverId, dataInizio,
+                                       checkEnd.isZero() ? TDateTime() : checkEnd.addDays(1));
+        if (opt24h)
+            ElaboraRapportoOre24h(dataInizio, checkEnd, places);
+        else
+            ElaboraRapportoOre(dataInizio, checkEnd, places);
+    }
     ProgressStepBy(10);
     ElaboraGuidaSettimanale();
     ProgressStepBy(10);
@@ -343,6 +424,11 @@ void AnalysisEngine::runChecks(TDateTime dataInizio, TDateTime checkEnd, bool op
     rl.riposoContinuato = 0;
     rl.inizioRiposo = rl.fineRiposo = TDateTime();
     rl.riposoPrimaFrazione = false;
+    ElaboraTabellaRiposo();
+    VerificaRiposoSettimanaleEsteso(dataInizio, checkEnd);
+    // Without an end asked for, the days run to the control end.
+    if (optpaese)
+        VerificaInserimentoPaeseInizioFine(dataInizio, dataFine.isZero() ? checkEnd : dataFine);
     ProgressStepBy(80);
 }
 
@@ -390,9 +476,11 @@ bool AnalysisEngine::ElaboraViolazioniDriver(int driverId, TDateTime dataInizio,
         pollStop();
         // The checks compare local times: a control end from the download is converted.
         const bool fromPeriod = !dataFine.isZero() && m_controlEnd == dataFine.addDays(3);
-        runChecks(dataInizio, fromPeriod ? m_controlEnd : localTime(m_controlEnd), opt24h, optpaese);
+        runChecks(dataInizio, dataFine, fromPeriod ? m_controlEnd : localTime(m_controlEnd), opt24h, optpaese);
         writeTestAct();
         writeGuida();
+        writeOre();
+        writeRiposo();
         tra.commitRetaining();
         return true;
     } catch (const Terminate &) {

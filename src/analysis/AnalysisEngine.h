@@ -10,6 +10,7 @@
 #include "analysis/AnalysisRecords.h"
 #include "analysis/IsoWeek.h"
 #include "analysis/TCondizioniSpecifiche.h"
+#include "analysis/TLuoghiRegistrati.h"
 
 #include <QString>
 #include <memory>
@@ -70,6 +71,8 @@ public:
     const std::vector<TestActRow> &timeline() const { return m_timeline; }
     const std::vector<TestGuidaGGRow> &guidaGiornalieraRows() const { return m_guidaGG; }
     const std::vector<TestGuidaWeekRow> &guidaSettimanaleRows() const { return m_guidaWeek; }
+    const std::vector<TestRiposoRow> &riposoRows() const { return m_testRiposo; }
+    const std::vector<TestOreRow> &oreRows() const { return m_testOre; }
 
     // The run's state and results.
     TRapportoLavoro glbRapportoLavoro;
@@ -77,6 +80,8 @@ public:
     TAnalisiGiornaliera glbRapportoGiornata;
     TRiposiSettimanaLavorativa glbRiposiSettimanaLavorativa;
     std::vector<TRiposiGiornoRecord> glbRiposiPriodo24H;
+    // The rests over 9 hours with the state the weekly rest analysis gave them.
+    std::vector<TestRiposoRow> mtTestRiposo;
 
     // Timeline building blocks, over data given by the caller (the run feeds them from the
     // archive). The control end is in UTC; 0 means none.
@@ -84,7 +89,7 @@ public:
                        const TCondizioniSpecifiche &conditions, TDateTime controlEnd);
 
     // The checks over the timeline built last, in the order of a run; bounds in local time.
-    void runChecks(TDateTime dataInizio, TDateTime checkEnd, bool opt24h, bool optpaese);
+    void runChecks(TDateTime dataInizio, TDateTime dataFine, TDateTime checkEnd, bool opt24h, bool optpaese);
 
     // The TRA_TIME test of a stretch (local times) against the crossings of the conditions.
     static bool crossingMark(int activity, TDateTime start, TDateTime end,
@@ -107,6 +112,7 @@ private:
     void clearWorkTables();
     void writeTestAct();
     void writeGuida();
+    void writeRiposo();
 
     // Working days, continuous driving and the daily driving of each week.
     void VerificaLimitiGiornalieriGuida(TDateTime dataInizio, TDateTime dataLimite, TDateTime dataFineControllo);
@@ -122,6 +128,17 @@ private:
     void VerificaLimitiGiornalieriRiposoSpecialeMP(TDateTime dataLimite);
     int GetRiposoPeriodo24H(TDateTime &inizio, TDateTime &fine, int &durata) const;
     void VerificaRiposiGiornalieriRidotti();
+    // Weekly rests.
+    void ElaboraTabellaRiposo();
+    void VerificaRiposoSettimanaleEsteso(TDateTime dataInizio, TDateTime dataFine);
+    bool cercaRecupero(size_t row, int &partial, TDateTime &limit);
+    // The working-hours table, per working day or per calendar day.
+    void ElaboraRapportoOre(TDateTime dataInizio, TDateTime dataFine, const TLuoghiRegistrati &places);
+    void ElaboraRapportoOre24h(TDateTime dataInizio, TDateTime dataFine, const TLuoghiRegistrati &places);
+    void writeOre();
+    // Country entries at the start and end of every working day.
+    void VerificaInserimentoPaeseInizioFine(TDateTime dataInizio, TDateTime dataFine);
+    std::vector<std::pair<TDateTime, int>> readDriverPlaces(int driverId, TDateTime from, TDateTime to);
 
     int m_driverId = 0;
     TDateTime m_controlEnd;
@@ -129,6 +146,8 @@ private:
     std::vector<TestActRow> m_timeline;
     std::vector<TestGuidaGGRow> m_guidaGG;
     std::vector<TestGuidaWeekRow> m_guidaWeek;
+    std::vector<TestRiposoRow> m_testRiposo;
+    std::vector<TestOreRow> m_testOre;
     // Run-local inputs of the row writer.
     const std::vector<VehicleUse> *m_uses = nullptr;
     size_t m_useCursor = 0;

@@ -77,15 +77,18 @@ QJsonObject toJson(const TSuperamentoRiposiRidotti &r)
     return {{"inizio", localTime(r.inizio)}, {"fine", localTime(r.fine)}, {"count", r.count}, {"norma", r.norma}};
 }
 
-QJsonObject toJson(const TAnomaliaRiposoSettimanale &r)
+QJsonObject toJson(const TRiposoSettimanale &r)
 {
-    return {{"inizio", localTime(r.inizio)}, {"fine", localTime(r.fine)}, {"durata", r.durata},
-            {"norma", r.norma},              {"tipo", r.tipo}};
+    return {{"durata", r.durata},         {"durata2", r.durata2},
+            {"recupero", r.recupero},     {"intervallo", r.intervallo},
+            {"inizio", localTime(r.inizio)}, {"riferimento", localTime(r.riferimento)},
+            {"fine", localTime(r.fine)},  {"Tag", r.Tag}};
 }
 
-QJsonObject toJson(const TMancatoInserimentoPaese &r)
+QJsonObject toJson(const TAnomaliaMancanzaInserimentoPaese &r)
 {
-    return {{"inizio", localTime(r.inizio)}, {"fine", localTime(r.fine)}, {"tipo", r.tipo}};
+    return {{"inizioAttivita", localTime(r.inizioAttivita)}, {"fineAttivita", localTime(r.fineAttivita)},
+            {"inizio", r.inizio}, {"fine", r.fine}};
 }
 
 template <class T>

@@ -113,18 +113,49 @@ struct TRiposiGiornoRecord {
     int savePlace = 0; // timeline index of the row that ended the rest
 };
 
-// A weekly rest fault.
-struct TAnomaliaRiposoSettimanale {
-    TDateTime inizio, fine;
+// A weekly rest fault: Tag 1 two reduced weekly rests in a row, 2 weekly rest missing,
+// 3 reduced weekly rest not compensated.
+struct TRiposoSettimanale {
     int durata = 0;
-    int norma = 0;
-    int tipo = 0;
+    int durata2 = 45; // the norm, in hours
+    int recupero = 0;
+    int intervallo = 0;
+    TDateTime inizio, riferimento, fine;
+    int Tag = 0;
 };
 
-// A working day without the country entered at its start or end.
-struct TMancatoInserimentoPaese {
-    TDateTime inizio, fine;
-    int tipo = 0;
+// A working day without the country entered at its start or its end: the entry types found,
+// -1 for none.
+struct TAnomaliaMancanzaInserimentoPaese {
+    TDateTime inizioAttivita, fineAttivita;
+    int inizio = -1;
+    int fine = -1;
+};
+
+// A rest of at least 3 hours (work table TEST_RIPOSO), with the state the weekly analysis
+// gives it: 0 not evaluated, 1 weekly rest, 2 reduced after a reduced one, 3 compensated,
+// 99 used as compensation.
+struct TestRiposoRow {
+    int ID = 0;
+    TDateTime INIZIO_RIPOSO, FINE_RIPOSO;
+    int DURATA = 0;
+    int SETTIMANA = 0, ANNO = 0, HH = 0, MM = 0, SETTIMANA_FINE = 0, ANNO_FINE = 0;
+    int DW_INIZIO = 0, DW_FINE = 0;
+    TDateTime LIMITE, INIZIO_ATTIVITA;
+    int STATO = 0;
+};
+
+// One row of the working-hours table (TEST_ORE): a working day, or a calendar day.
+struct TestOreRow {
+    TDateTime INIZIO, FINE;
+    int DW_INIZIO = 0, DW_FINE = 0;
+    int DURATA = 0, DURATA_GIORNO = 0, DURATA_NOTTE = 0;
+    int RIPOSO = 0;
+    int DISPONIBILITA = 0, DISPONIBILITA_GIORNO = 0, DISPONIBILITA_NOTTE = 0;
+    int LAVORO = 0, LAVORO_GIORNO = 0, LAVORO_NOTTE = 0;
+    int GUIDA = 0, GUIDA_GIORNO = 0, GUIDA_NOTTE = 0;
+    int TOTALE = 0, TOTALE_GIORNO = 0, TOTALE_NOTTE = 0;
+    QString VEICOLO, COUNTRYS, COUNTRYF;
 };
 
 // The working day being assembled.
@@ -190,7 +221,8 @@ struct TRapportoLavoro {
     std::vector<TSuperamentoRiposiRidotti> superamentoRiposiRidotti;
     std::vector<TDettaglioRiposoGiornaliero> riposiRidotti;
     std::vector<TDettaglioRiposoGiornaliero> riposiRidottiExtra;
-    std::vector<TAnomaliaRiposoSettimanale> riposoSettimanaleAnomalie;
-    std::vector<TAnomaliaRiposoSettimanale> ritardoRiposoSettimanaleAnomalie;
-    std::vector<TMancatoInserimentoPaese> mancatoinserimentopaeseAnomalie;
+    std::vector<TRiposoSettimanale> riposoSettimanaleAnomalie;
+    // Delayed weekly rests: no check fills it; its report section stays empty.
+    std::vector<TRiposoSettimanale> ritardoRiposoSettimanaleAnomalie;
+    std::vector<TAnomaliaMancanzaInserimentoPaese> mancatoinserimentopaeseAnomalie;
 };

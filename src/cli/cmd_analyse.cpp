@@ -12,12 +12,12 @@
 namespace {
 const char *const usage =
     "Usage: cronarca [--archive DB] analyse --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] "
-    "[--24h] [--paese] [--timeline]";
+    "[--24h] [--paese] [--timeline] [--hours]";
 
 struct AnalyseArgs {
     QString driver;
     TDateTime from, to;
-    bool h24 = false, paese = false, timeline = false;
+    bool h24 = false, paese = false, timeline = false, hours = false;
 };
 
 // The options; nullopt (after saying why) on bad usage.
@@ -50,6 +50,8 @@ std::optional<AnalyseArgs> parseArgs(CliContext &c)
             a.paese = true;
         } else if (opt == u"--timeline") {
             a.timeline = true;
+        } else if (opt == u"--hours") {
+            a.hours = true;
         } else {
             return printLine(c.err, QStringLiteral("cronarca analyse: unknown option %1").arg(opt)), std::nullopt;
         }
@@ -99,11 +101,11 @@ std::optional<DriverRow> findDriver(const QString &key)
     return std::nullopt;
 }
 
-// The TEST_ACT rows of the run, columns as in the table.
-QJsonArray timelineRows()
+// The rows of a work table as the run wrote them, columns as in the table.
+QJsonArray workTableRows(const QString &sql)
 {
     QJsonArray rows;
-    auto q = dm->creaQuery(QStringLiteral("SELECT * FROM TEST_ACT ORDER BY TEST_ACT_ID"));
+    auto q = dm->creaQuery(sql);
     q->execute();
     while (q->next()) {
         QJsonObject row;
@@ -165,13 +167,14 @@ int cmdAnalyse(CliContext &c)
     int status = ExitOk;
     if (completed) {
         out.insert(QStringLiteral("lists"), AnalysisJson::lists(engine));
-        if (args->timeline) {
-            try {
-                out.insert(QStringLiteral("timeline"), timelineRows());
-            } catch (const DbError &e) {
-                printLine(c.err, QStringLiteral("cronarca analyse: %1").arg(e.message()));
-                status = ExitFailed;
-            }
+        try {
+            if (args->timeline)
+                out.insert(QStringLiteral("timeline"), workTableRows(QStringLiteral("SELECT * FROM TEST_ACT ORDER BY TEST_ACT_ID")));
+            if (args->hours)
+                out.insert(QStringLiteral("hours"), workTableRows(QStringLiteral("SELECT * FROM TEST_ORE ORDER BY INIZIO, TEST_ORE_ID")));
+        } catch (const DbError &e) {
+            printLine(c.err, QStringLiteral("cronarca analyse: %1").arg(e.message()));
+            status = ExitFailed;
         }
     } else {
         out.insert(QStringLiteral("error"), engine.failure());

@@ -13,7 +13,11 @@ struct CheckCase {
     const char *steps;
     std::map<QString, const char *> expected; // list name -> JSON array of its records
     std::vector<const char *> crossings = {};
+    // The download at the last change itself (its activity is not written), else three days later.
+    bool downloadAtEnd = false;
 };
+
+void PrintTo(const CheckCase &c, std::ostream *os) { *os << c.name; }
 
 // The expected lists as the same compact text the engine's lists give.
 QString expectedText(const std::map<QString, const char *> &expected)
@@ -163,6 +167,35 @@ const CheckCase cases[] = {
     {"ferryCrossingInsideADailyRest", "2024-03-04 06:00", "W60 D270 R45 D270 W135 R540 W30 R120 W60 R600",
      {},
      {"2024-03-05 04:00", "2024-03-05 04:30"}},
+    // Weekly rests. The first rest of the data is the reference, whatever its length; only
+    // rests over 9 hours take part.
+    // A 30-hour weekly rest (5-6 March) accepted after a full reference, then another 30-hour
+    // one (12-13 March) as the next weekly rest: two reduced ones in a row. The first is
+    // compensated by the 72-hour rest at the end (offer 4320 - 2700 = 1620).
+    {"twoReducedWeeklyRestsInARow", "2024-03-04 06:00",
+     "W600 R840 W600 R1800 W600 R840 W600 R840 W600 R840 W600 R840 W600 R840 W600 R1800 W600 R840 W600 R600",
+     {{"riposoSettimanaleAnomalie",
+       R"([{"durata":1800,"durata2":45,"recupero":0,"intervallo":7800,"inizio":"2024-03-06T22:00:00",
+            "riferimento":"2024-03-12T08:00:00","fine":"2024-03-12T08:00:00","Tag":1}])"}}},
+    // No rest of 24 hours within six periods of the rest that ended on 5 March 06:00: missing
+    // up to the 30-hour rest of 12 March 16:00 (7 days 10 hours).
+    {"weeklyRestMissingWithin144Hours", "2024-03-04 06:00",
+     "W600 R840 W600 R840 W600 R840 W600 R840 W600 R840 W600 R840 W600 R840 W600 R840 W600 R1800 W600 R600",
+     {{"riposoSettimanaleAnomalie",
+       R"([{"durata":10680,"durata2":45,"recupero":0,"intervallo":10680,"inizio":"2024-03-05T06:00:00",
+            "riferimento":"2024-03-11T06:00:00","fine":"2024-03-12T16:00:00","Tag":2}])"}}},
+    // A 30-hour weekly rest (short by 900 minutes), then a 45-hour one, a 24-hour rest that is
+    // not a weekly rest (offer 1440 - 540 = 900) and another 45-hour one: compensated.
+    {"reducedWeeklyRestCompensated", "2024-03-04 06:00",
+     "W600 R840 W600 R1800 W600 R840 W600 R840 W600 R840 W600 R840 W600 R2700 W600 R1440 W600 R2700 W60",
+     {}, {}, true},
+    // The same with 20 hours instead of 24 (offer 660): not compensated by 31 March 23:59:59,
+    // the end of the rest's week plus three weeks.
+    {"reducedWeeklyRestCompensatedTooLittle", "2024-03-04 06:00",
+     "W600 R840 W600 R1800 W600 R840 W600 R840 W600 R840 W600 R840 W600 R2700 W600 R1200 W600 R2700 W60",
+     {{"riposoSettimanaleAnomalie",
+       R"([{"durata":1800,"durata2":45,"recupero":660,"intervallo":0,"inizio":"2024-03-05T16:00:00",
+            "riferimento":"2024-03-31T23:59:59","fine":"2024-03-06T22:00:00","Tag":3}])"}}},
 };
 
 class DrivingAndRestChecks : public ::testing::TestWithParam<CheckCase> {
@@ -183,8 +216,8 @@ TEST_P(DrivingAndRestChecks, recordsExactlyTheExpectedInfringements)
     AnalysisEngine engine;
     engine.ResetRapportoLavoro();
     // The whole record, and a download three days after its last change.
-    ASSERT_TRUE(engine.ElaboraViolazioniDriver(1, start.date(), TDateTime(), end.date().addDays(3).addSecs(12 * 3600),
-                                               false, false))
+    const TDateTime lastDown = c.downloadAtEnd ? end : end.date().addDays(3).addSecs(12 * 3600);
+    ASSERT_TRUE(engine.ElaboraViolazioniDriver(1, start.date(), TDateTime(), lastDown, false, false))
         << engine.failure().toStdString();
     EXPECT_EQ(nonEmptyLists(engine).toStdString(), expectedText(c.expected).toStdString());
 }
