@@ -73,7 +73,7 @@ public:
 
     void wipe()
     {
-        for (const char *t : {"DRIVER_ACT", "DRIVER_SPCOND", "DRIVER_USEDVEHICLES"})
+        for (const char *t : {"DRIVER_ACT", "DRIVER_SPCOND", "DRIVER_USEDVEHICLES", "DRIVER_PLACES"})
             tdm->creaQuery(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)))->execute();
         tdm->Transaction1().commitRetaining();
     }
@@ -106,6 +106,29 @@ public:
         }
         tdm->Transaction1().commitRetaining();
         return t;
+    }
+
+    void vehicleUse(TDateTime first, TDateTime last, const QString &vin)
+    {
+        auto q = tdm->creaQuery(QStringLiteral("INSERT INTO DRIVER_USEDVEHICLES (DRIVERS_ID, FIRST_USE, LAST_USE, VIN) "
+                                               "VALUES (1, :F, :L, :V)"));
+        q->setTimestamp(QStringLiteral("F"), first);
+        q->setTimestamp(QStringLiteral("L"), last);
+        q->setText(QStringLiteral("V"), vin);
+        q->execute();
+        tdm->Transaction1().commitRetaining();
+    }
+
+    // A daily work period entry of the card (type 0 begin, 1 end), in UTC.
+    void place(TDateTime when, int type, int country = 26)
+    {
+        auto q = tdm->creaQuery(QStringLiteral("INSERT INTO DRIVER_PLACES (DRIVERS_ID, ENTRY_TIME, DAILY_WP_ID, DAILY_WP_COUNTRY) "
+                                               "VALUES (1, :T, :W, :C)"));
+        q->setTimestamp(QStringLiteral("T"), when);
+        q->setInt(QStringLiteral("W"), type);
+        q->setInt(QStringLiteral("C"), country);
+        q->execute();
+        tdm->Transaction1().commitRetaining();
     }
 
     void crossing(TDateTime when)

@@ -286,6 +286,151 @@ TEST_F(RunResults, writesDailyAndWeeklyDrivingTotals)
     EXPECT_EQ(weeks.join(u'|').toStdString(), std::string("2024/10 420 09/03/2024 06:00|2024/11 60 11/03/2024 00:00"));
 }
 
+// One TEST_ORE row as text: start, end, duration, rest, availability, work, driving and totals
+// (each as minutes/day/night), vehicle, countries.
+QString oreText(const TestOreRow &o)
+{
+    return QStringLiteral("%1-%2 %3 r%4 v%5/%6/%7 l%8/%9/%10 g%11/%12/%13 t%14/%15/%16 d%17/%18 [%19] [%20] [%21]")
+        .arg(o.INIZIO.toItalianDateTime(), o.FINE.toItalianDateTime())
+        .arg(o.DURATA)
+        .arg(o.RIPOSO)
+        .arg(o.DISPONIBILITA)
+        .arg(o.DISPONIBILITA_GIORNO)
+        .arg(o.DISPONIBILITA_NOTTE)
+        .arg(o.LAVORO)
+        .arg(o.LAVORO_GIORNO)
+        .arg(o.LAVORO_NOTTE)
+        .arg(o.GUIDA)
+        .arg(o.GUIDA_GIORNO)
+        .arg(o.GUIDA_NOTTE)
+        .arg(o.TOTALE)
+        .arg(o.TOTALE_GIORNO)
+        .arg(o.TOTALE_NOTTE)
+        .arg(o.DURATA_GIORNO)
+        .arg(o.DURATA_NOTTE)
+        .arg(o.VEICOLO, o.COUNTRYS, o.COUNTRYF);
+}
+
+struct HoursCase {
+    const char *name;
+    bool h24;
+    int nightStart, nightEnd, fuso;
+    const char *expected;
+};
+
+class WorkingHours : public ::testing::TestWithParam<HoursCase> {
+protected:
+    static void SetUpTestSuite() { archive = std::make_unique<CheckArchive>(); }
+    static void TearDownTestSuite()
+    {
+        archive.reset();
+        ActiveUser.Notturno_Iniz = 22, ActiveUser.Notturno_Fine = 6, ActiveUser.FusoOrario = 0;
+    }
+    inline static std::unique_ptr<CheckArchive> archive;
+};
+
+void PrintTo(const HoursCase &c, std::ostream *os) { *os << c.name; }
+
+// Monday 20:00 UTC: work 1 h, driving 21:00-24:00 and 00:45-02:45 in vehicle VEH-A (used until
+// 02:00), a 10-hour rest, then half an hour of work that opens the next working day.
+TEST_P(WorkingHours, splitsTheActivitiesByDayAndNight)
+{
+    const HoursCase &c = GetParam();
+    archive->wipe();
+    ActiveUser.Notturno_Iniz = c.nightStart, ActiveUser.Notturno_Fine = c.nightEnd, ActiveUser.FusoOrario = c.fuso;
+    const TDateTime start = at("2024-03-04 20:00");
+    const TDateTime end = archive->write(start, QStringLiteral("W60 D180 R45 D120 R600 W30 R600"));
+    archive->vehicleUse(start, at("2024-03-05 02:00"), QStringLiteral("VEH-A"));
+    AnalysisEngine engine;
+    engine.ResetRapportoLavoro();
+    ASSERT_TRUE(engine.ElaboraViolazioniDriver(1, start.date(), TDateTime(), end.addDays(2), c.h24, false));
+    QStringList rows;
+    for (const TestOreRow &o : engine.oreRows())
+        rows << oreText(o);
+    EXPECT_EQ(rows.join(u'\n').toStdString(), std::string(c.expected));
+    auto q = archive->tdm->creaQuery(QStringLiteral("SELECT COUNT(*) FROM TEST_ORE"));
+    q->execute();
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->asInt(0), rows.size());
+}
+
+const HoursCase hoursCases[] = {
+    // By working day: the last one (the 30 minutes of Tuesday) is written too. The rest column
+    // holds the last activity and the rest before it (120 + 45).
+    {"byWorkingDay", false, 22, 6, 0,
+     "04/03/2024 20:00-05/03/2024 02:45 405 r165 v0/0/0 l60/60/0 g300/60/240 t360/120/240 d120/240 [VEH-A] [] []\n"
+     "05/03/2024 12:45-05/03/2024 13:15 30 r0 v0/0/0 l30/30/0 g0/0/0 t30/30/0 d30/0 [VEH-A] [] []"},
+    // Night from midnight (hour 24) to 06:00: the evening is day time.
+    {"byWorkingDayNightFromMidnight", false, 24, 6, 0,
+     "04/03/2024 20:00-05/03/2024 02:45 405 r165 v0/0/0 l60/60/0 g300/180/120 t360/240/120 d240/120 [VEH-A] [] []\n"
+     "05/03/2024 12:45-05/03/2024 13:15 30 r0 v0/0/0 l30/30/0 g0/0/0 t30/30/0 d30/0 [VEH-A] [] []"},
+    {"byCalendarDay", true, 22, 6, 0,
+     "04/03/2024 00:00-04/03/2024 23:59 1440 r0 v0/0/0 l60/60/0 g180/60/120 t240/120/120 d120/120 [VEH-A] [] []\n"
+     "05/03/2024 00:00-05/03/2024 23:59 1440 r0 v0/0/0 l30/30/0 g120/0/120 t150/30/120 d30/120 [VEH-A] [] []"},
+    // One hour east of UTC the drive of 22:00-01:00 local time is cut at local midnight; the work
+    // of 21:00-22:00 is day time.
+    {"byCalendarDayCutAtLocalMidnight", true, 22, 6, 1,
+     "04/03/2024 00:00-04/03/2024 23:59 1440 r0 v0/0/0 l60/60/0 g120/0/120 t180/60/120 d60/120 [VEH-A] [] []\n"
+     "05/03/2024 00:00-05/03/2024 23:59 1440 r0 v0/0/0 l30/30/0 g180/0/180 t210/30/180 d30/180 [VEH-A] [] []"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WorkingHours, ::testing::ValuesIn(hoursCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct CountryCase {
+    const char *name;
+    const char *start; // UTC
+    bool summerTime;
+    std::vector<std::pair<const char *, int>> places; // UTC time, entry type
+    const char *expected;
+};
+
+void PrintTo(const CountryCase &c, std::ostream *os) { *os << c.name; }
+
+class CountryEntries : public ::testing::TestWithParam<CountryCase> {
+protected:
+    static void SetUpTestSuite() { archive = std::make_unique<CheckArchive>(); }
+    static void TearDownTestSuite()
+    {
+        archive.reset();
+        ActiveUser.FusoOrario = 0, ActiveUser.oraLegaleAbilitata = false;
+    }
+    inline static std::unique_ptr<CheckArchive> archive;
+};
+
+// Italian time (one hour east, summer time on): a working day from 06:00 to 17:00 UTC, whose
+// last activity starts at 15:35 UTC; the next day lies outside the period asked.
+TEST_P(CountryEntries, needsTheCountryAtStartAndEnd)
+{
+    const CountryCase &c = GetParam();
+    archive->wipe();
+    ActiveUser.FusoOrario = 1, ActiveUser.oraLegaleAbilitata = c.summerTime;
+    const TDateTime start = at(c.start);
+    archive->write(start, QStringLiteral("W60 D270 R45 D200 W85 R840 W60 R600"));
+    for (const auto &[when, type] : c.places)
+        archive->place(at(when), type);
+    AnalysisEngine engine;
+    engine.ResetRapportoLavoro();
+    ASSERT_TRUE(engine.ElaboraViolazioniDriver(1, start.date(), start.date(), start.addDays(10), false, true));
+    const QJsonArray records = AnalysisJson::lists(engine).value(QStringLiteral("mancatoinserimentopaeseAnomalie")).toArray();
+    EXPECT_EQ(QJsonDocument(records).toJson(QJsonDocument::Compact).toStdString(),
+              QJsonDocument::fromJson(QByteArray(c.expected)).toJson(QJsonDocument::Compact).toStdString());
+}
+
+const CountryCase countryCases[] = {
+    {"bothEntriesInSummerTime", "2024-07-01 06:00", true, {{"2024-07-01 06:00", 0}, {"2024-07-01 17:00", 1}}, "[]"},
+    {"noEndEntryInSummerTime", "2024-07-01 06:00", true, {{"2024-07-01 06:00", 0}},
+     R"([{"inizioAttivita":"2024-07-01T08:00:00","fineAttivita":"2024-07-01T17:35:00","inizio":0,"fine":-1}])"},
+    {"noEndEntryInWinter", "2024-01-08 06:00", false, {{"2024-01-08 06:00", 0}},
+     R"([{"inizioAttivita":"2024-01-08T07:00:00","fineAttivita":"2024-01-08T16:35:00","inizio":0,"fine":-1}])"},
+    // Entered hours after the start: outside the window of the first activity.
+    {"beginEnteredHoursLater", "2024-01-08 06:00", false, {{"2024-01-08 10:00", 0}, {"2024-01-08 17:00", 1}},
+     R"([{"inizioAttivita":"2024-01-08T07:00:00","fineAttivita":"2024-01-08T16:35:00","inizio":-1,"fine":1}])"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Days, CountryEntries, ::testing::ValuesIn(countryCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 
 #include "TestSupport.h"
