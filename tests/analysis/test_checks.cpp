@@ -470,8 +470,22 @@ TEST(AnalyseCommand, printsTheRecordsOfARun)
         ASSERT_EQ(gc.size(), 1);
         EXPECT_EQ(gc[0].toObject().value(QStringLiteral("durata")).toInt(), 271);
         EXPECT_EQ(gc[0].toObject().value(QStringLiteral("inizio")).toString(), QStringLiteral("2024-03-04T06:30:00"));
-        // 06:00 + 30 + 271 + 45 + 60 + 115 = 14:21: the 11-hour rest starts in time.
+        // 06:00 + 30 + 271 + 45 + 60 + 115 = 14:41: the 11-hour rest starts in time.
         EXPECT_TRUE(lists.value(QStringLiteral("riposoGiornalieroAnomalie")).toArray().isEmpty());
     }
+    // --hours adds the working-hours rows as the table holds them.
+    QProcess p;
+    p.start(binDir() + QStringLiteral("/cronarca"),
+            {QStringLiteral("--archive"), path, QStringLiteral("analyse"), QStringLiteral("--driver"), QStringLiteral("1"),
+             QStringLiteral("--from"), QStringLiteral("04/03/2024"), QStringLiteral("--hours")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QJsonArray hours = QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QStringLiteral("hours")).toArray();
+    ASSERT_EQ(hours.size(), 2);
+    const QJsonObject first = hours[0].toObject();
+    EXPECT_EQ(first.value(QStringLiteral("INIZIO")).toString(), QStringLiteral("2024-03-04T06:00:00"));
+    EXPECT_EQ(first.value(QStringLiteral("GUIDA")).toInt(), 331);
+    EXPECT_EQ(first.value(QStringLiteral("LAVORO")).toInt(), 145);
+    EXPECT_EQ(first.value(QStringLiteral("DURATA")).toInt(), 521);
 }
 } // namespace
