@@ -1,0 +1,199 @@
+#include "reports/PagePainter.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace {
+
+QFont deviceFont(const TextStyle &s, double pxPerMm, const QPaintDevice *device)
+{
+    QFont f(s.family);
+    // Point sizes are turned into pixels at the device's own resolution; the page is drawn at
+    // pxPerMm, which may differ (zoomed preview).
+    f.setPointSizeF(s.size * 25.4 * pxPerMm / device->logicalDpiY());
+    f.setBold(s.bold);
+    f.setItalic(s.italic);
+    return f;
+}
+
+QPen pen(const QColor &c, double widthMm, double pxPerMm)
+{
+    if (widthMm <= 0)
+        return Qt::NoPen;
+    QPen p(c, std::max(1.0, widthMm * pxPerMm));
+    p.setCapStyle(Qt::FlatCap);
+    return p;
+}
+
+void paintText(QPainter &p, const PreparedReport &report, const PageItem &item, const QRectF &r, double k)
+{
+    const TextStyle &s = *item.style;
+    if (s.fill.isValid())
+        p.fillRect(r, s.fill);
+    if (s.border > 0) {
+        p.setPen(pen(s.borderColor, s.border, k));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+    }
+    if (item.text.isEmpty())
+        return;
+    p.setFont(deviceFont(s, k, p.device()));
+    p.setPen(s.color);
+    const double pad = s.padding * k;
+    // A text longer than its frame is cut at the frame, as on paper forms.
+    p.setClipRect(r);
+    p.drawText(r.adjusted(pad, 0, -pad, 0), int(s.align) | (s.wrap ? Qt::TextWordWrap : 0), report.itemText(item));
+    p.setClipping(false);
+}
+
+} // namespace
+
+void paintPreparedPage(QPainter &p, const PreparedReport &report, int page, double k, QPointF origin)
+{
+    const auto map = [&](const QRectF &r) {
+        return QRectF(origin.x() + r.x() * k, origin.y() + r.y() * k, r.width() * k, r.height() * k);
+    };
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const PageItem &item : report.pages.at(size_t(page)).items) {
+        const QRectF r = map(item.rect);
+        switch (item.kind) {
+        case PageItem::Kind::Text: paintText(p, report, item, r, k); break;
+        case PageItem::Kind::Line:
+            p.setPen(pen(item.color, item.lineWidth, k));
+            p.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        case PageItem::Kind::Rect:
+            p.setPen(pen(item.color, item.lineWidth, k));
+            p.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
+            p.drawRect(r);
+            break;
+        case PageItem::Kind::Image: p.drawImage(r, item.image); break;
+        case PageItem::Kind::Polyline: {
+            QPolygonF points;
+            points.reserve(item.points.size());
+            for (const QPointF &pt : item.points)
+                points << QPointF(origin.x() + pt.x() * k, origin.y() + pt.y() * k);
+            p.setPen(pen(item.color, item.lineWidth, k));
+            p.setBrush(Qt::NoBrush);
+            p.drawPolyline(points);
+            break;
+        }
+        }
+    }
+    p.restore();
+}
+
+namespace {
+
+QPageLayout layoutOf(const PreparedPage &page)
+{
+    const bool landscape = page.size.width() > page.size.height();
+    const QSizeF portrait = landscape ? page.size.transposed() : page.size;
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+// The PDF writer has no author or subject: they are added to the document's information
+// dictionary afterwards, and the cross-reference offsets that follow it moved accordingly.
+bool addInfoEntries(const QString &path, const QByteArray &entries)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray pdf = f.readAll();
+    f.close();
+    const int infoRef = pdf.lastIndexOf("/Info ");
+    if (infoRef < 0)
+        return false;
+    const QByteArray objNumber = pdf.mid(infoRef + 6).split(' ').value(0);
+    const int obj = pdf.indexOf("\n" + objNumber + " 0 obj");
+    const int dict = obj < 0 ? -1 : pdf.indexOf("<<", obj);
+    const int xref = pdf.lastIndexOf("\nxref\n");
+    if (dict < 0 || xref < 0 || dict > xref)
+        return false;
+    const int insertAt = dict + 2;
+    pdf.insert(insertAt, entries);
+    const qsizetype delta = entries.size();
+    // After "xref" and the "first count" line come entries of 20 bytes: "0000012345 00000 n \n".
+    const int xrefLine = xref + int(delta) + 1;
+    int pos = pdf.indexOf('\n', pdf.indexOf('\n', xrefLine) + 1) + 1;
+    for (; pos + 20 <= pdf.size(); pos += 20) {
+        const char type = pdf.at(pos + 17);
+        if (type != 'n' && type != 'f')
+            break;
+        const qlonglong off = pdf.mid(pos, 10).toLongLong();
+        if (type == 'n' && off > insertAt)
+            pdf.replace(pos, 10, QByteArray::number(off + delta).rightJustified(10, '0'));
+    }
+    const int start = pdf.lastIndexOf("startxref\n");
+    if (start < 0)
+        return false;
+    const int numAt = start + 10, numEnd = pdf.indexOf('\n', numAt);
+    const qlonglong old = pdf.mid(numAt, numEnd - numAt).trimmed().toLongLong();
+    pdf.replace(numAt, numEnd - numAt, QByteArray::number(old + delta));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(pdf) == pdf.size() && f.flush();
+}
+
+} // namespace
+
+bool writeReportPdf(const PreparedReport &report, const QString &path, QString *error)
+{
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (report.isEmpty())
+        return fail(QStringLiteral("nessuna pagina"));
+    {
+        QPdfWriter writer(path);
+        writer.setTitle(QStringLiteral("Cronarca Export"));
+        writer.setCreator(QStringLiteral("Cronarca"));
+        writer.setResolution(600);
+        writer.setPageLayout(layoutOf(report.pages.front()));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return fail(QStringLiteral("impossibile scrivere %1").arg(path));
+        const double k = writer.resolution() / 25.4;
+        for (int i = 0; i < report.pageCount(); ++i) {
+            if (i > 0) {
+                writer.setPageLayout(layoutOf(report.pages[size_t(i)]));
+                writer.newPage();
+            }
+            paintPreparedPage(painter, report, i, k);
+        }
+        if (!painter.end())
+            return fail(QStringLiteral("impossibile scrivere %1").arg(path));
+    }
+    if (!addInfoEntries(path, "\n/Author (Cronarca)\n/Subject (Cronarca Export)"))
+        return fail(QStringLiteral("impossibile completare %1").arg(path));
+    return true;
+}
+
+bool printReport(const PreparedReport &report, QPrinter &printer, int fromPage, int toPage)
+{
+    if (report.isEmpty())
+        return false;
+    const int first = std::max(1, fromPage), last = toPage <= 0 ? report.pageCount() : std::min(toPage, report.pageCount());
+    printer.setFullPage(true);
+    printer.setPageLayout(layoutOf(report.pages[size_t(first - 1)]));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    for (int i = first; i <= last; ++i) {
+        if (i > first) {
+            printer.setPageLayout(layoutOf(report.pages[size_t(i - 1)]));
+            printer.newPage();
+        }
+        const double k = printer.resolution() / 25.4;
+        paintPreparedPage(painter, report, i - 1, k);
+    }
+    return painter.end();
+}

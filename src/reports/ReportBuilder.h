@@ -1,0 +1,84 @@
+#pragma once
+// Lays out a loaded template over the engine's datasets into prepared pages.
+
+#include "reports/Expression.h"
+#include "reports/PreparedReport.h"
+#include "reports/ReportTemplate.h"
+
+#include <QHash>
+#include <vector>
+
+class ReportEngine;
+class ReportDataset;
+
+class ReportBuilder : private ExprContext {
+public:
+    ReportBuilder(const ReportEngine &engine, const ReportTemplate &tpl, PreparedReport &out);
+    void run();
+
+    // Height in mm of a text wrapped at widthMm.
+    static double textHeight(const TextStyle &style, const QString &text, double widthMm);
+
+private:
+    struct Acc {
+        double sum = 0;
+        bool allInt = true;
+        int64_t count = 0;
+        FieldValue min, max;
+        void add(const FieldValue &v);
+        FieldValue result(const QString &function) const;
+    };
+    struct AggState {
+        std::vector<Acc> groups;
+        Acc section, total;
+    };
+    // Where a band's aggregates are read: a group level, the section so far, or everything.
+    enum Scope { SectionScope = -1, TotalScope = -2 };
+    struct EvaluatedText {
+        const ReportObject *object;
+        QString text;
+        FieldValue single; // the value when the text is one expression alone
+        bool isSingle = false;
+    };
+
+    void printPage(const PageTemplate &page);
+    void printSection(const Section &s);
+    void startPage(bool first = false);
+    void endPage();
+    // Prints a band at the current position, on a new page when it does not fit.
+    void printBand(const Band &b, int scope, bool exported = true);
+    double bandHeight(const Band &b, const std::vector<EvaluatedText> &texts) const;
+    std::vector<EvaluatedText> evaluateTexts(const Band &b);
+    void emitObjects(const Band &b, const std::vector<EvaluatedText> &texts, double top);
+    void emitPicture(const ReportObject &o, const QRectF &r);
+    void emitChart(const ReportObject &o, const QRectF &r);
+    void addText(const QRectF &r, const QString &text, const std::shared_ptr<const TextStyle> &style);
+    void exportBand(const std::vector<EvaluatedText> &texts);
+    double usableBottom() const;
+
+    FieldValue field(const QString &dataset, const QString &name) override;
+    FieldValue variable(const QString &name) override;
+    FieldValue call(const QString &name, const std::vector<FieldValue> &args) override;
+    FieldValue aggregate(int index) override;
+
+    const ReportEngine &m_engine;
+    const ReportTemplate &m_tpl;
+    PreparedReport &m_out;
+    std::vector<AggState> m_aggs;
+
+    const PageTemplate *m_page = nullptr;
+    PreparedPage *m_current = nullptr;
+    double m_y = 0;
+    bool m_pageHeaderExported = false;
+    bool m_freshPage = false;
+
+    // The section being printed.
+    const Section *m_section = nullptr;
+    ReportDataset *m_sectionData = nullptr;
+    bool m_repeatHeader = false;
+    std::vector<FieldValue> m_row, m_prevRow;
+    bool m_usePrev = false;
+    int m_scope = TotalScope;
+    int m_line = 0;
+    QHash<QString, int> m_fieldCache; // field name (upper case) -> index in the section dataset
+};

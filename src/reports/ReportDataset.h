@@ -1,0 +1,88 @@
+#pragma once
+// What a report reads: a read-only cursor over rows of named fields. In-memory tables, archive
+// queries and the speed chart's array all stand behind it.
+
+#include "core/MemTable.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class Statement;
+
+class ReportDataset {
+public:
+    virtual ~ReportDataset() = default;
+    virtual int fieldCount() const = 0;
+    virtual QString fieldName(int index) const = 0;
+    // Case-insensitive; -1 when absent.
+    virtual int fieldIndex(const QString &name) const;
+    virtual void first() = 0;
+    virtual void next() = 0;
+    virtual bool eof() const = 0;
+    // The value of a field of the current row; null at the end.
+    virtual FieldValue value(int field) const = 0;
+};
+
+// A cursor over a table the caller keeps alive while reports read it.
+class MemTableDataset : public ReportDataset {
+public:
+    explicit MemTableDataset(const MemTable &table) : m_table(table) {}
+    int fieldCount() const override { return m_table.fieldCount(); }
+    QString fieldName(int index) const override { return m_table.field(index).name; }
+    int fieldIndex(const QString &name) const override { return m_table.fieldIndex(name); }
+    void first() override { m_row = 0; }
+    void next() override { ++m_row; }
+    bool eof() const override { return m_row >= m_table.rowCount(); }
+    FieldValue value(int field) const override { return eof() ? FieldValue() : m_table.value(m_row, field); }
+
+private:
+    const MemTable &m_table;
+    int m_row = 0;
+};
+
+// The rows of an archive query, read once into a table of its own: column kinds give the field
+// types (scaled numbers become doubles, dates and timestamps date-times, blobs image bytes).
+class QueryDataset : public ReportDataset {
+public:
+    // Runs the statement (parameters already bound) and reads every row; throws DbError.
+    QueryDataset(Statement &query, const QString &name);
+    const MemTable &table() const { return m_table; }
+    int fieldCount() const override { return m_cursor.fieldCount(); }
+    QString fieldName(int index) const override { return m_cursor.fieldName(index); }
+    int fieldIndex(const QString &name) const override { return m_cursor.fieldIndex(name); }
+    void first() override { m_cursor.first(); }
+    void next() override { m_cursor.next(); }
+    bool eof() const override { return m_cursor.eof(); }
+    FieldValue value(int field) const override { return m_cursor.value(field); }
+
+private:
+    MemTable m_table;
+    MemTableDataset m_cursor{m_table};
+};
+
+// Reads a query's rows into a table: the fields follow the columns.
+MemTable readQuery(Statement &query, const QString &name);
+
+// The speed chart's array ("frxUChart"): one value per position, position 0 at start and
+// each position unitSeconds later (60 for a chart of minutes, 1 for one of seconds).
+// Fields VALX (the position), VALY (the value) and HHMM (the axis label): over a day or more,
+// the day of the month at each midnight; for a chart of seconds shorter than an hour,
+// "hh:nn" at each whole minute; otherwise "hh:00" at each whole hour; empty elsewhere.
+class LineChartDataset : public ReportDataset {
+public:
+    LineChartDataset(std::vector<int> values, TDateTime start, int unitSeconds = 60);
+    int fieldCount() const override { return 3; }
+    QString fieldName(int index) const override;
+    void first() override { m_pos = 0; }
+    void next() override { ++m_pos; }
+    bool eof() const override { return m_pos >= int(m_values.size()); }
+    FieldValue value(int field) const override;
+    QString label(int pos) const;
+
+private:
+    std::vector<int> m_values;
+    TDateTime m_start;
+    int m_unit;
+    int m_pos = 0;
+};

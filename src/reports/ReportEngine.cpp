@@ -1,0 +1,142 @@
+#include "reports/ReportEngine.h"
+
+#include "core/AppPaths.h"
+#include "core/Interaction.h"
+#include "reports/ReportBuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+ReportEngine::ReportEngine() = default;
+ReportEngine::~ReportEngine() = default;
+
+void ReportEngine::setDataset(const QString &name, std::shared_ptr<ReportDataset> dataset)
+{
+    m_datasets.insert(name.toUpper(), std::move(dataset));
+}
+
+void ReportEngine::setDataset(const QString &name, const MemTable &table)
+{
+    setDataset(name, std::make_shared<MemTableDataset>(table));
+}
+
+void ReportEngine::clearDatasets() { m_datasets.clear(); }
+
+ReportDataset *ReportEngine::dataset(const QString &name) const
+{
+    const auto it = m_datasets.constFind(name.toUpper());
+    return it == m_datasets.constEnd() ? nullptr : it->get();
+}
+
+void ReportEngine::clearVariables() { m_variables.clear(); }
+
+void ReportEngine::setVariable(const QString &name, FieldValue value) { m_variables.insert(name.toUpper(), std::move(value)); }
+
+void ReportEngine::addFunction(const QString &declaration)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*function\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(declaration);
+    const QString name = (m.hasMatch() ? m.captured(1) : declaration.trimmed()).toUpper();
+    if (!m_functions.contains(name))
+        m_functions << name;
+}
+
+FieldValue ReportEngine::variableValue(const QString &upperName) const
+{
+    const auto it = m_variables.constFind(upperName);
+    if (it != m_variables.constEnd())
+        return *it;
+    if (m_onGetValue) {
+        if (auto v = m_onGetValue(upperName))
+            return *v;
+    }
+    return {};
+}
+
+FieldValue ReportEngine::callFunction(const QString &upperName, const std::vector<FieldValue> &args) const
+{
+    return m_onFunction ? m_onFunction(upperName, args) : FieldValue();
+}
+
+void ReportEngine::dropReport()
+{
+    m_template.reset();
+    m_prepared.clear();
+}
+
+bool ReportEngine::loadTemplate(const QString &name)
+{
+    return loadFromFile(QDir(workdir()).filePath(QStringLiteral("report/") + name + templateExtension()));
+}
+
+bool ReportEngine::loadFromFile(const QString &path)
+{
+    QFile f(path);
+    QString error;
+    if (!f.exists())
+        error = QStringLiteral("il file non esiste");
+    else if (!f.open(QIODevice::ReadOnly))
+        error = f.errorString();
+    if (error.isEmpty() && loadFromText(f.readAll(), QFileInfo(path).absolutePath(), &error)) {
+        m_template->path = path;
+        return true;
+    }
+    dropReport();
+    m_lastError = error;
+    userInteraction().warning(
+        QStringLiteral("Impossibile leggere il modello di stampa \"%1\" (%2): il rapporto non è stato creato.")
+            .arg(QDir::toNativeSeparators(path), error));
+    return false;
+}
+
+bool ReportEngine::loadFromText(const QByteArray &xml, const QString &baseDir, QString *error)
+{
+    // Pictures of templates in the report folder are named from the program folder ("immagini/...").
+    const QString pictures = QFileInfo(baseDir).fileName() == u"report" ? QFileInfo(baseDir).absolutePath() : baseDir;
+    QString why;
+    auto t = parseReportTemplate(xml, pictures, m_functions, &why);
+    if (!t) {
+        dropReport();
+        m_lastError = why;
+        if (error)
+            *error = why;
+        return false;
+    }
+    m_template = std::move(t);
+    m_lastError.clear();
+    return true;
+}
+
+void ReportEngine::SetPageVisible(const QString &pageName, bool visible)
+{
+    if (!m_template)
+        return;
+    for (PageTemplate &p : m_template->pages) {
+        if (p.name.compare(pageName, Qt::CaseInsensitive) == 0)
+            p.visible = visible;
+    }
+}
+
+void ReportEngine::SetSectionVisible(const QString &sectionName, bool visible)
+{
+    if (!m_template)
+        return;
+    const QString header = QStringLiteral("Header") + sectionName, data = QStringLiteral("Data") + sectionName;
+    m_template->forEachBand([&](Band &b) {
+        if ((b.kind == BandKind::Header && b.name.compare(header, Qt::CaseInsensitive) == 0) ||
+            (b.kind == BandKind::Data && b.name.compare(data, Qt::CaseInsensitive) == 0))
+            b.visible = visible;
+    });
+}
+
+bool ReportEngine::prepareReport(bool clearLastReport)
+{
+    if (clearLastReport)
+        m_prepared.clear();
+    if (!m_template)
+        return false;
+    ReportBuilder(*this, *m_template, m_prepared).run();
+    return true;
+}

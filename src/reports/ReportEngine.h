@@ -1,0 +1,96 @@
+#pragma once
+// The report engine: loads a template, binds datasets and variables, prepares the pages.
+//
+//   ReportEngine &rep = frxRep1();
+//   rep.clearDatasets();
+//   rep.setDataset("Art7", mtArt7);                      // an in-memory table, or any ReportDataset
+//   rep.clearVariables();
+//   rep.setVariable("DAL", "01/03/2024");
+//   if (!rep.loadTemplate("Violazioni"))                 // report/Violazioni.crr in the program folder
+//       return;                                          // the user was told which file failed
+//   rep.SetSectionVisible("Art7", hasRows);
+//   rep.prepareReport(firstSubject);                     // false: pages add to the ones prepared
+//   myShowReport();                                      // or mySaveReport(file), the preview, ...
+
+#include "core/MemTable.h"
+#include "reports/PreparedReport.h"
+#include "reports/ReportDataset.h"
+#include "reports/ReportTemplate.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ReportEngine {
+public:
+    // Answers a name the engine does not know (company variables); nullopt leaves it unanswered.
+    using GetValueHandler = std::function<std::optional<FieldValue>(const QString &name)>;
+    // Runs a declared function; the name is upper case.
+    using FunctionHandler = std::function<FieldValue(const QString &name, const std::vector<FieldValue> &args)>;
+
+    static QString templateExtension() { return QStringLiteral(".crr"); }
+
+    ReportEngine();
+    ~ReportEngine();
+    ReportEngine(const ReportEngine &) = delete;
+    ReportEngine &operator=(const ReportEngine &) = delete;
+
+    // Datasets by the names the templates use (case-insensitive).
+    void setDataset(const QString &name, std::shared_ptr<ReportDataset> dataset);
+    // A cursor over the table; the table must outlive the preparing.
+    void setDataset(const QString &name, const MemTable &table);
+    void clearDatasets();
+    ReportDataset *dataset(const QString &name) const;
+
+    void clearVariables();
+    void setVariable(const QString &name, FieldValue value);
+
+    // "function HM(minutes: integer): string": templates may then call HM.
+    void addFunction(const QString &declaration);
+    QStringList functionNames() const { return m_functions; }
+    void setFunctionHandler(FunctionHandler handler) { m_onFunction = std::move(handler); }
+    void setGetValueHandler(GetValueHandler handler) { m_onGetValue = std::move(handler); }
+
+    // Loads workdir()/report/<name>.crr. On failure the previous template and pages are
+    // dropped and the user is told which file could not be read.
+    bool loadTemplate(const QString &name);
+    bool loadFromFile(const QString &path);
+    // For tests and tools: a template from text, pictures relative to baseDir; no message.
+    bool loadFromText(const QByteArray &xml, const QString &baseDir, QString *error);
+    bool isLoaded() const { return m_template.has_value(); }
+    const ReportTemplate *loadedTemplate() const { return m_template ? &*m_template : nullptr; }
+    QString templatePath() const { return m_template ? m_template->path : QString(); }
+    QString lastError() const { return m_lastError; }
+
+    // Visibility of a page of the template, and of the bands "Header" + name and "Data" + name.
+    void SetPageVisible(const QString &pageName, bool visible);
+    void SetSectionVisible(const QString &sectionName, bool visible);
+
+    // Prepares the loaded template over the datasets. clearLastReport: true for a report of one
+    // subject or the first of several; false adds the pages after the ones prepared before.
+    bool prepareReport(bool clearLastReport = true);
+    const PreparedReport &prepared() const { return m_prepared; }
+    PreparedReport &prepared() { return m_prepared; }
+
+    // Used while preparing.
+    FieldValue variableValue(const QString &upperName) const;
+    FieldValue callFunction(const QString &upperName, const std::vector<FieldValue> &args) const;
+
+private:
+    void dropReport();
+
+    QHash<QString, std::shared_ptr<ReportDataset>> m_datasets; // keys upper case
+    QHash<QString, FieldValue> m_variables;                    // keys upper case
+    QStringList m_functions;
+    FunctionHandler m_onFunction;
+    GetValueHandler m_onGetValue;
+    std::optional<ReportTemplate> m_template;
+    PreparedReport m_prepared;
+    QString m_lastError;
+};
+
+// The program's one report engine, with the report functions and company variables installed.
+ReportEngine &frxRep1();

@@ -1,0 +1,101 @@
+#include "reports/ReportOutputs.h"
+
+#include "core/AppPaths.h"
+#include "core/Clock.h"
+#include "core/DesktopService.h"
+#include "core/Interaction.h"
+#include "reports/PagePainter.h"
+#include "reports/XlsxExport.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString ReportError = QStringLiteral("Si è verificato un errore nella creazione del report.");
+const QString PdfError = QStringLiteral("Si è verificato un errore nella creazione del file PDF.");
+const QString ExcelError = QStringLiteral("Si è verificato un errore nella creazione del file Excel.");
+
+using Writer = bool (*)(const PreparedReport &, const QString &, QString *);
+
+bool showReport(ReportEngine &rep, const QString &extension, Writer write)
+{
+    // Nothing prepared: the template could not be loaded and the user was told so then.
+    if (rep.prepared().isEmpty())
+        return false;
+    const QString path = tempReportPath(extension);
+    if (path.isEmpty() || !write(rep.prepared(), path, nullptr)) {
+        userInteraction().warning(ReportError);
+        return false;
+    }
+    desktopService().openFile(path);
+    return true;
+}
+
+bool saveReport(ReportEngine &rep, const QString &fileName, Writer write, const QString &message)
+{
+    if (rep.prepared().isEmpty())
+        return false;
+    if (!write(rep.prepared(), fileName, nullptr)) {
+        userInteraction().warning(message);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString tempReportPath(const QString &extension)
+{
+    const QString folder = QDir(workdir()).filePath(QStringLiteral("_tmpPdf"));
+    if (!QDir().mkpath(folder))
+        return QString();
+    const TDateTime now = appClock().nowLocal();
+    const QString stem = QStringLiteral("%1%2%3_%4%5")
+                             .arg(now.day(), 2, 10, QChar(u'0'))
+                             .arg(now.month(), 2, 10, QChar(u'0'))
+                             .arg(now.year(), 4, 10, QChar(u'0'))
+                             .arg(now.hour(), 2, 10, QChar(u'0'))
+                             .arg(now.minute(), 2, 10, QChar(u'0'));
+    QString path = QDir(folder).filePath(stem + extension);
+    for (int n = 2; QFile::exists(path); ++n)
+        path = QDir(folder).filePath(QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(extension));
+    // The name is taken at once, so that a second report asking now gets the next one.
+    QFile claim(path);
+    if (!claim.open(QIODevice::WriteOnly))
+        return QString();
+    return path;
+}
+
+bool myShowReport(ReportEngine &rep) { return showReport(rep, QStringLiteral(".pdf"), writeReportPdf); }
+
+bool myShowReportExcel(ReportEngine &rep) { return showReport(rep, QStringLiteral(".xlsx"), writeReportXlsx); }
+
+bool mySaveReport(const QString &fileName, ReportEngine &rep) { return saveReport(rep, fileName, writeReportPdf, PdfError); }
+
+bool mySaveReportExcel(const QString &fileName, ReportEngine &rep)
+{
+    return saveReport(rep, fileName, writeReportXlsx, ExcelError);
+}
+
+bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns)
+{
+    if (grid.rowCount() == 0) {
+        userInteraction().information(QStringLiteral("Non ci sono dati da esportare."));
+        return false;
+    }
+    QString file = userInteraction().chooseSaveFile(QStringLiteral("Esporta in Excel"), workdir(),
+                                                    QStringLiteral("File di excel (*.xlsx)"));
+    if (file.isEmpty())
+        return false;
+    if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        file += QStringLiteral(".xlsx");
+    if (!writeModelXlsx(grid, visibleColumns, file)) {
+        userInteraction().warning(ExcelError);
+        return false;
+    }
+    if (userInteraction().question(QStringLiteral("Si vuole aprire il file che è stato creato ?")))
+        desktopService().openFile(file);
+    return true;
+}

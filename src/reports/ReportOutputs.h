@@ -1,0 +1,24 @@
+#pragma once
+// The outputs of a prepared report: shown (a temporary file opened with the user's viewer)
+// or saved under a chosen name, as PDF or spreadsheet; and the export of a grid's rows.
+// Messages go through userInteraction(), files are opened through desktopService().
+
+#include "reports/ReportEngine.h"
+
+#include <QList>
+#include <QString>
+
+class QAbstractItemModel;
+
+// workdir/_tmpPdf/ddmmyyyy_hhnn<extension>; when that name is taken, "_2", "_3", ... are
+// added, so that a report still open in a viewer is never overwritten.
+QString tempReportPath(const QString &extension);
+
+bool myShowReport(ReportEngine &rep = frxRep1());
+bool myShowReportExcel(ReportEngine &rep = frxRep1());
+bool mySaveReport(const QString &fileName, ReportEngine &rep = frxRep1());
+bool mySaveReportExcel(const QString &fileName, ReportEngine &rep = frxRep1());
+
+// Rows of a grid's model (the given columns, all when empty) to a spreadsheet file the user
+// chooses, then offers to open it.
+bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns = {});

@@ -1,0 +1,246 @@
+// The engine on the "Completo" template: bands, page breaks, groups, sums, visibility,
+// pictures, charts and the accumulation of several subjects, checked on the written PDF.
+
+#include "ReportFixture.h"
+#include "core/Interaction.h"
+#include "reports/PagePainter.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+class ReportEngineTest : public ReportFixture {
+protected:
+    // Loads, prepares and writes the report; the pages' text as pdftotext reads it back.
+    QStringList preparedPdfPages()
+    {
+        if (!rep.isLoaded())
+            EXPECT_TRUE(rep.loadTemplate(QStringLiteral("Completo"))) << rep.lastError().toStdString();
+        EXPECT_TRUE(rep.prepareReport());
+        return writtenPages();
+    }
+
+    QStringList writtenPages()
+    {
+        const QString pdf = folder(QStringLiteral("out.pdf"));
+        QString error;
+        EXPECT_TRUE(writeReportPdf(rep.prepared(), pdf, &error)) << error.toStdString();
+        const QStringList pages = pdfPages(pdf);
+        EXPECT_EQ(pdfInfo(pdf).value(QStringLiteral("Pages")).toInt(), rep.prepared().pageCount());
+        EXPECT_EQ(pages.size(), rep.prepared().pageCount()) << "pdftotext missing? scripts/setup installs poppler-utils";
+        return pages;
+    }
+
+    static int count(const QString &text, const QString &what) { return int(text.count(what)); }
+
+    ScriptedInteraction ui;
+    ScopedInteraction uiGuard{&ui};
+};
+
+TEST_F(ReportEngineTest, everyBandKindPrintsInItsPlace)
+{
+    const QStringList pages = preparedPdfPages();
+    ASSERT_GE(pages.size(), 4);
+    const QString all = pages.join(u'\f');
+    const int n = int(pages.size());
+
+    EXPECT_EQ(count(all, QStringLiteral("TITOLO RAPPORTO Trasporti Rossi Srl")), 1);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("TITOLO RAPPORTO")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Periodo dal 01/05/2024 al 31/05/2024")));
+    for (int i = 0; i < n - 1; ++i) { // the chart page has its own layout
+        EXPECT_EQ(count(pages[i], QStringLiteral("INTESTAZIONE PAGINA")), 1) << "page " << i + 1;
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Pagina %1 di %2").arg(i + 1).arg(n))) << "page " << i + 1;
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Piede aziendale"))) << "page " << i + 1;
+    }
+    // Every row once, in order, numbered within the section.
+    int last = -1;
+    for (int code = 1; code <= 3 * TripsPerDriver; ++code) {
+        const QString c = QStringLiteral("R%1").arg(code, 3, 10, QChar(u'0'));
+        EXPECT_EQ(count(all, c), 1) << c.toStdString();
+        const int at = int(all.indexOf(c));
+        EXPECT_GT(at, last) << c.toStdString();
+        last = at;
+    }
+    EXPECT_TRUE(all.contains(QStringLiteral("01/05/2024")));
+    EXPECT_TRUE(all.contains(QStringLiteral("1.234,00")) || all.contains(QStringLiteral("37,50")));
+
+    const int footer = int(all.indexOf(QStringLiteral("Totale viaggi:")));
+    const int eventsHeader = int(all.indexOf(QStringLiteral("COLONNE EVENTI")));
+    const int summary = int(all.indexOf(QStringLiteral("RIEPILOGO")));
+    EXPECT_LT(last, footer);
+    EXPECT_LT(footer, eventsHeader);
+    EXPECT_LT(eventsHeader, int(all.indexOf(QStringLiteral("Evento Guida senza carta"))));
+    EXPECT_LT(int(all.indexOf(QStringLiteral("Evento Guida senza carta"))), summary);
+    EXPECT_TRUE(all.contains(QStringLiteral("RIEPILOGO km %1 eventi 2").arg(kmOf(QString()))));
+    EXPECT_TRUE(all.contains(QStringLiteral("Totale viaggi: km %1 righe %2 massimo %3")
+                                 .arg(kmOf(QString())).arg(3 * TripsPerDriver).arg(100 + 3 * TripsPerDriver)));
+    // A section without rows is absent.
+    EXPECT_FALSE(all.contains(QStringLiteral("COLONNE VUOTO")));
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("GRAFICO VELOCITA")));
+}
+
+TEST_F(ReportEngineTest, groupsHaveHeadersAndTheirOwnSums)
+{
+    const QString all = preparedPdfPages().join(u'\f');
+    int previous = -1;
+    for (const QString driver : {QStringLiteral("BIANCHI"), QStringLiteral("ROSSI"), QStringLiteral("VERDI")}) {
+        EXPECT_EQ(count(all, QStringLiteral("Conducente: ") + driver), 1) << driver.toStdString();
+        const QString total = QStringLiteral("Totale %1: km %2 multe %3 righe %4")
+                                  .arg(driver).arg(kmOf(driver)).arg(QString::number(finesOf(driver), 'f', 2).replace(u'.', u','))
+                                  .arg(TripsPerDriver);
+        const int at = int(all.indexOf(total));
+        EXPECT_GE(at, 0) << total.toStdString();
+        EXPECT_GT(at, previous);
+        EXPECT_LT(int(all.indexOf(QStringLiteral("Conducente: ") + driver)), at);
+        previous = at;
+    }
+}
+
+TEST_F(ReportEngineTest, rowsThatDoNotFitMoveOnAndTheHeadersRepeat)
+{
+    const QStringList pages = preparedPdfPages();
+    const PreparedReport &r = rep.prepared();
+    // The fixture's data fill more than two pages: each of them has the column header.
+    int pagesWithRows = 0;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (!pages[i].contains(QRegularExpression(QStringLiteral("R\\d\\d\\d"))))
+            continue;
+        ++pagesWithRows;
+        EXPECT_EQ(count(pages[i], QStringLiteral("COLONNE VIAGGI")), 1) << "page " << i + 1;
+    }
+    EXPECT_GE(pagesWithRows, 3);
+    // Nothing but the page footer is drawn below the printable height of the data pages.
+    const double footerTop = 297 - 10 - 10;
+    for (int i = 0; i < r.pageCount() - 1; ++i) {
+        for (const PageItem &item : r.pages[size_t(i)].items) {
+            if (item.kind == PageItem::Kind::Text && (item.text.startsWith(QStringLiteral("Pagina")) || item.text == ActiveUser.ReportFooter))
+                continue;
+            EXPECT_LE(item.rect.bottom(), footerTop + 1e-6) << "page " << i + 1 << " " << item.text.toStdString();
+        }
+    }
+}
+
+TEST_F(ReportEngineTest, hiddenSectionsAndPagesAreLeftOut)
+{
+    ASSERT_TRUE(rep.loadTemplate(QStringLiteral("Completo")));
+    const int withAll = [&] {
+        rep.prepareReport();
+        return rep.prepared().pageCount();
+    }();
+    rep.SetSectionVisible(QStringLiteral("Eventi"), false);
+    rep.SetPageVisible(QStringLiteral("Grafico"), false);
+    QString all = preparedPdfPages().join(u'\f');
+    EXPECT_FALSE(all.contains(QStringLiteral("COLONNE EVENTI")));
+    EXPECT_FALSE(all.contains(QStringLiteral("Evento ")));
+    EXPECT_FALSE(all.contains(QStringLiteral("GRAFICO VELOCITA")));
+    EXPECT_EQ(rep.prepared().pageCount(), withAll - 1);
+    // Only the header hidden: the rows still print.
+    rep.SetSectionVisible(QStringLiteral("Eventi"), true);
+    rep.SetSectionVisible(QStringLiteral("Viaggi"), false);
+    all = preparedPdfPages().join(u'\f');
+    EXPECT_TRUE(all.contains(QStringLiteral("Evento Guida senza carta")));
+    EXPECT_FALSE(all.contains(QStringLiteral("R001")));
+    EXPECT_FALSE(all.contains(QStringLiteral("COLONNE VIAGGI")));
+    // A template loaded again starts with everything visible.
+    ASSERT_TRUE(rep.loadTemplate(QStringLiteral("Completo")));
+    EXPECT_TRUE(preparedPdfPages().join(u'\f').contains(QStringLiteral("GRAFICO VELOCITA")));
+}
+
+TEST_F(ReportEngineTest, picturesFromFilesAndFieldsKeepTheirProportions)
+{
+    ASSERT_TRUE(rep.loadTemplate(QStringLiteral("Completo")));
+    ASSERT_TRUE(rep.prepareReport());
+    std::vector<const PageItem *> images;
+    for (const PreparedPage &p : rep.prepared().pages)
+        for (const PageItem &i : p.items)
+            if (i.kind == PageItem::Kind::Image)
+                images.push_back(&i);
+    ASSERT_EQ(images.size(), 4u); // the logo and one photo a driver
+    // Logo 200x100 in a 30x20 frame at (10,10): 30x15, centred vertically.
+    EXPECT_NEAR(images[0]->rect.width(), 30, 1e-6);
+    EXPECT_NEAR(images[0]->rect.height(), 15, 1e-6);
+    EXPECT_NEAR(images[0]->rect.top(), 12.5, 1e-6);
+    // Photos 40x60 in 10x10 frames.
+    EXPECT_NEAR(images[1]->rect.height(), 10, 1e-6);
+    EXPECT_NEAR(images[1]->rect.width(), 10.0 * 40 / 60, 1e-6);
+    EXPECT_EQ(images[1]->image.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(images[3]->image.pixelColor(0, 0), QColor(Qt::blue));
+
+    const QString pdf = folder(QStringLiteral("img.pdf"));
+    ASSERT_TRUE(writeReportPdf(rep.prepared(), pdf));
+    const QStringList list = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_GE(list.size() - 2, 4) << list.join(u'\n').toStdString(); // two heading lines
+}
+
+TEST_F(ReportEngineTest, chartsDrawTheirDatasetWithAxisLabels)
+{
+    const QStringList pages = preparedPdfPages();
+    const PreparedPage &chartPage = rep.prepared().pages.back();
+    EXPECT_GT(chartPage.size.width(), chartPage.size.height()); // landscape
+    int polylines = 0, bars = 0;
+    for (const PageItem &i : chartPage.items) {
+        if (i.kind == PageItem::Kind::Polyline) {
+            ++polylines;
+            EXPECT_EQ(i.points.size(), 600);
+        }
+        if (i.kind == PageItem::Kind::Rect && i.fill.isValid())
+            ++bars;
+    }
+    EXPECT_EQ(polylines, 1);
+    EXPECT_EQ(bars, 3 * TripsPerDriver);
+    for (int h = 0; h < 10; ++h)
+        EXPECT_TRUE(pages.last().contains(QStringLiteral("%1:00").arg(h, 2, 10, QChar(u'0')))) << h;
+    EXPECT_FALSE(pages.last().contains(QStringLiteral("10:00")));
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("Km per viaggio")));
+}
+
+TEST_F(ReportEngineTest, severalSubjectsAccumulateUntilAReportClears)
+{
+    ASSERT_TRUE(rep.loadTemplate(QStringLiteral("Completo")));
+    ASSERT_TRUE(rep.prepareReport(true));
+    const int one = rep.prepared().pageCount();
+    rep.setVariable(QStringLiteral("DAL"), QStringLiteral("01/06/2024"));
+    ASSERT_TRUE(rep.prepareReport(false));
+    EXPECT_EQ(rep.prepared().pageCount(), 2 * one);
+    const QStringList pages = writtenPages();
+    ASSERT_EQ(pages.size(), 2 * one);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Periodo dal 01/05/2024")));
+    EXPECT_TRUE(pages[one].contains(QStringLiteral("Periodo dal 01/06/2024")));
+    EXPECT_TRUE(pages[one].contains(QStringLiteral("Pagina %1 di %2").arg(one + 1).arg(2 * one)));
+    ASSERT_TRUE(rep.prepareReport(true));
+    EXPECT_EQ(rep.prepared().pageCount(), one);
+}
+
+TEST_F(ReportEngineTest, aSectionMayPrintWithoutRows)
+{
+    QFile f(folder(QStringLiteral("report/Completo.crr")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray xml = f.readAll();
+    xml.replace("dataset=\"Vuoto\">", "dataset=\"Vuoto\" printIfEmpty=\"true\">");
+    QString error;
+    ASSERT_TRUE(rep.loadFromText(xml, dir.path(), &error)) << error.toStdString();
+    EXPECT_TRUE(preparedPdfPages().join(u'\f').contains(QStringLiteral("COLONNE VUOTO")));
+}
+
+TEST_F(ReportEngineTest, stretchedTextsGrowTheirBand)
+{
+    events.clear();
+    const QString longText = QStringLiteral("parola ").repeated(120).trimmed();
+    events.append({longText});
+    events.append({QStringLiteral("DOPO")});
+    ASSERT_TRUE(rep.loadTemplate(QStringLiteral("Completo")));
+    ASSERT_TRUE(rep.prepareReport());
+    const PageItem *tall = nullptr, *after = nullptr;
+    for (const PreparedPage &p : rep.prepared().pages)
+        for (const PageItem &i : p.items) {
+            if (i.text.startsWith(QStringLiteral("Evento parola")))
+                tall = &i;
+            if (i.text == u"Evento DOPO")
+                after = &i;
+        }
+    ASSERT_TRUE(tall && after);
+    EXPECT_GT(tall->rect.height(), 10); // several lines at 9 points in 19 cm
+    EXPECT_NEAR(after->rect.top(), tall->rect.bottom(), 0.01);
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+// Expressions, the report functions and company variables, and the speed chart's labels, as
+// tables of cases evaluated through real templates.
+
+#include "ArchiveFixture.h"
+#include "ReportFixture.h"
+#include "archive/Tdm.h"
+#include "core/Interaction.h"
+
+namespace {
+
+// The text a one-object template prints for an expression text.
+QString render(ReportEngine &rep, const QString &text, const QString &format = QString())
+{
+    const QString xml = QStringLiteral("<report><page><title height=\"10\"><text x=\"0\" y=\"0\" width=\"100\" "
+                                       "height=\"5\" format=\"%1\"><![CDATA[%2]]></text></title></page></report>")
+                            .arg(format, text);
+    QString error;
+    if (!rep.loadFromText(xml.toUtf8(), QString(), &error))
+        return QStringLiteral("ERRORE: ") + error;
+    rep.prepareReport();
+    return rep.prepared().pages.at(0).items.at(0).text;
+}
+
+class ExpressionTest : public ReportFixture {};
+
+TEST_F(ExpressionTest, textsFunctionsAndVariablesPrintAsExpected)
+{
+    rep.setVariable(QStringLiteral("MINUTI"), 135);
+    rep.setVariable(QStringLiteral("QUANDO"), TDateTime::fromDateTime(2024, 3, 9, 7, 5, 3));
+    rep.setVariable(QStringLiteral("GIORNO"), TDateTime::fromDate(2024, 3, 9));
+    rep.setVariable(QStringLiteral("IMPORTO"), 1234567.891);
+    struct Case {
+        const char *text;
+        const char *expected;
+        const char *format;
+    };
+    const Case cases[] = {
+        // Report functions
+        {"[HM(0)]", "00:00", ""},
+        {"[HM(1439)]", "23:59", ""},
+        {"[HM(6000)]", "100:00", ""},
+        {"[hm(MINUTI)]", "02:15", ""},
+        {"[HMRR(0)]", "", ""},
+        {"[HMRR(61)]", "01:01", ""},
+        {"[GetEventFaultDescr(7)]", "7 - Anomalie generali: Superamento di velocità", ""},
+        {"[GETEVENTFAULTDESCR(274)]", "18 - A cura del fabbricante", ""}, // 0x112: low byte, no category
+        {"[GetEventFaultDescr(16)]", "16 - Anomalie relative a tentativi di violazione della sicurezza riguardanti "
+                                     "l'unità elettronica di bordo: ", ""},
+        {"[GetCardOwner('')]", "", ""},
+        {"[GetCardOwnerSpecial('')]", "", ""},
+        // Company variables, any case
+        {"[FOOTER]", "Piede aziendale", ""},
+        {"[footer]", "Piede aziendale", ""},
+        {"[Footer]", "Piede aziendale", ""},
+        {"[RagSoc] - [indirizzo] - [CITTA]", "Trasporti Rossi Srl - Via Roma 1 - 00100 Roma (RM)", ""},
+        {"<[SCONOSCIUTA]>", "<>", ""},
+        // Report variables and formats
+        {"dal [DAL] al [al]", "dal 01/05/2024 al 31/05/2024", ""},
+        {"[QUANDO]", "09/03/2024 07:05", ""},
+        {"[GIORNO]", "09/03/2024", ""},
+        {"[FORMAT(QUANDO, 'dd/mm/yy hh:nn:ss')]", "09/03/24 07:05:03", ""},
+        {"[QUANDO]", "2024-03-09", "yyyy-mm-dd"},
+        {"[IMPORTO]", "1.234.567,89", "#,##0.00"},
+        {"[IMPORTO]", "€ 1234568", "€ 0"},
+        {"[FORMAT(0.5, '0.0')] [FORMAT(-2, '0.00')]", "0,5 -2,00", ""},
+        {"[IMPORTO]", "1234567,891", ""},
+        // Arithmetic, text and conditions
+        {"[MINUTI + 5] [MINUTI - 200] [MINUTI * 2] [MINUTI / 2]", "140 -65 270 67,5", ""},
+        {"[-MINUTI]", "-135", ""},
+        {"[(1 + 2) * 3]", "9", ""},
+        {"['a' + 'b' + 1]", "ab1", ""},
+        {"[IF(MINUTI > 120, 'lungo', 'breve')] [IF(MINUTI = 1, 'x', 'y')]", "lungo y", ""},
+        {"[IF(DAL <> '', 'dal ' + DAL, '...............')]", "dal 01/05/2024", ""},
+        {"[1 / 0]", "", ""},
+        {"[PAGE]/[LINE]", "1/0", ""},
+        {"[Nessuno.\"CAMPO\"]", "", ""},
+        {"testo [con] ['parentesi ] nelle virgolette']", "testo  parentesi ] nelle virgolette", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(render(rep, QString::fromUtf8(c.text), QString::fromUtf8(c.format)), QString::fromUtf8(c.expected)) << c.text;
+}
+
+TEST_F(ExpressionTest, faultyTemplatesAreRefusedWithTheirLine)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"<report><page><title height='5'><text>[HM(</text></title></page></report>", "riga 1"},
+        {"<report><page><title height='5'><text>[Sconosciuta(1)]</text></title></page></report>", "SCONOSCIUTA"},
+        {"<report><page><title height='5'><text>[HM(1)</text></title></page></report>", "manca \"]\""},
+        {"<report>\n<page>\n<title height='5'>\n<text>[SUM(3)]</text></title></page></report>", "riga 4"},
+        {"<report><page><bogus/></page></report>", "<bogus>"},
+        {"<report><page><section dataset='X'><header height='5'/></section></page></report>", "<data>"},
+        {"<report><page><section dataset='X'><data height='5'/><groupFooter field='A' height='1'/></section></page></report>",
+         "\"A\""},
+        {"<report><page orientation='sideways'/></report>", "sideways"},
+        {"<report><page><title height='x5'/></page></report>", "x5"},
+        {"<report><page><title height='5'><text color='nocolor'>a</text></title></page></report>", "nocolor"},
+        {"<report><page><title height='5'><text style='missing'>a</text></title></page></report>", "missing"},
+        {"<report>", "riga 1"},
+        {"<report/>", "pagine"},
+        {"<report><page></report>", "riga 1"},
+        {"not xml", "<report>"},
+    };
+    for (const auto &[xml, fragment] : cases) {
+        QString error;
+        EXPECT_FALSE(rep.loadFromText(QByteArray(xml), QString(), &error)) << xml;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(fragment))) << xml << " -> " << error.toStdString();
+        EXPECT_FALSE(rep.isLoaded());
+    }
+}
+
+TEST(LineChartLabels, comeFromTheStartAndTheUnitOfEachPosition)
+{
+    struct Case {
+        int count;
+        TDateTime start;
+        int unit;
+        std::vector<std::pair<int, const char *>> labels; // every non-empty label
+    };
+    const TDateTime day = TDateTime::fromDate(2024, 5, 30);
+    const Case cases[] = {
+        {600, day, 60, {{0, "00:00"}, {60, "01:00"}, {120, "02:00"}, {180, "03:00"}, {240, "04:00"},
+                        {300, "05:00"}, {360, "06:00"}, {420, "07:00"}, {480, "08:00"}, {540, "09:00"}}},
+        {1440 * 3, day, 60, {{0, "30"}, {1440, "31"}, {2880, "1"}}},
+        // A chart of seconds: labels at the true hours, not as if each position were a minute.
+        {7200, day.addSecs(30 * 60), 1, {{1800, "01:00"}, {5400, "02:00"}}},
+        {600, day.addSecs(7 * 3600 + 59 * 60 + 30), 1, {{30, "08:00"}, {90, "08:01"}, {150, "08:02"}, {210, "08:03"},
+                                                        {270, "08:04"}, {330, "08:05"}, {390, "08:06"}, {450, "08:07"},
+                                                        {510, "08:08"}, {570, "08:09"}}},
+        {90, day.addSecs(15 * 60), 60, {{45, "01:00"}}},
+    };
+    for (const Case &c : cases) {
+        LineChartDataset data(std::vector<int>(size_t(c.count), 1), c.start, c.unit);
+        std::vector<std::pair<int, QString>> got;
+        int rows = 0;
+        for (data.first(); !data.eof(); data.next(), ++rows) {
+            EXPECT_EQ(std::get<int>(data.value(data.fieldIndex(QStringLiteral("VALX")))), rows);
+            const QString label = std::get<QString>(data.value(data.fieldIndex(QStringLiteral("hhmm"))));
+            if (!label.isEmpty())
+                got.emplace_back(rows, label);
+        }
+        EXPECT_EQ(rows, c.count);
+        ASSERT_EQ(got.size(), c.labels.size()) << c.count << " at unit " << c.unit;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].first, c.labels[i].first);
+            EXPECT_EQ(got[i].second, QLatin1String(c.labels[i].second));
+        }
+    }
+}
+
+// The card owner functions read the archive.
+class CardOwnerTest : public ReportFixture {
+protected:
+    void SetUp() override
+    {
+        ReportFixture::SetUp();
+        archive = TestArchive::create(ArchiveMode::Embedded);
+        data = std::make_unique<Tdm>();
+        data->openArchive(archive->name);
+        for (const char *sql : {
+                 "INSERT INTO DRIVERS (DRIVERS_ID, FIRST_NAME, SURNAME, DRIVER_IDENTIFICATION) VALUES (4, 'ANNA', 'BIANCHI', 'I1000000000004')",
+                 "INSERT INTO VEHICLE_CARD_IW_DATA (VEHICLE_CARD_IW_DATA_ID, VRN, FULL_CARD_NUMBER, HOLDER_FIRST_NAME, HOLDER_SURNAME) "
+                 "VALUES (1, 'AB123CD', 'I2000000000001', 'PIERO', 'VERDI')",
+                 "INSERT INTO VEHICLE_CARD_IW_DATA (VEHICLE_CARD_IW_DATA_ID, VRN, FULL_CARD_NUMBER, HOLDER_FIRST_NAME, HOLDER_SURNAME) "
+                 "VALUES (2, 'AB123CD', 'I2000000000001', 'PIETRO', 'VERDONE')",
+                 "INSERT INTO VEHICLE_CARD_IW_DATA (VEHICLE_CARD_IW_DATA_ID, VRN, FULL_CARD_NUMBER, HOLDER_FIRST_NAME, HOLDER_SURNAME) "
+                 "VALUES (3, 'AB123CD', 'I1000000000004', 'ANNA', 'SU VEICOLO')"})
+            data->creaQuery(QString::fromUtf8(sql))->execute();
+        data->Transaction1().commitRetaining();
+    }
+    void TearDown() override
+    {
+        data.reset();
+        archive.reset();
+        ReportFixture::TearDown();
+    }
+    std::shared_ptr<TestArchive> archive;
+    std::unique_ptr<Tdm> data;
+};
+
+TEST_F(CardOwnerTest, registeredDriversThenVehicleHoldersThenUnknown)
+{
+    const std::tuple<const char *, const char *, const char *> cases[] = {
+        // card id, GetCardOwner, GetCardOwnerSpecial
+        {"I1000000000004", "ANNA BIANCHI", "ANNA BIANCHI"},
+        {"I100000000000401", "ANNA BIANCHI", "ANNA BIANCHI"}, // a 16-character card number
+        {"I2000000000001", "Sconosciuto", "PIERO VERDI Sconosciuto"},
+        {"I9999999999999", "Sconosciuto", " Sconosciuto"},
+        {"I99999999999999999999999", "Sconosciuto", " Sconosciuto"}, // longer than any stored number
+    };
+    for (const auto &[card, owner, special] : cases) {
+        EXPECT_EQ(render(rep, QStringLiteral("[GetCardOwner('%1')]").arg(QLatin1String(card))), QString::fromUtf8(owner)) << card;
+        EXPECT_EQ(render(rep, QStringLiteral("[getcardownerspecial('%1')]").arg(QLatin1String(card))), QString::fromUtf8(special)) << card;
+    }
+}
+
+} // namespace
