@@ -124,3 +124,51 @@ QJsonObject lists(const AnalysisEngine &e)
 }
 
 } // namespace AnalysisJson
+
+#include "analysis/TabelleViolazioni.h"
+
+namespace AnalysisJson {
+
+QJsonArray rows(const MemTable &t)
+{
+    QJsonArray out;
+    for (int r = 0; r < t.rowCount(); ++r) {
+        QJsonObject row;
+        for (int f = 0; f < t.fieldCount(); ++f) {
+            const FieldValue &v = t.value(r, f);
+            QJsonValue j;
+            switch (v.index()) {
+            case 1: j = std::get<int>(v); break;
+            case 2: j = qint64(std::get<int64_t>(v)); break;
+            case 3: j = std::get<double>(v); break;
+            case 4: j = std::get<QString>(v); break;
+            case 5: j = localTime(std::get<TDateTime>(v)); break;
+            case 6: j = std::get<bool>(v); break;
+            default: j = QJsonValue::Null; break;
+            }
+            row.insert(t.field(f).name, j);
+        }
+        out.append(row);
+    }
+    return out;
+}
+
+QJsonObject sections(const TabelleViolazioni &t)
+{
+    QJsonObject out;
+    for (const SezioneViolazioni &s : t.sezioni())
+        out.insert(s.sigla == u"MI" ? QStringLiteral("MI") : s.table->name(), rows(*s.table));
+    return out;
+}
+
+QJsonObject counts(const TabelleViolazioni &t)
+{
+    QJsonObject out;
+    for (const SezioneViolazioni &s : t.sezioni())
+        if (!s.countVar.isEmpty())
+            out.insert(s.countVar, t.count(s.sigla));
+    out.insert(QStringLiteral("NTOT"), t.totale());
+    return out;
+}
+
+} // namespace AnalysisJson

@@ -17,7 +17,7 @@ const CliCommand commands[] = {
     {"init", "init [--admin-password-file F]", "create an empty archive with the current schema", cmdInit},
     {"import", "import PATH...", "import download files, .zip/.rar archives and folders into the archive", cmdImport},
     {"settings", "settings [KEY[=VALUE]]...", "read or change the archive's settings", cmdSettings},
-    {"analyse", "analyse --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] [--24h] [--paese] [--timeline] [--hours]",
+    {"analyse", "analyse --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] [--24h] [--paese] [--timeline] [--hours] [--infringements [--format json|text]]",
      "driving and rest time analysis of one driver, as JSON", cmdAnalyse},
     {"help", "help", "list the commands", [](CliContext &c) { printLine(c.out, usageText()); return ExitOk; }},
 };

@@ -3,6 +3,7 @@
 
 #include "analysis/AnalysisEngine.h"
 #include "analysis/AnalysisJson.h"
+#include "analysis/TabelleViolazioni.h"
 #include "archive/Tdm.h"
 #include "core/Progress.h"
 
@@ -12,12 +13,12 @@
 namespace {
 const char *const usage =
     "Usage: cronarca [--archive DB] analyse --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] "
-    "[--24h] [--paese] [--timeline] [--hours]";
+    "[--24h] [--paese] [--timeline] [--hours] [--infringements [--format json|text]]";
 
 struct AnalyseArgs {
     QString driver;
     TDateTime from, to;
-    bool h24 = false, paese = false, timeline = false, hours = false;
+    bool h24 = false, paese = false, timeline = false, hours = false, infringements = false, text = false;
 };
 
 // The options; nullopt (after saying why) on bad usage.
@@ -52,12 +53,21 @@ std::optional<AnalyseArgs> parseArgs(CliContext &c)
             a.timeline = true;
         } else if (opt == u"--hours") {
             a.hours = true;
+        } else if (opt == u"--infringements") {
+            a.infringements = true;
+        } else if (opt == u"--format") {
+            const auto v = value();
+            if (!v || (*v != u"json" && *v != u"text"))
+                return printLine(c.err, QStringLiteral("cronarca analyse: --format takes json or text")), std::nullopt;
+            a.text = *v == u"text";
         } else {
             return printLine(c.err, QStringLiteral("cronarca analyse: unknown option %1").arg(opt)), std::nullopt;
         }
     }
     if (a.driver.isEmpty() || !hasFrom)
         return printLine(c.err, QString::fromLatin1(usage)), std::nullopt;
+    if (a.text && !a.infringements)
+        return printLine(c.err, QStringLiteral("cronarca analyse: --format text needs --infringements")), std::nullopt;
     if (!a.to.isZero() && a.to < a.from)
         return printLine(c.err, QStringLiteral("cronarca analyse: --to is before --from")), std::nullopt;
     return a;
@@ -124,6 +134,46 @@ QJsonArray workTableRows(const QString &sql)
     }
     return rows;
 }
+QString period(TDateTime t) { return t.isZero() ? QStringLiteral("...............") : t.toItalianDate(); }
+
+QString euro(int64_t cents)
+{
+    return QStringLiteral("%1,%2 €").arg(cents / 100).arg(cents % 100, 2, 10, QChar(u'0'));
+}
+
+// The infringements as a readable table: each section with a row, its title, one line per
+// infringement with its fine and points, then the totals.
+QString infringementsText(const QString &driver, const AnalyseArgs &a, const TabelleViolazioni &t)
+{
+    QString out = QStringLiteral("Violazioni riscontrate - %1\nPeriodo dal %2 al %3\n").arg(driver, period(a.from), period(a.to));
+    static const QStringList hidden = {QStringLiteral("DriversId"), QStringLiteral("Abil"), QStringLiteral("Grafico"),
+                                       QStringLiteral("Att")};
+    for (const SezioneViolazioni &s : t.sezioni()) {
+        const MemTable &m = *s.table;
+        if (m.rowCount() == 0)
+            continue;
+        out += u'\n' + s.title + QStringLiteral(" (%1)\n").arg(m.rowCount());
+        for (int r = 0; r < m.rowCount(); ++r) {
+            QStringList cells;
+            for (int f = 0; f < m.fieldCount(); ++f) {
+                const QString name = m.field(f).name;
+                if (hidden.contains(name) || m.isNull(r, f))
+                    continue;
+                QString v = m.asText(r, f);
+                if (name == u"Sanzione" || name == u"Importo")
+                    v = euro(std::llround(m.asDouble(r, f) * 100));
+                if (!v.trimmed().isEmpty())
+                    cells << name + u' ' + v;
+            }
+            out += QStringLiteral("  ") + cells.join(QStringLiteral("  ")) + u'\n';
+        }
+    }
+    out += QStringLiteral("\nTotale violazioni: %1\nTotale sanzioni: %2\nTotale punti: %3\n")
+               .arg(t.totale())
+               .arg(euro(t.totaleSanzioni()))
+               .arg(t.totalePunti());
+    return out;
+}
 } // namespace
 
 // cronarca analyse: one analysis run, printed as one JSON object.
@@ -152,8 +202,9 @@ int cmdAnalyse(CliContext &c)
     setProgressSink(&progress);
     AnalysisEngine engine;
     engine.ResetRapportoLavoro();
+    // The infringement report runs the analysis with the country entries and by working day.
     const bool completed = engine.ElaboraViolazioniDriver(driver->id, args->from, args->to, driver->lastDownload,
-                                                          args->h24, args->paese);
+                                                          args->h24 && !args->infringements, args->paese || args->infringements);
     setProgressSink(nullptr);
 
     QJsonObject out;
@@ -167,6 +218,23 @@ int cmdAnalyse(CliContext &c)
     int status = ExitOk;
     if (completed) {
         out.insert(QStringLiteral("lists"), AnalysisJson::lists(engine));
+        if (args->infringements) {
+            TabelleViolazioni tables;
+            try {
+                tables.riempi(engine, driver->id, args->from, args->to, driver->lastDownload);
+            } catch (const SectionError &e) {
+                printLine(c.err, QStringLiteral("cronarca analyse: %1").arg(QString::fromStdString(e.what())));
+                archive.closeWithoutSaving();
+                return ExitFailed;
+            }
+            if (args->text) {
+                fputs(infringementsText(archive.data().getDriverName(driver->id), *args, tables).toUtf8().constData(), c.out);
+                archive.closeWithoutSaving();
+                return ExitOk;
+            }
+            out.insert(QStringLiteral("sections"), AnalysisJson::sections(tables));
+            out.insert(QStringLiteral("counts"), AnalysisJson::counts(tables));
+        }
         try {
             if (args->timeline)
                 out.insert(QStringLiteral("timeline"), workTableRows(QStringLiteral("SELECT * FROM TEST_ACT ORDER BY TEST_ACT_ID")));
