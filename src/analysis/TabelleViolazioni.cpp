@@ -475,3 +475,73 @@ void TabelleViolazioni::riempi(const AnalysisEngine &e, int drv, TDateTime dal, 
     copiaViolazioni19_1(e, drv, dal, fine);
     periodiNonRegistrati(e, dal, al);
 }
+
+namespace {
+// Keeps the rows for which keep(row) holds.
+template <class Keep>
+void keepRows(MemTable &t, Keep keep)
+{
+    MemTable kept = t;
+    kept.clear();
+    for (int r = 0; r < t.rowCount(); ++r) {
+        if (!keep(r))
+            continue;
+        const int k = kept.appendRow();
+        for (int f = 0; f < t.fieldCount(); ++f)
+            kept.setValue(k, f, t.value(r, f));
+    }
+    t = std::move(kept);
+}
+
+bool deselected(const MemTable &t, int r) { return t.asInt(r, QStringLiteral("Abil")) != 1; }
+
+// Removes the deselected summaries with their details, then the deselected details, each
+// lowering its summary's count (or removing it at the last one over the limit). inside(s, d)
+// tells whether detail d belongs to summary s.
+template <class Inside>
+void applyLinked(MemTable &summary, MemTable &detail, const QString &detailStart, Inside inside)
+{
+    std::vector<bool> dropDetail(size_t(detail.rowCount()), false);
+    for (int s = 0; s < summary.rowCount(); ++s)
+        if (deselected(summary, s))
+            for (int d = 0; d < detail.rowCount(); ++d)
+                if (inside(summary, s, detail.asDateTime(d, detailStart)))
+                    dropDetail[size_t(d)] = true;
+    keepRows(summary, [&](int s) { return !deselected(summary, s); });
+    std::vector<bool> dropSummary(size_t(summary.rowCount()), false);
+    for (int d = 0; d < detail.rowCount(); ++d) {
+        if (!deselected(detail, d) || dropDetail[size_t(d)])
+            continue;
+        dropDetail[size_t(d)] = true;
+        for (int s = 0; s < summary.rowCount(); ++s) {
+            if (dropSummary[size_t(s)] || !inside(summary, s, detail.asDateTime(d, detailStart)))
+                continue;
+            const int diff = summary.asInt(s, QStringLiteral("Differenza"));
+            if (diff <= 1) {
+                dropSummary[size_t(s)] = true;
+            } else {
+                summary.setValue(s, QStringLiteral("Differenza"), diff - 1);
+                summary.setValue(s, QStringLiteral("Occorrenze"), summary.asInt(s, QStringLiteral("Occorrenze")) - 1);
+            }
+            break;
+        }
+    }
+    keepRows(summary, [&](int s) { return !dropSummary[size_t(s)]; });
+    keepRows(detail, [&](int d) { return !dropDetail[size_t(d)]; });
+}
+} // namespace
+
+void TabelleViolazioni::applicaCorrezioni()
+{
+    for (MemTable *t : {&mtArt6_1, &mtArt6_2, &mtArt6_3, &mtArt7, &mtArt8_1, &mtArt8_1_2, &mtArt8_2, &mtArt8_6_2,
+                        &mtAttivitaD, &mtArt19_1})
+        keepRows(*t, [&](int r) { return !deselected(*t, r); });
+    // A day belongs to the calendar week from its Monday to its Sunday.
+    applyLinked(mtArt6_1_1, mtArt6_1_1_1, QStringLiteral("Inizio"), [](const MemTable &w, int s, TDateTime day) {
+        return day.date() >= w.asDateTime(s, QStringLiteral("Inizio")).date() &&
+               day.date() <= w.asDateTime(s, QStringLiteral("Fine")).date();
+    });
+    applyLinked(mtArt8_4, mtArt8_4_E, QStringLiteral("InizioAttivita"), [](const MemTable &w, int s, TDateTime t) {
+        return t >= w.asDateTime(s, QStringLiteral("Inizio")) && t <= w.asDateTime(s, QStringLiteral("Fine"));
+    });
+}

@@ -57,6 +57,11 @@ public:
     // Runs of unknown time inside the period asked (section MI).
     void periodiNonRegistrati(const AnalysisEngine &e, TDateTime dal, TDateTime al);
 
+    // The review's corrections: removes the deselected rows (Abil other than 1). A week of
+    // extended days (6_1_1) takes its days (6_1_1_1) with it, a removed day lowers its week's
+    // count or removes the week at the last one over; the same for 8_4 and 8_4_Extra.
+    void applicaCorrezioni();
+
     // The sections in report order: 6_1, 6_1_1, 6_1_1_1, 6_2, 6_3, 7, 8_1, 8_1_2, 8_2, 8_4,
     // 8_4_Extra, 8_6_2, MI, 19_1.
     const std::vector<SezioneViolazioni> &sezioni() const { return m_sezioni; }
