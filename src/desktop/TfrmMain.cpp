@@ -13,6 +13,8 @@
 #include "desktop/TdlgUpdate.h"
 #include "desktop/TdlgUserLogin.h"
 #include "desktop/TfrmUtenti.h"
+#include "desktop/TdlgSelectItemsViolazioni.h"
+#include "desktop/TdlgViolazioniConducente.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,6 +96,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     actReportConducenti = makeAction("actReportConducenti", QStringLiteral("Rapporti conducenti"));
     actReportVeicoli = makeAction("actReportVeicoli", QStringLiteral("Rapporti Veicoli"));
     actVerificheIncrociate = makeAction("actVerificheIncrociate", QStringLiteral("Verifiche incrociate"));
+    actViolazioni = makeAction("actViolazioni", QStringLiteral("Violazioni conducente"));
     actLettore = makeAction("actLettore", QStringLiteral("Lettore carte"));
     actCaricaDaFile = makeAction("actCaricaDaFile", QStringLiteral("Carica da file"));
     actCaricaDaCartella = makeAction("actCaricaDaCartella", QStringLiteral("Carica da Cartella"));
@@ -110,6 +113,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(actImpostazioni, &QAction::triggered, this, &TfrmMain::actImpostazioniExecute);
     connect(actInformazioni, &QAction::triggered, this, &TfrmMain::actInformazioniExecute);
     connect(actManuale, &QAction::triggered, this, &TfrmMain::actManualeExecute);
+    connect(actViolazioni, &QAction::triggered, this, &TfrmMain::actViolazioniExecute);
     connect(actChiudi, &QAction::triggered, this, &QWidget::close);
     connect(actCaricaDaFile, &QAction::triggered, this, [this] { actCaricaDaFileExecute(); });
     connect(actCaricaDaCartella, &QAction::triggered, this, [this] { actCaricaDaCartellaExecute(); });
@@ -121,7 +125,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     sideBar->addItem(sectionPage(sideBar, {actGestioneUtenti, actAggiornamento, actImpostazioni, actInformazioni, actStorico}),
                      QStringLiteral("Principale"));
     sideBar->addItem(sectionPage(sideBar, {actAnagConducenti, actAnagVeicoli}), QStringLiteral("Anagrafiche"));
-    sideBar->addItem(sectionPage(sideBar, {actReportConducenti, actReportVeicoli, actVerificheIncrociate}),
+    sideBar->addItem(sectionPage(sideBar, {actReportConducenti, actViolazioni, actReportVeicoli, actVerificheIncrociate}),
                      QStringLiteral("Rapporti"));
     sideBar->addItem(sectionPage(sideBar, {actLettore, actCaricaDaFile, actCaricaDaCartella}), QStringLiteral("Files"));
 
@@ -243,6 +247,13 @@ void TfrmMain::actInformazioniExecute()
     about.lbInfo->clear();
     about.bClose->setVisible(true);
     about.exec();
+}
+
+void TfrmMain::actViolazioniExecute()
+{
+    SelectItemsViolazioni = true;
+    TdlgViolazioniConducente dlg(analisi, this);
+    dlg.exec();
 }
 
 void TfrmMain::actManualeExecute()

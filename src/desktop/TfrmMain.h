@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the side bar with its four sections, the menu and the status bar.
 
+#include "analysis/AnalysisEngine.h"
 #include "import/ImportFrame.h"
 
 #include <QElapsedTimer>
@@ -26,7 +27,7 @@ public:
 
     QAction *actGestioneUtenti, *actAggiornamento, *actImpostazioni, *actInformazioni, *actStorico;
     QAction *actAnagConducenti, *actAnagVeicoli;
-    QAction *actReportConducenti, *actReportVeicoli, *actVerificheIncrociate;
+    QAction *actReportConducenti, *actReportVeicoli, *actVerificheIncrociate, *actViolazioni;
     QAction *actLettore, *actCaricaDaFile, *actCaricaDaCartella;
     QAction *actManuale, *actChiudi;
     QLabel *sbPanel0, *sbPanel1;
@@ -48,6 +49,11 @@ public:
     void actImpostazioniExecute();
     void actInformazioniExecute();
     void actManualeExecute();
+    // The infringement analysis and review of one driver over a period.
+    void actViolazioniExecute();
+
+    // The analysis state lives here from one run to the next.
+    AnalysisEngine analisi;
     ImportRun actCaricaDaFileExecute();
     ImportRun actCaricaDaCartellaExecute();
     ImportRun actLettoreExecute();

@@ -1,0 +1,68 @@
+#include "desktop/MemTableModel.h"
+
+#include <QLocale>
+
+MemTableModel::MemTableModel(MemTable &table, std::vector<Column> columns, QObject *parent)
+    : QAbstractTableModel(parent), m_table(table), m_columns(std::move(columns))
+{
+    for (const Column &c : m_columns)
+        m_fields.push_back(m_table.fieldIndex(c.field));
+}
+
+int MemTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_table.rowCount(); }
+
+int MemTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
+
+QVariant MemTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_table.rowCount() || index.column() >= columnCount())
+        return {};
+    const int field = m_fields[size_t(index.column())];
+    if (field < 0)
+        return {};
+    const bool check = m_columns[size_t(index.column())].check;
+    if (check && role == Qt::CheckStateRole)
+        return m_table.asInt(index.row(), field) == 1 ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::DisplayRole && !check) {
+        const FieldValue &v = m_table.value(index.row(), field);
+        if (v.index() == 3) // amounts in euro
+            return QLocale(QLocale::Italian).toString(std::get<double>(v), 'f', 2);
+        return m_table.asText(index.row(), field);
+    }
+    if (role == Qt::TextAlignmentRole && fieldValueIsNumber(m_table.value(index.row(), field)))
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant MemTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columnCount())
+        return m_columns[size_t(section)].title;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags MemTableModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && m_columns[size_t(index.column())].check)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool MemTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::CheckStateRole || !m_columns[size_t(index.column())].check)
+        return false;
+    const int field = m_fields[size_t(index.column())];
+    if (field < 0)
+        return false;
+    m_table.setValue(index.row(), field, value.toInt() == Qt::Checked ? 1 : 0);
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
+}
+
+void MemTableModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A table model over an in-memory table: chosen fields as read-only columns with their titles,
+// and optionally one integer field (0/1) shown as an editable check box.
+
+#include "core/MemTable.h"
+
+#include <QAbstractTableModel>
+
+class MemTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    struct Column {
+        QString field;
+        QString title;
+        bool check = false; // a 0/1 field shown as a check box the user may change
+    };
+
+    MemTableModel(MemTable &table, std::vector<Column> columns, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+    // After the table changed underneath.
+    void reload();
+    MemTable &table() { return m_table; }
+
+private:
+    MemTable &m_table;
+    std::vector<Column> m_columns;
+    std::vector<int> m_fields;
+};
