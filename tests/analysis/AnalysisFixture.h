@@ -177,6 +177,18 @@ protected:
         q->execute();
     }
 
+    // A vehicle with one download (VEHICLE_OVERVIEW row).
+    static void addVehicle(int vehicleId, int overviewId)
+    {
+        auto v = data().creaQuery(QStringLiteral("INSERT INTO VEHICLES (VEHICLES_ID) VALUES (:ID)"));
+        v->setInt(QStringLiteral("ID"), vehicleId);
+        v->execute();
+        auto o = data().creaQuery(QStringLiteral("INSERT INTO VEHICLE_OVERVIEW (VEHICLE_OVERVIEW_ID, VEHICLES_ID) "
+                                                 "VALUES (:O, :V)"));
+        o->setInt(QStringLiteral("O"), overviewId).setInt(QStringLiteral("V"), vehicleId);
+        o->execute();
+    }
+
     // One run as the report commands start it.
     bool run(int driver, TDateTime from, TDateTime to, TDateTime lastDown)
     {
