@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -73,7 +74,13 @@ const QStringList testActColumns = {"TEST_ACT_ID", "DRIVERS_ID", "ENTRY_TIME", "
                                     "ACT_TYPE_CALC", "S", "C", "P", "GIORNO", "VIN", "EQUIPAGGIO",
                                     "OUT_TIME", "DAILY_WP_ID", "NUOVO_GIORNO", "TRA_TIME"};
 
-QDateTime localIso(const QJsonValue &v) { return QDateTime::fromString(v.toString(), Qt::ISODate); }
+// Local times without zone, compared as wall-clock values: the machine's zone stays out of it.
+QDateTime localIso(const QJsonValue &v)
+{
+    const QString s = v.toString();
+    return QDateTime(QDate::fromString(s.left(10), Qt::ISODate), QTime::fromString(s.mid(11), Qt::ISODate),
+                     QTimeZone::utc());
+}
 
 // What the archive holds about its one driver, read after the program closed it.
 struct StoredDriver {

@@ -399,8 +399,9 @@ TEST_F(Timeline, keysAreOneToNInTimeOrderForEveryRunAndTheTableHoldsOneDriver)
         EXPECT_EQ(rows[i].NUOVO_GIORNO, 0);
         EXPECT_TRUE(rows[i].dailyWpNull);
         // Gap-free: each stretch starts where the one before it ended.
-        if (i > 0)
-            EXPECT_EQ(rows[i].ENTRY_TIME, rows[i - 1].ENTRY_TIME.addSecs(60 * rows[i - 1].ELAPSED_TIME));
+        if (i > 0) {
+            EXPECT_EQ(timeText(rows[i].ENTRY_TIME), timeText(rows[i - 1].ENTRY_TIME.addSecs(60 * rows[i - 1].ELAPSED_TIME)));
+        }
         // The rows in memory are the rows written.
         EXPECT_EQ(stretch(engine.timeline()[i]), stretch(rows[i]));
         EXPECT_EQ(engine.timeline()[i].TEST_ACT_ID, rows[i].TEST_ACT_ID);
