@@ -445,6 +445,26 @@ TEST_F(Timeline, aStopRequestEndsTheRunWithoutResultsAndClosesTheProgress)
     EXPECT_GT(testActCount(), 0);
 }
 
+TEST_F(Timeline, progressAdvancesAndEndsFull)
+{
+    const int d = addDriver();
+    addChanges(d, {{day(0, 6, 0), 3}, {day(0, 10, 0), 0}, {day(1, 6, 0), 3}, {day(1, 10, 0), 0}});
+    RecordingProgressSink sink;
+    setProgressSink(&sink);
+    ASSERT_TRUE(run(d, day(0), day(1), day(2))) << str(engine.failure());
+    setProgressSink(nullptr);
+    int high = -1;
+    for (const QString &e : sink.events) {
+        if (e.startsWith(QStringLiteral("limits ")))
+            high = e.section(u' ', 2, 2).toInt();
+        if (e.startsWith(QStringLiteral("step "))) {
+            EXPECT_GE(e.section(u' ', 1, 1).toInt(), 0) << str(e);
+        }
+    }
+    ASSERT_GT(high, 0);
+    EXPECT_EQ(sink.position, high) << str(sink.events.join(u';'));
+}
+
 TEST_F(Timeline, resetEmptiesEveryResultListIncludingTheWorkingDayOnes)
 {
     engine.glbRapportoLavoro.superamentoGuidaGiornaliera.emplace_back();
@@ -478,4 +498,22 @@ TEST_F(Timeline, resetEmptiesEveryResultListIncludingTheWorkingDayOnes)
     engine.glbRapportoGiornata.clearState();
     EXPECT_EQ(engine.glbRapportoGiornata.guidaContinuataAnomalie.size(), 1u);
     EXPECT_EQ(engine.glbRapportoGiornata.guidaGiornaliera, 0);
+}
+
+// An archive whose specific conditions cannot be read: the suite has an archive of its own.
+class TimelineOnABrokenArchive : public AnalysisTest {};
+
+TEST_F(TimelineOnABrokenArchive, aStepThatFailsFailsTheRunAndLeavesNoRows)
+{
+    const int d = addDriver();
+    addChanges(d, {{day(0, 6, 0), 3}, {day(0, 10, 0), 0}});
+    ASSERT_TRUE(run(d, day(0), day(0), day(1))) << str(engine.failure());
+    ASSERT_EQ(testActCount(), 2);
+
+    data().Transaction1().commitRetaining();
+    data().creaQuery(QStringLiteral("DROP TABLE DRIVER_SPCOND"))->execute();
+    data().Transaction1().commitRetaining();
+    EXPECT_FALSE(run(d, day(0), day(0), day(1)));
+    EXPECT_FALSE(engine.failure().isEmpty());
+    EXPECT_EQ(testActCount(), 0);
 }
