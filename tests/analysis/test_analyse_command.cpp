@@ -177,10 +177,14 @@ TEST(AnalyseCommand, printsTheRunOfASampleCardAsJson)
         }
     }
 
-    // Without --timeline there is no timeline member.
-    const ProgramRun brief = a.run({"analyse", "--driver", QString::number(driver->id), "--from", "01/01/1990"});
+    // Without --timeline there is no timeline member; the other options are taken.
+    const ProgramRun brief = a.run({"analyse", "--driver", QString::number(driver->id), "--from", "01/01/1990", "--to",
+                                    "31/12/2030", "--24h", "--paese"});
     ASSERT_EQ(brief.code, 0) << brief.err.toStdString();
-    EXPECT_FALSE(QJsonDocument::fromJson(brief.out.toUtf8()).object().contains("timeline"));
+    const QJsonObject out = QJsonDocument::fromJson(brief.out.toUtf8()).object();
+    EXPECT_FALSE(out.contains("timeline"));
+    EXPECT_EQ(out.value("to").toString(), QStringLiteral("2030-12-31T00:00:00"));
+    EXPECT_TRUE(out.value("completed").toBool());
 }
 
 TEST(AnalyseCommand, refusesAnUnknownDriverAndBadDates)

@@ -41,6 +41,23 @@ TEST_F(Timeline, writesEveryStretchAndFillsWholeDaysUpToTheControlEnd)
               (Lines{"2", "2", "2", "2", "3", "4"}));
 }
 
+TEST_F(Timeline, readsTheSixWeeksBeforeThePeriodOrEverythingWithoutAStart)
+{
+    const int d = addDriver();
+    // The period starts on 15/4; 42 days before it is 4/3.
+    const TDateTime from = at(2024, 4, 15);
+    addChanges(d, {{day(-1, 10, 0), 2}, {day(0, 10, 0), 3}, {day(0, 12, 0), 0}, {from.addSecs(8 * 3600), 3}});
+    ASSERT_TRUE(run(d, from, from, from.addSecs(9 * 3600))) << str(engine.failure());
+    auto rows = testAct();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(stretch(rows.front()), "04/03/2024 10:00 120 3/3");
+
+    ASSERT_TRUE(run(d, TDateTime(), from, from.addSecs(9 * 3600))) << str(engine.failure());
+    rows = testAct();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(stretch(rows.front()), "03/03/2024 10:00 840 2/2");
+}
+
 TEST_F(Timeline, theLastActivityIsNotWrittenWhenItsDayEndsAfterTheControlEnd)
 {
     const int d = addDriver();
