@@ -218,11 +218,9 @@ int main(int argc, char **argv)
     const TDateTime first = TDateTime::fromDate(2023, 1, 2);
     const TDateTime from = first, to = first.addDays(Days - 1), lastDown = first.addDays(Days).addSecs(8 * 3600);
 
-    std::vector<SyntheticDriver> fleet;
-    fleet.reserve(FleetDrivers);
-    for (int i = 0; i < FleetDrivers; ++i)
-        fleet.push_back(YearBuilder(1000u + unsigned(i), first).build());
-    const SyntheticDriver &one = fleet.front();
+    // Drivers are generated when written, so that the figures of memory are the program's.
+    const auto year = [&](int driver) { return YearBuilder(1000u + unsigned(driver), first).build(); };
+    const SyntheticDriver one = year(1);
     std::printf("analysis driver_year activity_changes %zu\n", one.changes.size());
     std::printf("analysis driver_year vehicle_uses %zu\n", one.uses.size());
     std::printf("analysis driver_year specific_conditions %zu\n", one.conditions.size());
@@ -263,13 +261,14 @@ int main(int argc, char **argv)
         std::printf("analysis driver_year peak_rss_mb %.1f\n", peakRssMb());
 
         // The fleet: 50 drivers in one archive, each analysed once.
+        size_t fleetChanges = one.changes.size();
         const double fleetWriteMs = timedMs([&] {
-            for (int i = 1; i < FleetDrivers; ++i)
-                writeDriver(i + 1, fleet[size_t(i)]);
+            for (int id = 2; id <= FleetDrivers; ++id) {
+                const SyntheticDriver d = year(id);
+                fleetChanges += d.changes.size();
+                writeDriver(id, d);
+            }
         });
-        size_t fleetChanges = 0;
-        for (const SyntheticDriver &d : fleet)
-            fleetChanges += d.changes.size();
         std::printf("analysis fleet drivers %d\n", FleetDrivers);
         std::printf("analysis fleet activity_changes %zu\n", fleetChanges);
         std::printf("analysis fleet fixture_write_s %.1f\n", fleetWriteMs / 1000.0);
@@ -293,6 +292,25 @@ int main(int argc, char **argv)
         std::printf("analysis fleet total_cpu_s %.2f\n", fleetCpu / 1000.0);
         std::printf("analysis fleet per_driver_median_ms %.1f\n", median(perDriver));
         std::printf("analysis fleet per_driver_max_ms %.1f\n", *std::max_element(perDriver.begin(), perDriver.end()));
+        // Whether a run costs more the more runs came before it on the same connection.
+        std::printf("analysis fleet first_driver_ms %.1f\n", perDriver.front());
+        std::printf("analysis fleet last_driver_ms %.1f\n", perDriver.back());
+
+        // The first driver again, now in an archive of 50: what the archive's size costs a run.
+        wall.clear();
+        cpu.clear();
+        for (int run = 0; run < Runs && ok; ++run) {
+            double c = 0;
+            wall.push_back(timedMs(
+                [&] {
+                    engine.ResetRapportoLavoro();
+                    ok = engine.ElaboraViolazioniDriver(1, from, to, lastDown, false, true);
+                },
+                &c));
+            cpu.push_back(c);
+        }
+        std::printf("analysis fleet driver_year_again_median_ms %.1f\n", median(wall));
+        std::printf("analysis fleet driver_year_again_median_cpu_ms %.1f\n", median(cpu));
         std::printf("analysis peak_rss_mb %.1f\n", peakRssMb());
     } catch (const DbError &e) {
         std::printf("analysis failed: %s\n", qPrintable(e.message()));
