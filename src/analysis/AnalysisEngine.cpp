@@ -1,6 +1,7 @@
 #include "analysis/AnalysisEngine.h"
 
 #include "archive/Tdm.h"
+#include "archive/db/Transaction.h"
 #include "core/Progress.h"
 
 #include <algorithm>
@@ -102,11 +103,6 @@ QString AnalysisEngine::GetQrDriverUsedVehicles(TDateTime inizio, TDateTime fine
 
 void AnalysisEngine::AddTestAct(int minutes, int actType, TDateTime utcStart, int actTypeCalc, int S, int C, int P)
 {
-    if (++m_rowsSincePoll >= RowsPerPoll) {
-        m_rowsSincePoll = 0;
-        ProgressStepBy(RowsPerPoll);
-        pollStop();
-    }
     // Lengths come from the minute of the day, starts from the change's date-time: when the two
     // disagree a stretch could come out negative.
     minutes = std::max(0, minutes);
@@ -159,6 +155,12 @@ void AnalysisEngine::buildTimeline(int driverId, const std::vector<ActivityChang
         AddTestAct(minutes, act, start, calc, cur.S, cur.C, cur.P);
     };
     for (size_t i = 1; i < changes.size(); ++i) {
+        // One step of progress per change, the user's stop request looked at now and then.
+        if (++m_rowsSincePoll >= RowsPerPoll) {
+            m_rowsSincePoll = 0;
+            ProgressStepBy(RowsPerPoll);
+            pollStop();
+        }
         const ActivityChange &r = changes[i];
         const int64_t dayGap = r.shortDate.dayNumber() - cur.shortDate.dayNumber();
         int nextCalc = calcActivity(r);
@@ -185,6 +187,8 @@ void AnalysisEngine::buildTimeline(int driverId, const std::vector<ActivityChang
         curCalc = nextCalc;
     }
 
+    ProgressStepBy(m_rowsSincePoll + 1);
+    m_rowsSincePoll = 0;
     // The last activity runs to the end of its day when that is still inside the control
     // period; whole days up to the control end follow as unknown time.
     const TDateTime dayEnd = cur.shortDate.date().addDays(1);
@@ -259,16 +263,25 @@ TDateTime AnalysisEngine::latestChange(int driverId)
     return q->next() && !q->isNull(0) ? q->asDateTime(0) : TDateTime();
 }
 
+std::unique_ptr<Statement> AnalysisEngine::workQuery(const QString &sql)
+{
+    return std::make_unique<Statement>(*m_work, sql);
+}
+
 void AnalysisEngine::clearWorkTables()
 {
-    // The work tables hold this connection's rows only; keys are given by the run itself.
+    // The work tables hold this connection's rows only; keys are given by the run itself. A
+    // transaction of its own, really ended, lets the engine clean up the rows of earlier runs:
+    // under the program's long transaction they would pile up and slow every later run down.
+    Transaction clear(dm->Database1());
     for (const char *t : workTables)
-        dm->creaQuery(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)))->execute();
+        Statement(clear, QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))).execute();
+    clear.commit();
 }
 
 void AnalysisEngine::writeTestAct()
 {
-    auto q = dm->creaQuery(QStringLiteral(
+    auto q = workQuery(QStringLiteral(
         "INSERT INTO TEST_ACT (TEST_ACT_ID, DRIVERS_ID, ENTRY_TIME, ELAPSED_TIME, ACT_TYPE, ACT_TYPE_CALC, S, C, P, "
         "GIORNO, VIN, EQUIPAGGIO, OUT_TIME, DAILY_WP_ID, NUOVO_GIORNO, TRA_TIME) VALUES (:ID, :DRIVERS_ID, :ENTRY_TIME, "
         ":ELAPSED_TIME, :ACT_TYPE, :ACT_TYPE_CALC, :S, :C, :P, :GIORNO, :VIN, :EQUIPAGGIO, :OUT_TIME, NULL, "
@@ -295,7 +308,7 @@ void AnalysisEngine::writeTestAct()
 
 void AnalysisEngine::writeGuida()
 {
-    auto gg = dm->creaQuery(QStringLiteral(
+    auto gg = workQuery(QStringLiteral(
         "INSERT INTO TEST_GUIDA_GG (TEST_GUIDA_GG_ID, DRIVERS_ID, INIZIO_ATTIVITA, FINE_ATTIVITA, DURATA, DWEEK, "
         "WEEK_OF_YEAR, DURATA_OUT) VALUES (:ID, :DRIVERS_ID, :INIZIO, :FINE, :DURATA, :DWEEK, :WEEK, :DURATA_OUT)"));
     int id = 0;
@@ -310,7 +323,7 @@ void AnalysisEngine::writeGuida()
         gg->setInt(QStringLiteral("DURATA_OUT"), r.DURATA_OUT);
         gg->execute();
     }
-    auto week = dm->creaQuery(QStringLiteral(
+    auto week = workQuery(QStringLiteral(
         "INSERT INTO TEST_GUIDA_WEEK (TEST_GUIDA_WEEK_ID, DRIVERS_ID, ANNO, SETTIMANA, TEMPO_GUIDA, INIZIO, "
         "TEMPO_GUIDA_OUT) VALUES (:ID, :DRIVERS_ID, :ANNO, :SETTIMANA, :TEMPO, :INIZIO, :TEMPO_OUT)"));
     id = 0;
@@ -328,7 +341,7 @@ void AnalysisEngine::writeGuida()
 
 void AnalysisEngine::writeRiposo()
 {
-    auto q = dm->creaQuery(QStringLiteral(
+    auto q = workQuery(QStringLiteral(
         "INSERT INTO TEST_RIPOSO (TEST_RIPOSO_ID, DRIVERS_ID, INIZIO_RIPOSO, FINE_RIPOSO, DURATA, SETTIMANA, ANNO, HH, MM, "
         "SETTIMANA_FINE, ANNO_FINE, DW_INIZIO, DW_FINE, LIMITE, INIZIO_ATTIVITA) VALUES (:ID, :DRIVERS_ID, :INIZIO, :FINE, "
         ":DURATA, :SETTIMANA, :ANNO, :HH, :MM, :SETTIMANA_FINE, :ANNO_FINE, :DW_INIZIO, :DW_FINE, :LIMITE, :INIZIO_ATTIVITA)"));
@@ -357,7 +370,7 @@ void AnalysisEngine::writeRiposo()
 
 void AnalysisEngine::writeOre()
 {
-    auto q = dm->creaQuery(QStringLiteral(
+    auto q = workQuery(QStringLiteral(
         "INSERT INTO TEST_ORE (TEST_ORE_ID, DRIVERS_ID, INIZIO, FINE, DW_INIZIO, DW_FINE, DURATA, DURATA_GIORNO, "
         "DURATA_NOTTE, RIPOSO, DISPONIBILITA, DISPONIBILITA_GIORNO, DISPONIBILITA_NOTTE, LAVORO, LAVORO_GIORNO, "
         "LAVORO_NOTTE, GUIDA, GUIDA_GIORNO, GUIDA_NOTTE, TOTALE, TOTALE_GIORNO, TOTALE_NOTTE, VEICOLO, COUNTRYS, COUNTRYF) "
@@ -451,9 +464,9 @@ bool AnalysisEngine::ElaboraViolazioniDriver(int driverId, TDateTime dataInizio,
     Transaction &tra = dm->Transaction1();
     ProgressGuard progress(QStringLiteral("Analisi Attività ") + dm->getDriverName(driverId), QString(), QString());
     try {
+        // Work still pending in the program's transaction is not mixed with the run.
         tra.commitRetaining();
         clearWorkTables();
-        tra.commitRetaining();
 
         // Without a download date the latest recorded change stands for it, so that the checks
         // always have an end to run to.
@@ -469,7 +482,8 @@ bool AnalysisEngine::ElaboraViolazioniDriver(int driverId, TDateTime dataInizio,
         const TCondizioniSpecifiche conditions(0, driverId, lookBack, conditionsEnd);
         const std::vector<VehicleUse> uses = readVehicleUses(driverId, lookBack, usesEnd);
         const std::vector<ActivityChange> changes = readChanges(driverId, lookBack, m_controlEnd);
-        ProgressSetLimits(0, int(std::min<size_t>(changes.size() + changes.size() / 4, 1u << 30)) + 110);
+        // One step per change, then 110 for the checks.
+        ProgressSetLimits(0, int(std::min<size_t>(changes.size(), 1u << 30)) + 110);
         pollStop();
 
         buildTimeline(driverId, changes, uses, conditions, m_controlEnd);
@@ -477,11 +491,14 @@ bool AnalysisEngine::ElaboraViolazioniDriver(int driverId, TDateTime dataInizio,
         // The checks compare local times: a control end from the download is converted.
         const bool fromPeriod = !dataFine.isZero() && m_controlEnd == dataFine.addDays(3);
         runChecks(dataInizio, dataFine, fromPeriod ? m_controlEnd : localTime(m_controlEnd), opt24h, optpaese);
+        Transaction work(dm->Database1());
+        m_work = &work;
         writeTestAct();
         writeGuida();
         writeOre();
         writeRiposo();
-        tra.commitRetaining();
+        work.commit();
+        m_work = nullptr;
         return true;
     } catch (const Terminate &) {
         m_failure = QStringLiteral("Terminate!");
@@ -490,11 +507,11 @@ bool AnalysisEngine::ElaboraViolazioniDriver(int driverId, TDateTime dataInizio,
     } catch (const std::exception &e) {
         m_failure = QString::fromLocal8Bit(e.what());
     }
-    // A stopped or failed run leaves no partial tables behind.
+    // A stopped or failed run leaves no partial tables behind (an unfinished write was rolled
+    // back with its transaction).
+    m_work = nullptr;
     try {
-        tra.rollbackRetaining();
         clearWorkTables();
-        tra.commitRetaining();
     } catch (const DbError &) {
     }
     return false;

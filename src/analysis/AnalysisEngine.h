@@ -18,6 +18,7 @@
 #include <vector>
 
 class Statement;
+class Transaction;
 
 // A DRIVER_ACT row: one activity change.
 struct ActivityChange {
@@ -110,6 +111,7 @@ private:
     std::vector<VehicleUse> readVehicleUses(int driverId, TDateTime from, TDateTime to);
     TDateTime latestChange(int driverId);
     void clearWorkTables();
+    std::unique_ptr<Statement> workQuery(const QString &sql);
     void writeTestAct();
     void writeGuida();
     void writeRiposo();
@@ -153,4 +155,6 @@ private:
     size_t m_useCursor = 0;
     const TCondizioniSpecifiche *m_conditions = nullptr;
     int m_rowsSincePoll = 0;
+    // The transaction the work tables are written in, during a run.
+    Transaction *m_work = nullptr;
 };

@@ -413,7 +413,8 @@ TEST_F(Timeline, keysAreOneToNInTimeOrderForEveryRunAndTheTableHoldsOneDriver)
         SCOPED_TRACE(stretch(rows[i]));
         EXPECT_EQ(rows[i].TEST_ACT_ID, int(i) + 1);
         EXPECT_EQ(rows[i].DRIVERS_ID, first);
-        EXPECT_EQ(rows[i].NUOVO_GIORNO, 0);
+        // The daily rest check marks the first row of each period: a row with known work.
+        EXPECT_TRUE(rows[i].NUOVO_GIORNO == 0 || rows[i].ACT_TYPE_CALC > 0);
         EXPECT_TRUE(rows[i].dailyWpNull);
         // Gap-free: each stretch starts where the one before it ended.
         if (i > 0) {
