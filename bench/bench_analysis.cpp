@@ -251,6 +251,17 @@ int main(int argc, char **argv)
         std::printf("analysis driver_year median_ms %.1f\n", median(wall));
         std::printf("analysis driver_year median_cpu_ms %.1f\n", median(cpu));
 
+        // The same driver again and again on one connection: a run must not pay for the ones
+        // before it.
+        std::vector<double> again;
+        for (int run = 0; run < 20 && ok; ++run)
+            again.push_back(timedMs([&] {
+                engine.ResetRapportoLavoro();
+                ok = engine.ElaboraViolazioniDriver(1, from, to, lastDown, false, true);
+            }));
+        std::printf("analysis repeated_runs first_ms %.1f\n", again.front());
+        std::printf("analysis repeated_runs twentieth_ms %.1f\n", again.back());
+
         // The part done in memory alone: the timeline from rows already read.
         TCondizioniSpecifiche conditions;
         conditions.BuildFromRows(one.conditions);

@@ -270,9 +270,9 @@ std::unique_ptr<Statement> AnalysisEngine::workQuery(const QString &sql)
 
 void AnalysisEngine::clearWorkTables()
 {
-    // The work tables hold this connection's rows only; keys are given by the run itself. A
-    // transaction of its own, really ended, lets the engine clean up the rows of earlier runs:
-    // under the program's long transaction they would pile up and slow every later run down.
+    // The work tables hold this connection's rows only; keys are given by the run itself. The
+    // rows are removed and written in transactions of their own, so that a failed run leaves
+    // them empty.
     Transaction clear(dm->Database1());
     for (const char *t : workTables)
         Statement(clear, QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))).execute();
@@ -464,8 +464,11 @@ bool AnalysisEngine::ElaboraViolazioniDriver(int driverId, TDateTime dataInizio,
     Transaction &tra = dm->Transaction1();
     ProgressGuard progress(QStringLiteral("Analisi Attività ") + dm->getDriverName(driverId), QString(), QString());
     try {
-        // Work still pending in the program's transaction is not mixed with the run.
-        tra.commitRetaining();
+        // Work still pending in the program's transaction is not mixed with the run. The
+        // transaction is really ended and started again: while one stays open the engine keeps
+        // every row version deleted since, and each run would pay for all the runs before it.
+        tra.commit();
+        tra.start();
         clearWorkTables();
 
         // Without a download date the latest recorded change stands for it, so that the checks
