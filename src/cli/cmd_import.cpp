@@ -2,11 +2,14 @@
 
 #include "core/AppPaths.h"
 #include "core/Constants.h"
+#include "core/FileAccess.h"
+#include "core/Interrupt.h"
 #include "import/ImportCommands.h"
 #include "core/Progress.h"
 #include "archive/SchemaUpgrade.h"
 #include "import/TachoImporter.h"
 #include "archive/Tdm.h"
+#include "storage/PendingCopies.h"
 
 #include <QFileInfo>
 
@@ -23,6 +26,8 @@ int cmdImport(CliContext &c)
         printLine(c.err, QStringLiteral("cronarca: the archive %1 does not exist; create it with 'cronarca init'").arg(archive));
         return ExitFailed;
     }
+    // Before the engine is loaded, so that it leaves SIGTERM and Ctrl-C to us.
+    installInterruptHandlers();
     Tdm data;
     dm = &data;
     struct Reset {
@@ -33,6 +38,9 @@ int cmdImport(CliContext &c)
         printLine(c.err, QStringLiteral("cronarca: the archive %1 could not be opened").arg(archive));
         return ExitFailed;
     }
+    installInterruptHandlers();
+    // Copies that a program killed in the middle of a file left without their record.
+    recoverPendingCopies();
 
     TerminalProgressSink progress;
     setProgressSink(&progress);
@@ -43,10 +51,11 @@ int cmdImport(CliContext &c)
     bool allStored = true;
     for (qsizetype i = 0; i < run.files.size(); ++i) {
         const FileOutcome &o = run.outcomes[size_t(i)];
-        QString line = QStringLiteral("%1\t%2").arg(o.code).arg(fileLine(run.files[i], o.code).text);
+        // One line per file, whatever a name or a reason holds.
+        QString line = printableLine(fileLine(run.files[i], o).text);
         if (!o.reason.isEmpty() && o.code != TACHO_SUCCESSFULL)
-            line += QStringLiteral(" - ") + o.reason;
-        printLine(c.out, line);
+            line += QStringLiteral(" - ") + printableLine(o.reason);
+        printLine(c.out, QStringLiteral("%1\t%2").arg(o.code).arg(line));
         if (o.code != TACHO_SUCCESSFULL && o.code != TACHO_SIGNATURE_FAILURE1 && o.code != TACHO_HAS_IMPORTED)
             allStored = false;
     }
@@ -58,7 +67,7 @@ int cmdImport(CliContext &c)
                 break;
             continue;
         }
-        printLine(c.out, l.text.trimmed());
+        printLine(c.out, printableLine(l.text.trimmed()));
     }
     data.DataModuleDestroy();
     return allStored ? ExitOk : ExitFailed;
