@@ -16,5 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool ok = f.DriversParse(bytes);
     if (ok != (f.parseError == 0))
         __builtin_trap();
+    // Which signed blocks a download carries is decided on the decoded file: any mix must
+    // come to an answer.
+    if (ok && f.DriversSignatureCheck(false) > 1)
+        __builtin_trap();
     return 0;
 }

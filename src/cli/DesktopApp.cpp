@@ -9,6 +9,7 @@
 #include "archive/Tdm.h"
 #include "desktop/TdlgRiepilogo.h"
 #include "import/TachoImporter.h"
+#include "storage/PendingCopies.h"
 #include "desktop/TfrmMain.h"
 #include "desktop/TurquoiseGray.h"
 #include "desktop/WidgetDesktopService.h"
@@ -77,6 +78,8 @@ int runDesktop(int &argc, char **argv, const CliContext &context)
         SplashForm = nullptr;
         return 1;
     }
+    if (!smoke)
+        recoverPendingCopies(); // copies that a program killed in the middle of a file left behind
 
     TfrmMain frmMain;
     frmMain.setFileImporter(tachoFileImporter());

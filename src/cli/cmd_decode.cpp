@@ -3,13 +3,13 @@
 #include "tacho/TTachoFile.h"
 #include "tacho/json/TachoJson.h"
 
+#include "core/FileAccess.h"
+
 #include <QFile>
 #include <QJsonDocument>
 
 namespace {
-// Far above any tachograph download (a card holds a few hundred KB, a VU download a few
-// MB): a larger file is refused before it is read into memory.
-constexpr qint64 MaxDownloadSize = 64 * 1024 * 1024;
+constexpr qint64 MaxDownloadSize = MAX_DOWNLOAD_FILE_SIZE;
 } // namespace
 
 // cronarca decode FILE: the decoded content as one JSON object on stdout. Exit 0 for a
@@ -21,14 +21,16 @@ int cmdDecode(CliContext &c)
         printLine(c.err, QStringLiteral("cronarca: usage: decode FILE"));
         return ExitUsage;
     }
-    QFile file(c.args.first());
-    if (!file.open(QIODevice::ReadOnly)) {
-        printLine(c.err, QStringLiteral("cronarca: cannot read %1: %2").arg(c.args.first(), file.errorString()));
+    QFile file;
+    QString why;
+    const QString shown = printableLine(c.args.first());
+    if (!openRegularFile(file, c.args.first(), why)) {
+        printLine(c.err, QStringLiteral("cronarca: cannot read %1: %2").arg(shown, why));
         return ExitFailed;
     }
     if (file.size() > MaxDownloadSize) {
         printLine(c.err, QStringLiteral("cronarca: %1 is too large for a tachograph download (%2 bytes)")
-                             .arg(c.args.first())
+                             .arg(shown)
                              .arg(file.size()));
         return ExitFailed;
     }

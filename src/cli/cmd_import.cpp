@@ -2,9 +2,12 @@
 #include "cli/CliArchive.h"
 
 #include "core/Constants.h"
+#include "core/FileAccess.h"
+#include "core/Interrupt.h"
 #include "import/ImportCommands.h"
 #include "core/Progress.h"
 #include "import/TachoImporter.h"
+#include "storage/PendingCopies.h"
 
 
 // cronarca import PATH...: files, .zip/.rar archives and folders (every .DDD file of the tree).
@@ -15,9 +18,14 @@ int cmdImport(CliContext &c)
         printLine(c.err, QStringLiteral("Usage: cronarca import [--archive DB] PATH..."));
         return ExitUsage;
     }
+    // Before the engine is loaded, so that it leaves SIGTERM and Ctrl-C to us.
+    installInterruptHandlers();
     CliArchive archive(c);
     if (!archive.ok())
         return ExitFailed;
+    installInterruptHandlers();
+    // Copies that a program killed in the middle of a file left without their record.
+    recoverPendingCopies();
 
     TerminalProgressSink progress;
     setProgressSink(&progress);
@@ -28,10 +36,11 @@ int cmdImport(CliContext &c)
     bool allStored = true;
     for (qsizetype i = 0; i < run.files.size(); ++i) {
         const FileOutcome &o = run.outcomes[size_t(i)];
-        QString line = QStringLiteral("%1\t%2").arg(o.code).arg(fileLine(run.files[i], o.code).text);
+        // One line per file, whatever a name or a reason holds.
+        QString line = printableLine(fileLine(run.files[i], o).text);
         if (!o.reason.isEmpty() && o.code != TACHO_SUCCESSFULL)
-            line += QStringLiteral(" - ") + o.reason;
-        printLine(c.out, line);
+            line += QStringLiteral(" - ") + printableLine(o.reason);
+        printLine(c.out, QStringLiteral("%1\t%2").arg(o.code).arg(line));
         if (o.code != TACHO_SUCCESSFULL && o.code != TACHO_SIGNATURE_FAILURE1 && o.code != TACHO_HAS_IMPORTED)
             allStored = false;
     }
@@ -43,7 +52,7 @@ int cmdImport(CliContext &c)
                 break;
             continue;
         }
-        printLine(c.out, l.text.trimmed());
+        printLine(c.out, printableLine(l.text.trimmed()));
     }
     return allStored ? ExitOk : ExitFailed;
 }

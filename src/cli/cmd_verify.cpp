@@ -3,11 +3,12 @@
 #include "tacho/TTachoFile.h"
 #include "tacho/sign/SignatureCheck.h"
 
+#include "core/FileAccess.h"
+
 #include <QFile>
 
 namespace {
-// Downloads are well under a megabyte; anything this large is not one and is not read.
-constexpr qint64 MaxDownloadSize = 64 * 1024 * 1024;
+constexpr qint64 MaxDownloadSize = MAX_DOWNLOAD_FILE_SIZE;
 } // namespace
 
 // cronarca verify FILE: the certificate chain and every signed block of a download, one
@@ -18,10 +19,11 @@ int cmdVerify(CliContext &c)
         printLine(c.err, QStringLiteral("cronarca: verify needs exactly one FILE"));
         return ExitUsage;
     }
-    const QString fileName = c.args.first();
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        printLine(c.err, QStringLiteral("cronarca: cannot read %1: %2").arg(fileName, f.errorString()));
+    const QString fileName = printableLine(c.args.first());
+    QFile f;
+    QString why;
+    if (!openRegularFile(f, c.args.first(), why)) {
+        printLine(c.err, QStringLiteral("cronarca: cannot read %1: %2").arg(fileName, why));
         return ExitUsage;
     }
     if (f.size() > MaxDownloadSize) {

@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "core/Codec.h"
+#include "core/FileAccess.h"
 #include "cli/DesktopApp.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,7 @@ int main(int argc, char **argv)
 {
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+        args << fileNameFromBytes(QByteArray(argv[i])); // file names whatever their bytes
     CliParse parse = parseCommandLine(args);
     if (parse.desktop)
         return runDesktop(argc, argv, parse.context);

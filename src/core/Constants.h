@@ -114,6 +114,9 @@ constexpr int TACHO_FILE_SKIPPED = 400;
 // Sizes
 constexpr int FULL_FILE_NAME_SIZE = 512;
 constexpr int FILE_HASH_SIZE = 40;
+// Far above any download (a card holds a few hundred KB, a VU download a few MB): a larger
+// file is refused before it is read into memory, and no archive entry is unpacked beyond it.
+constexpr long long MAX_DOWNLOAD_FILE_SIZE = 64LL * 1024 * 1024;
 
 // Days between downloads
 constexpr int DRIVERS_DOWNLOAD_MAX_DD = 28;

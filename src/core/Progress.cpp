@@ -1,5 +1,7 @@
 #include "core/Progress.h"
 
+#include "core/Interrupt.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -86,6 +88,8 @@ bool RecordingProgressSink::stopRequested()
     ++m_polls;
     return m_stopAfter > 0 && m_polls >= m_stopAfter;
 }
+
+bool TerminalProgressSink::stopRequested() { return interruptRequested(); }
 
 TerminalProgressSink::TerminalProgressSink() : m_enabled(isatty(STDERR_FILENO) && isatty(STDOUT_FILENO)) {}
 

@@ -80,7 +80,8 @@ public:
     void setInfo(const QString &msg) override { m_info = msg; draw(); }
     void setLimits(int min, int max) override { m_min = min; m_max = max; draw(); }
     void stepBy(int count) override { m_pos += count; draw(); }
-    bool stopRequested() override { return false; }
+    // Stopped by SIGTERM or Ctrl-C (core/Interrupt.h).
+    bool stopRequested() override;
     void stop() override;
     bool enabled() const { return m_enabled; }
 

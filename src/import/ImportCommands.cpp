@@ -4,10 +4,12 @@
 #include "import/ArchiveExtractor.h"
 #include "core/Constants.h"
 #include "core/Interaction.h"
+#include "core/FileAccess.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -15,32 +17,63 @@
 #include <memory>
 #include <vector>
 
+// What a command will import: files to read, and items that failed before they could be
+// (an archive or entry that could not be unpacked, a folder that could not be read), each
+// with its reason. They all appear in the outcome, counted, in the order they were met.
+struct ImportList {
+    QStringList paths;
+    QHash<QString, QString> failed; // path or name -> reason
+
+    void addFailed(const QString &name, const QString &reason)
+    {
+        paths << name;
+        failed.insert(name, reason);
+    }
+};
+
 namespace {
 // Extracted archives live in their own temporary folders until the import is over.
 class Extractions {
 public:
-    // Extracts one archive; its files are appended to extracted. Problems are told to the user.
-    void extract(const QString &archivePath, QStringList &extracted)
+    ~Extractions() { clearRecordedNames(); }
+
+    // Extracts one archive; its files, and what could not be extracted, are appended to
+    // extracted under the name "archive/entry". Unsafe entries are told to the user.
+    void extract(const QString &archivePath, ImportList &extracted)
     {
+        const QString archiveName = QFileInfo(archivePath).absoluteFilePath();
         auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/cronarca_zip_XXXXXX"));
         if (!dir->isValid()) {
-            userInteraction().warning(QStringLiteral("Impossibile creare una cartella temporanea per %1: %2")
-                                          .arg(archivePath, dir->errorString()));
+            extracted.addFailed(archiveName, QStringLiteral("impossibile creare una cartella temporanea: %1")
+                                                 .arg(dir->errorString()));
             return;
         }
         const ExtractResult r = ArchiveExtractor().extract(archivePath, dir->path());
-        extracted << r.files;
+        for (qsizetype i = 0; i < r.files.size(); ++i) {
+            setRecordedName(r.files[i], archiveName + u'/' + r.entries[i]);
+            extracted.paths << r.files[i];
+        }
+        for (const ExtractFailure &f : r.failures)
+            extracted.addFailed(f.entry.isEmpty() ? archiveName : archiveName + u'/' + f.entry, f.reason);
         if (!r.refused.isEmpty())
             userInteraction().warning(QStringLiteral("Nell'archivio %1 sono stati ignorati dei file con percorsi non sicuri:\n%2")
                                           .arg(QFileInfo(archivePath).fileName(), r.refused.join(u'\n')));
-        if (!r.ok)
-            userInteraction().warning(r.message);
         m_dirs.push_back(std::move(dir));
     }
 
 private:
     std::vector<std::unique_ptr<QTemporaryDir>> m_dirs;
 };
+
+void addFolder(const QString &folder, ImportList &list)
+{
+    QStringList unreadable;
+    AddRecursiveFiles(folder, list.paths, &unreadable);
+    for (const QString &u : unreadable) {
+        const qsizetype cut = u.lastIndexOf(QStringLiteral(": "));
+        list.addFailed(u.left(cut), QStringLiteral("cartella non leggibile: %1").arg(u.mid(cut + 2)));
+    }
+}
 
 QStringList readerFiles(const QString &folder)
 {
@@ -104,7 +137,28 @@ bool ExecuteAndWait(const QString &program, const QStringList &arguments, QStrin
 
 ImportRun ImportCommands::runAndSummarise(const QStringList &files)
 {
-    ImportRun run = runImportFrame(files, m_importer);
+    ImportList list;
+    list.paths = files;
+    return runAndSummarise(list);
+}
+
+ImportRun ImportCommands::runAndSummarise(const ImportList &list)
+{
+    const QStringList &files = list.paths;
+    const FileImporter importer = [&](const QString &path, int cnt, int total, bool show, bool &termina) {
+        const auto failed = list.failed.constFind(path);
+        if (failed == list.failed.cend())
+            return m_importer(path, cnt, total, show, termina);
+        FileOutcome o;
+        o.code = TACHO_UNDEFINED;
+        o.reason = *failed;
+        if (show) // alone, so no summary follows
+            userInteraction().warning(QStringLiteral("%1: %2").arg(storableFileName(path), o.reason));
+        return o;
+    };
+    ImportRun run = runImportFrame(files, importer);
+    for (QString &f : run.files)
+        f = list.failed.contains(f) ? f : recordedNameOf(f);
     if (files.size() > 1 && importSummaryView())
         importSummaryView()->showSummary(QStringLiteral("Riepilogo importazione files ..."), summaryLines(run));
     return run;
@@ -121,14 +175,15 @@ ImportRun ImportCommands::actCaricaDaFileExecute()
 ImportRun ImportCommands::caricaFiles(const QStringList &chosen)
 {
     Extractions extractions;
-    QStringList list, extracted;
+    ImportList list, extracted;
     for (const QString &f : chosen) {
         if (ArchiveExtractor::isArchiveName(f))
             extractions.extract(f, extracted);
         else
-            list << f;
+            list.paths << f;
     }
-    list << extracted;
+    list.paths << extracted.paths;
+    list.failed.insert(extracted.failed);
     return runAndSummarise(list);
 }
 
@@ -142,8 +197,8 @@ ImportRun ImportCommands::actCaricaDaCartellaExecute()
 
 ImportRun ImportCommands::caricaCartella(const QString &folder)
 {
-    QStringList list;
-    AddRecursiveFiles(folder, list);
+    ImportList list;
+    addFolder(folder, list);
     return runAndSummarise(list);
 }
 
@@ -179,16 +234,17 @@ ImportRun ImportCommands::lettoreCarte(const CardReaderSettings &settings)
 ImportRun ImportCommands::importPaths(const QStringList &paths)
 {
     Extractions extractions;
-    QStringList list, extracted;
+    ImportList list, extracted;
     for (const QString &p : paths) {
         const QFileInfo fi(p);
         if (fi.isDir())
-            AddRecursiveFiles(p, list);
+            addFolder(p, list);
         else if (ArchiveExtractor::isArchiveName(p) && fi.isFile())
             extractions.extract(p, extracted);
         else
-            list << p;
+            list.paths << p;
     }
-    list << extracted;
+    list.paths << extracted.paths;
+    list.failed.insert(extracted.failed);
     return runAndSummarise(list);
 }

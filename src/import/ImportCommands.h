@@ -24,6 +24,8 @@ QString installationSettingsPath();
 // loop running. Returns false with the reason when it could not be started or crashed.
 bool ExecuteAndWait(const QString &program, const QStringList &arguments, QString *error = nullptr);
 
+struct ImportList;
+
 class ImportCommands {
 public:
     explicit ImportCommands(FileImporter importer) : m_importer(std::move(importer)) {}
@@ -43,5 +45,6 @@ public:
 
 private:
     ImportRun runAndSummarise(const QStringList &files);
+    ImportRun runAndSummarise(const ImportList &list);
     FileImporter m_importer;
 };

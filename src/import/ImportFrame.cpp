@@ -1,14 +1,27 @@
 #include "import/ImportFrame.h"
 
 #include "core/Constants.h"
+#include "core/FileAccess.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 ImportSummaryView *summaryView = nullptr;
+QHash<QString, QString> recordedNames;
+} // namespace
+
+QString recordedNameOf(const QString &readPath)
+{
+    const auto it = recordedNames.constFind(readPath);
+    return it != recordedNames.cend() ? *it : QFileInfo(readPath).absoluteFilePath();
 }
+
+void setRecordedName(const QString &readPath, const QString &name) { recordedNames.insert(readPath, name); }
+
+void clearRecordedNames() { recordedNames.clear(); }
 
 ImportSummaryView *importSummaryView() { return summaryView; }
 void setImportSummaryView(ImportSummaryView *view) { summaryView = view; }
@@ -29,7 +42,7 @@ ImportRun runImportFrame(const QStringList &files, const FileImporter &importer)
         case TACHO_SIGNATURE_FAILURE1: ++run.imported; break;
         case TACHO_HAS_IMPORTED: ++run.alreadyImported; break;
         case TACHO_FILE_INVALID: ++run.invalid; break;
-        case TACHO_DB_UPDATE_ERROR: ++run.dbError; break;
+        case TACHO_DB_UPDATE_ERROR: ++(o.copyFailed ? run.copyError : run.dbError); break;
         case TACHO_UNDEFINED: ++run.generic; break;
         default: break;
         }
@@ -54,6 +67,20 @@ QString resultText(int code)
     }
 }
 
+QString resultText(const FileOutcome &o)
+{
+    if (o.code == TACHO_DB_UPDATE_ERROR && o.copyFailed)
+        return QStringLiteral("Non importato (errore nella copia di archivio)");
+    return resultText(o.code);
+}
+
+SummaryLine fileLine(const QString &path, const FileOutcome &o)
+{
+    if (o.code == TACHO_SUCCESSFULL)
+        return {path + QStringLiteral(": ") + resultText(o), false};
+    return {QStringLiteral("*** ") + path + QStringLiteral(": ") + resultText(o), true};
+}
+
 SummaryLine fileLine(const QString &path, int code)
 {
     if (code == TACHO_SUCCESSFULL)
@@ -74,30 +101,20 @@ std::vector<SummaryLine> summaryLines(const ImportRun &run)
         l.push_back({QStringLiteral("   %1 files non importati per errore nel formato dati").arg(run.invalid), false});
     if (run.dbError)
         l.push_back({QStringLiteral("   %1 files non importati per errore DB").arg(run.dbError), false});
+    if (run.copyError)
+        l.push_back({QStringLiteral("   %1 files non importati per errore nella copia di archivio").arg(run.copyError), false});
     if (run.generic)
         l.push_back({QStringLiteral("   %1 files non importati per errore generico").arg(run.generic), false});
     l.push_back({QString(), false});
     for (qsizetype i = 0; i < run.files.size(); ++i) {
-        const int code = run.outcomes[size_t(i)].code;
-        if (code != TACHO_HAS_IMPORTED)
-            l.push_back(fileLine(run.files[i], code));
+        const FileOutcome &o = run.outcomes[size_t(i)];
+        if (o.code != TACHO_HAS_IMPORTED)
+            l.push_back(fileLine(run.files[i], o));
     }
     return l;
 }
 
-void AddRecursiveFiles(const QString &bdir, QStringList &lista)
+void AddRecursiveFiles(const QString &bdir, QStringList &lista, QStringList *unreadable)
 {
-    QDir dir(bdir);
-    if (!dir.exists())
-        return;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::DirsLast);
-    for (const QFileInfo &fi : entries) {
-        if (fi.isSymLink())
-            continue; // a link could lead out of the tree or round in a loop
-        if (fi.isDir())
-            AddRecursiveFiles(fi.absoluteFilePath(), lista);
-        else if (fi.fileName().endsWith(QLatin1String(".DDD"), Qt::CaseInsensitive))
-            lista << fi.absoluteFilePath();
-    }
+    listFilesRecursively(bdir, QStringLiteral(".DDD"), lista, unreadable);
 }

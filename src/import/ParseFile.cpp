@@ -10,13 +10,15 @@
 #include "archive/Tdm.h"
 #include "archive/TUser.h"
 
+#include "core/FileAccess.h"
+#include "import/ImportFrame.h"
+#include "storage/PendingCopies.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-// Download files are small (a few hundred KB); anything far larger is not one, and is never
-// loaded whole into memory.
-constexpr qint64 MaxDownloadFileSize = 64 * 1024 * 1024;
+constexpr qint64 MaxDownloadFileSize = MAX_DOWNLOAD_FILE_SIZE;
 
 void tell(const TTachoFile &f, const QString &text)
 {
@@ -39,6 +41,7 @@ void endRecordUnit(TTachoFile &f, bool written)
     try {
         if (written) {
             dm->Transaction1().commitRetaining();
+            PendingCopies::clear();
             return;
         }
     } catch (const std::exception &) {
@@ -51,6 +54,7 @@ void endRecordUnit(TTachoFile &f, bool written)
         QFile::remove(f.archivedCopy);
     f.archivedCopy.clear();
     f.archivedCopyCreated = false;
+    PendingCopies::clear();
 }
 } // namespace
 
@@ -61,11 +65,13 @@ int TTachoFile::ParseFile(const QString &fName, int cntFiles, int totaleFiles, b
     failureReason.clear();
     archivedCopy.clear();
 
-    QFile file(fName);
+    // Recorded and shown under this name; the bytes come from fName.
+    const QString recorded = recordedNameOf(fName);
+    const QString shown = storableFileName(recorded);
+    QFile file;
     QByteArray data;
-    if (!file.open(QIODevice::ReadOnly)) {
-        failureReason = file.errorString();
-        tellWarning(*this, QStringLiteral("Impossibile leggere il file %1: %2").arg(fName, failureReason));
+    if (!openRegularFile(file, fName, failureReason)) {
+        tellWarning(*this, QStringLiteral("Impossibile leggere il file %1: %2").arg(shown, failureReason));
         return TACHO_UNDEFINED;
     }
     // Only a file that starts like a download is read further.
@@ -76,24 +82,26 @@ int TTachoFile::ParseFile(const QString &fName, int cntFiles, int totaleFiles, b
 
     QString hash;
     try {
-        hash = SHA1Calculate(fName);
+        hash = SHA1Calculate(file);
     } catch (const std::exception &e) {
         failureReason = QString::fromUtf8(e.what());
-        tellWarning(*this, QStringLiteral("Impossibile leggere il file %1: %2").arg(fName, failureReason));
+        tellWarning(*this, QStringLiteral("Impossibile leggere il file %1: %2").arg(shown, failureReason));
         return TACHO_UNDEFINED;
     }
     const bool tooLarge = file.size() > MaxDownloadFileSize;
+    noArchiveCopy = tooLarge;
     if (!tooLarge) {
+        file.seek(0);
         data = file.readAll();
         if (data.size() != file.size()) {
             failureReason = file.errorString();
-            tellWarning(*this, QStringLiteral("Impossibile leggere il file %1: %2").arg(fName, failureReason));
+            tellWarning(*this, QStringLiteral("Impossibile leggere il file %1: %2").arg(shown, failureReason));
             return TACHO_UNDEFINED;
         }
     }
     file.close();
 
-    ProgressGuard progress(QStringLiteral("Analisi file"), fName, QString());
+    ProgressGuard progress(QStringLiteral("Analisi file"), shown, QString());
     int result = TACHO_UNDEFINED;
     const auto finish = [&] {
         termina = ProgressStoppedByUser();
@@ -101,13 +109,15 @@ int TTachoFile::ParseFile(const QString &fName, int cntFiles, int totaleFiles, b
     };
 
     const bool card = srcType == SRC_TYPE_CARD;
-    const QString name = QFileInfo(fName).fileName();
+    const QString name = QFileInfo(recorded).fileName();
     if (card) {
-        driverCardFileRec.fullFileName = fName;
+        driverCardFileRec.fullFileName = recorded;
+        driverCardFileRec.readPath = fName;
         driverCardFileRec.fileName = name;
         driverCardFileRec.fileHash = hash;
     } else {
-        vehicleCardFileRec.fullFileName = fName;
+        vehicleCardFileRec.fullFileName = recorded;
+        vehicleCardFileRec.readPath = fName;
         vehicleCardFileRec.fileName = name;
         vehicleCardFileRec.fileHash = hash;
         vehicleCardFileRec.firstActivityRecordDate = 0;
@@ -116,7 +126,7 @@ int TTachoFile::ParseFile(const QString &fName, int cntFiles, int totaleFiles, b
 
     bool dbError = false;
     if (FileHasImported(hash, name, &dbError)) {
-        tell(*this, QStringLiteral("Il file\n%1\nè già stato importato.\nOperazione annullata").arg(fName));
+        tell(*this, QStringLiteral("Il file\n%1\nè già stato importato.\nOperazione annullata").arg(shown));
         result = TACHO_HAS_IMPORTED;
         return finish();
     }
@@ -131,7 +141,7 @@ int TTachoFile::ParseFile(const QString &fName, int cntFiles, int totaleFiles, b
     if (dbError) {
         // The archive could not tell whether the file is there: nothing is stored.
         storeFailure(TACHO_DB_UPDATE_ERROR);
-        tellWarning(*this, QStringLiteral("Importazione del file %1: annullata").arg(fName));
+        tellWarning(*this, QStringLiteral("Importazione del file %1: annullata").arg(shown));
         failureReason = QStringLiteral("errore del database");
         result = TACHO_DB_UPDATE_ERROR;
         return finish();
@@ -141,7 +151,7 @@ int TTachoFile::ParseFile(const QString &fName, int cntFiles, int totaleFiles, b
     const bool parsed = !tooLarge && (card ? DriversParse(bytes) : VehiclesParse(bytes));
     if (!parsed) {
         storeFailure(TACHO_FILE_INVALID);
-        tellWarning(*this, QStringLiteral("%1: Invalid File").arg(fName));
+        tellWarning(*this, QStringLiteral("%1: Invalid File").arg(shown));
         failureReason = tooLarge ? QStringLiteral("file troppo grande") : QStringLiteral("formato non valido");
         result = TACHO_FILE_INVALID;
         return finish();
@@ -155,17 +165,24 @@ int TTachoFile::ParseFile(const QString &fName, int cntFiles, int totaleFiles, b
     const int info = check != 0 ? TACHO_SIGNATURE_FAILURE1 : TACHO_SUCCESSFULL;
     const TDateTime now = appClock().nowLocal();
     const bool stored = card ? UpdateDriverCardDB(now, info) : UpdateVehicleDB(now, info);
+    if (!stored && interrupted) {
+        // Stopped by a signal: this file's unit of work was rolled back, nothing is recorded.
+        failureReason = QStringLiteral("importazione interrotta");
+        result = TACHO_FILE_SKIPPED;
+        termina = true;
+        return result;
+    }
     if (stored) {
         if (info == TACHO_SUCCESSFULL)
-            tell(*this, QStringLiteral("Importazione del file %1: terminata con successo").arg(fName));
+            tell(*this, QStringLiteral("Importazione del file %1: terminata con successo").arg(shown));
         else
-            tell(*this, QStringLiteral("Importazione del file %1: terminata con successo (verifica firma fallita)").arg(fName));
+            tell(*this, QStringLiteral("Importazione del file %1: terminata con successo (verifica firma fallita)").arg(shown));
         result = info;
         return finish();
     }
     archivedCopy.clear();
     storeFailure(TACHO_DB_UPDATE_ERROR);
-    tellWarning(*this, QStringLiteral("Importazione del file %1: annullata").arg(fName));
+    tellWarning(*this, QStringLiteral("Importazione del file %1: annullata").arg(shown));
     if (failureReason.isEmpty())
         failureReason = QStringLiteral("errore del database");
     result = TACHO_DB_UPDATE_ERROR;

@@ -11,6 +11,7 @@ FileImporter tachoFileImporter()
         FileOutcome o;
         o.code = file.ParseFile(path, cnt, total, termina);
         o.reason = file.failureReason;
+        o.copyFailed = file.copyFailed;
         o.archivedCopy = file.archivedCopy;
         o.contentInArchive = o.code == TACHO_SUCCESSFULL || o.code == TACHO_SIGNATURE_FAILURE1 || o.code == TACHO_HAS_IMPORTED;
         return o;

@@ -1,10 +1,15 @@
 #include "storage/ArchiveCopy.h"
 
+#include "core/FileAccess.h"
+#include "storage/PendingCopies.h"
+
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace {
 bool insideFolder(const QString &root, const QString &path)
@@ -16,8 +21,9 @@ bool insideFolder(const QString &root, const QString &path)
 
 QByteArray fileDigest(const QString &path, bool *ok)
 {
-    QFile f(path);
-    *ok = f.open(QIODevice::ReadOnly);
+    QFile f;
+    QString why;
+    *ok = openRegularFile(f, path, why);
     if (!*ok)
         return {};
     QCryptographicHash h(QCryptographicHash::Sha256);
@@ -25,9 +31,18 @@ QByteArray fileDigest(const QString &path, bool *ok)
     return h.result();
 }
 
+qint64 fileSize(const QString &path)
+{
+    QFile f;
+    QString why;
+    return openRegularFile(f, path, why) ? f.size() : -1;
+}
+
+bool exists(const QString &path) { return ::access(fileNameToBytes(path).constData(), F_OK) == 0; }
+
 bool sameContent(const QString &a, const QString &b)
 {
-    if (QFileInfo(a).size() != QFileInfo(b).size())
+    if (fileSize(a) != fileSize(b))
         return false;
     bool okA = false, okB = false;
     const QByteArray da = fileDigest(a, &okA), db = fileDigest(b, &okB);
@@ -52,7 +67,8 @@ QString sanitizePathComponent(const QString &name)
     out.reserve(name.size());
     for (QChar c : name) {
         const char16_t u = c.unicode();
-        if (u < 32 || u == 127 || c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' ||
+        // A byte of the source name that was not UTF-8 (carried as a lone surrogate) too.
+        if (u < 32 || u == 127 || c.isSurrogate() || c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' ||
             c == u'<' || c == u'>' || c == u'|')
             out += u'_';
         else
@@ -100,45 +116,69 @@ QString ArchiveCopies::targetFor(const QString &folder, const QString &fileName)
     return QDir::cleanPath(folder + u'/' + sanitizePathComponent(QFileInfo(fileName).fileName()));
 }
 
+// The names a copy may take, each tried in turn: the file's own name, then a few numbered
+// ones, then one made from the content's digest. A bounded list, so that many different
+// files of one name cost no more each than the first; the same content always finds itself.
+QStringList ArchiveCopies::candidateNames(const QString &target, const QString &source)
+{
+    const QFileInfo base(target);
+    const QString stem = base.absolutePath() + u'/' + base.completeBaseName();
+    const QString ext = base.suffix().isEmpty() ? QString() : u'.' + base.suffix();
+    QStringList names{target};
+    for (int n = 1; n <= NumberedNames; ++n)
+        names << stem + QStringLiteral("_%1").arg(n) + ext;
+    bool ok = false;
+    const QByteArray digest = fileDigest(source, &ok);
+    if (ok)
+        names << stem + u'_' + QString::fromLatin1(digest.toHex().left(16)) + ext;
+    return names;
+}
+
 ArchiveCopyResult ArchiveCopies::copy(const QString &source, const QString &backupDir, const QString &folder,
                                       const QString &fileName)
 {
     ArchiveCopyResult r;
-    QString target = targetFor(folder, fileName);
+    const QString target = targetFor(folder, fileName);
     if (folder.isEmpty() || !insideFolder(backupDir, target)) {
         r.error = QStringLiteral("percorso di archivio non valido");
         return r;
     }
-    if (!QDir().mkpath(folder)) {
-        r.error = QStringLiteral("impossibile creare la cartella %1").arg(folder);
+    QString why;
+    if (!makePrivatePath(folder, why)) {
+        r.error = QStringLiteral("impossibile creare la cartella %1").arg(why);
         return r;
     }
-    const QFileInfo base(target);
-    for (int n = 1; QFileInfo::exists(target); ++n) {
-        if (sameContent(source, target)) {
+    for (const QString &candidate : candidateNames(target, source)) {
+        if (exists(candidate)) {
+            if (!sameContent(source, candidate))
+                continue;
             r.ok = true;
-            r.path = target;
+            r.path = candidate;
             return r;
         }
-        target = base.absolutePath() + u'/' + base.completeBaseName() + QStringLiteral("_%1").arg(n) +
-                 (base.suffix().isEmpty() ? QString() : u'.' + base.suffix());
-    }
-    if (!QFile::copy(source, target)) {
-        QFile src(source);
-        r.error = src.exists() ? QStringLiteral("copia di %1 in %2 non riuscita").arg(source, target)
-                               : QStringLiteral("il file %1 non esiste").arg(source);
+        // Written down before the file exists: should the program die before the unit of work
+        // ends, the next start removes a copy that no record names.
+        if (!PendingCopies::add(backupDir, candidate, why)) {
+            r.error = why;
+            return r;
+        }
+        if (!copyFilePrivately(source, candidate, why)) {
+            r.error = QStringLiteral("copia di %1 in %2 non riuscita: %3").arg(storableFileName(source), candidate, why);
+            return r;
+        }
+        m_created << candidate;
+        r.ok = true;
+        r.created = true;
+        r.path = candidate;
         return r;
     }
-    m_created << target;
-    r.ok = true;
-    r.created = true;
-    r.path = target;
+    r.error = QStringLiteral("nella cartella %1 ci sono già troppi file diversi di nome %2").arg(folder, QFileInfo(target).fileName());
     return r;
 }
 
 void ArchiveCopies::rollback()
 {
     for (const QString &f : m_created)
-        QFile::remove(f);
+        ::unlink(fileNameToBytes(f).constData());
     m_created.clear();
 }

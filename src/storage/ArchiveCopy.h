@@ -35,8 +35,9 @@ public:
     // The path the file would get (the name alone, sanitised), before numbering.
     static QString targetFor(const QString &folder, const QString &fileName);
 
-    // Copies source into folder (created with its parents) under fileName. The same content
-    // already there: nothing copied. Another file of that name: a numbered name "name_N.ext".
+    // Copies source into folder (created with its parents, for the owner only) under fileName,
+    // readable by the owner only. The same content already there: nothing copied. Another file
+    // of that name: a numbered name "name_N.ext" (N up to 9), then "name_DIGEST.ext".
     ArchiveCopyResult copy(const QString &source, const QString &backupDir, const QString &folder, const QString &fileName);
 
     // Removes every file this unit of work created (the unit was rolled back).
@@ -44,6 +45,9 @@ public:
     // Keeps the files (the unit was committed).
     void commit() { m_created.clear(); }
 
+    static constexpr int NumberedNames = 9;
+
 private:
+    static QStringList candidateNames(const QString &target, const QString &source);
     QStringList m_created;
 };

@@ -4,6 +4,9 @@
 
 #include "storage/CardStorage.h"
 #include "storage/DownloadCommon.h"
+#include "storage/PendingCopies.h"
+#include "core/FaultPoint.h"
+#include "core/Interrupt.h"
 
 #include "tacho/card/CardEFs.h"
 #include "core/Codec.h"
@@ -46,7 +49,7 @@ void bindOwner(Statement &q, int driversId, int driversCardId, const QString &ca
 
 void failWith(TTachoFile &f, const QString &step, const DbError &e)
 {
-    f.failureReason = QStringLiteral("%1: %2").arg(step, e.message());
+    f.failureReason = QStringLiteral("%1: %2").arg(step, failureText(e));
 }
 
 } // namespace
@@ -116,10 +119,15 @@ bool TTachoFile::UpdateDriverCardDB(TDateTime dwnDateTime, int info)
     ok = ok && UpdateDriversDownloadInfo(downloadDateTime,
                                          info == TACHO_SIGNATURE_FAILURE1 ? TACHO_SIGNATURE_FAILURE : TACHO_SUCCESSFULL);
     ok = ok && UpdateDriversUltimoDownloadInfo(driversId, cardId, downloadDateTime);
+    // A stop signal (Ctrl-C, SIGTERM) while the file was stored: it is not half kept.
+    interrupted = ok && interruptRequested();
+    ok = ok && !interrupted;
 
     try {
         if (ok) {
+            faultPoint("storage-before-commit");
             dm->Transaction1().commitRetaining();
+            PendingCopies::clear();
             return true;
         }
     } catch (const DbError &e) {
@@ -134,6 +142,7 @@ bool TTachoFile::UpdateDriverCardDB(TDateTime dwnDateTime, int info)
         QFile::remove(archivedCopy);
     archivedCopy.clear();
     archivedCopyCreated = false;
+    PendingCopies::clear();
     return false;
 }
 

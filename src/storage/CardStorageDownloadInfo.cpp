@@ -3,13 +3,17 @@
 
 #include "storage/ArchiveCopy.h"
 #include "storage/CardStorage.h"
+#include "storage/PendingCopies.h"
 #include "storage/DownloadCommon.h"
+
+#include "core/FileAccess.h"
 
 #include "core/Clock.h"
 #include "core/Constants.h"
 #include "tacho/TTachoFile.h"
 #include "archive/Tdm.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -80,8 +84,8 @@ TDateTime cardDownloadDateTime(const TDriverCardFile &rec, NameDate *fromName)
     }
     if (rec.lastActivityRecordDate != 0 && rec.lastActivityRecordDate != 0xFFFFFFFFu)
         return UnixToDateTime(rec.lastActivityRecordDate);
-    const QFileInfo fi(rec.fullFileName);
-    return fi.exists() ? TDateTime::fromQDateTime(fi.lastModified()) : TDateTime();
+    const std::time_t modified = fileModifiedTime(rec.readPath.isEmpty() ? rec.fullFileName : rec.readPath);
+    return modified > 0 ? TDateTime::fromQDateTime(QDateTime::fromSecsSinceEpoch(modified)) : TDateTime();
 }
 
 bool TTachoFile::UpdateDriversDownloadInfo(TDateTime &downloadDateTime, int codiceErrore)
@@ -100,9 +104,10 @@ bool TTachoFile::UpdateDriversDownloadInfo(TDateTime &downloadDateTime, int codi
     // when another file already had that name); it is removed again if the row is refused.
     QString dst;
     bool created = false;
-    if (described && !ActiveUser.BackupDisabled) {
+    if (described && !ActiveUser.BackupDisabled && !noArchiveCopy) {
         if (ActiveUser.BackupDir.trimmed().isEmpty()) {
             failureReason = QStringLiteral("cartella di backup non impostata");
+            copyFailed = true;
             return false;
         }
         QStringList parts = {QStringLiteral("Conducenti"),
@@ -111,9 +116,11 @@ bool TTachoFile::UpdateDriversDownloadInfo(TDateTime &downloadDateTime, int codi
             parts << QString::number(nd.year) << QString::number(nd.month);
         const QString folder = ArchiveCopies::folderFor(ActiveUser.BackupDir, parts);
         ArchiveCopies copies;
-        const ArchiveCopyResult r = copies.copy(rec.fullFileName, ActiveUser.BackupDir, folder, sourceName(rec));
+        const ArchiveCopyResult r = copies.copy(rec.readPath.isEmpty() ? rec.fullFileName : rec.readPath,
+                                                ActiveUser.BackupDir, folder, sourceName(rec));
         if (!r.ok) {
             failureReason = QStringLiteral("copia di backup non riuscita: %1").arg(r.error);
+            copyFailed = true;
             return false;
         }
         copies.commit(); // whether it stays is decided by the unit of work
@@ -123,7 +130,7 @@ bool TTachoFile::UpdateDriversDownloadInfo(TDateTime &downloadDateTime, int codi
 
     try {
         auto q = dm->creaQuery(insertDownloadInfoSql());
-        q->setText(QStringLiteral("FNAME_SRC"), rec.fullFileName.left(FULL_FILE_NAME_SIZE));
+        q->setText(QStringLiteral("FNAME_SRC"), storedFileName(rec.fullFileName));
         q->setText(QStringLiteral("FILE_HASH"), rec.fileHash.left(FILE_HASH_SIZE));
         q->setInt(QStringLiteral("UTENTI_ID"), ActiveUser.uid);
         q->setTimestamp(QStringLiteral("OP_DATE"), appClock().nowLocal());
@@ -136,7 +143,7 @@ bool TTachoFile::UpdateDriversDownloadInfo(TDateTime &downloadDateTime, int codi
         if (described) {
             if (rec.drivers_id > 0)
                 q->setInt64(QStringLiteral("DRIVERS_ID"), rec.drivers_id);
-            q->setText(QStringLiteral("FNAME_DST"), dst.left(FULL_FILE_NAME_SIZE));
+            q->setText(QStringLiteral("FNAME_DST"), storedFileName(dst));
             q->setText(QStringLiteral("CD_CARD_NUMBER"), rec.cardNumber);
             q->setText(QStringLiteral("CD_FIRST_NAME"), rec.firstName);
             q->setText(QStringLiteral("CD_SURNAME"), rec.surName);
@@ -156,7 +163,8 @@ bool TTachoFile::UpdateDriversDownloadInfo(TDateTime &downloadDateTime, int codi
     } catch (const DbError &e) {
         if (created)
             QFile::remove(dst);
-        failureReason = QStringLiteral("registro degli scarichi: %1").arg(e.message());
+        PendingCopies::clear();
+        failureReason = QStringLiteral("registro degli scarichi: %1").arg(failureText(e));
         return false;
     }
     archivedCopy = dst;

@@ -5,6 +5,7 @@
 
 #include "tacho/TTachoFile.h"
 #include "archive/Tdm.h"
+#include "core/FileAccess.h"
 
 #include <QFileInfo>
 
@@ -16,6 +17,28 @@ QString namePart(const QString &path)
     return cut < 0 ? path : path.mid(cut + 1);
 }
 } // namespace
+
+QString storedFileName(const QString &path)
+{
+    const QString text = storableFileName(path);
+    if (text.size() <= FULL_FILE_NAME_SIZE)
+        return text;
+    const QString name = namePart(text);
+    if (name.size() + 2 >= FULL_FILE_NAME_SIZE)
+        return name.right(FULL_FILE_NAME_SIZE);
+    const QString folder = text.left(text.size() - name.size() - 1);
+    // "<start of the folder>…/<name>": the start names the place, the name stays whole.
+    return folder.left(FULL_FILE_NAME_SIZE - name.size() - 2) + QChar(0x2026) + u'/' + name;
+}
+
+QString failureText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e)) {
+        qWarning("%s", qPrintable(db->message()));
+        return db->reason();
+    }
+    return printableLine(QString::fromUtf8(e.what()));
+}
 
 bool archiveOpen() { return dm && dm->isOpen(); }
 
@@ -31,7 +54,7 @@ bool TTachoFile::FileHasImported(const QString &fileHash, const QString &fileNam
 {
     if (dbError)
         *dbError = false;
-    const QString wanted = namePart(fileName);
+    const QString wanted = namePart(storableFileName(fileName));
     if (!archiveOpen()) {
         if (dbError)
             *dbError = true;

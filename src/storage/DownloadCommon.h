@@ -7,6 +7,19 @@
 // Refused files (200, 300) can always be imported again.
 bool downloadCountsAsImported(int downloadState, int chkFirmaDisabled, bool vuNoFirma);
 
+#include <QString>
+
+// A path as DOWNLOAD_INFO keeps it (FNAME_SRC, FNAME_DST: at most FULL_FILE_NAME_SIZE
+// characters). Bytes of the name that are not UTF-8 are written "\xHH". A longer path loses
+// the middle of its folder part, never its file name, which the duplicate test compares.
+QString storedFileName(const QString &path);
+
+#include <exception>
+
+// Why a storage step failed, on one line for the user: the engine's reason, never the
+// statement, which goes to the program's log (standard error) with the whole engine text.
+QString failureText(const std::exception &e);
+
 // The data module is there with an open archive: storage steps need it, and a statement on a
 // closed one must never be attempted.
 bool archiveOpen();

@@ -4,6 +4,11 @@
 #include "storage/VuStorage.h"
 
 #include "storage/ArchiveCopy.h"
+#include "storage/DownloadCommon.h"
+#include "storage/PendingCopies.h"
+#include "core/FaultPoint.h"
+#include "core/Interrupt.h"
+#include "core/FileAccess.h"
 #include "core/Clock.h"
 #include "core/Constants.h"
 #include "archive/db/DbError.h"
@@ -89,7 +94,7 @@ bool TTachoFile::UpdateVehicleDB(TDateTime dwnDateTime, int info)
     try {
         tra.commitRetaining();
     } catch (const std::exception &e) {
-        failureReason = QString::fromUtf8(e.what());
+        failureReason = failureText(e);
         return false;
     }
 
@@ -121,14 +126,19 @@ bool TTachoFile::UpdateVehicleDB(TDateTime dwnDateTime, int info)
                                                                                               : TACHO_SUCCESSFULL);
     ok = ok && UpdateVehiclesUltimoDownloadInfo(vehiclesId, downloadDateTime);
     ok = ok && UpdateVehiclesLocksRef(vehiclesId, vrn);
+    // A stop signal (Ctrl-C, SIGTERM) while the file was stored: it is not half kept.
+    interrupted = ok && interruptRequested();
+    ok = ok && !interrupted;
 
     if (ok) {
         try {
+            faultPoint("storage-before-commit");
             tra.commitRetaining();
             copies.commit();
+            PendingCopies::clear();
             return true;
         } catch (const std::exception &e) {
-            failureReason = QString::fromUtf8(e.what());
+            failureReason = failureText(e);
         }
     }
     try {
@@ -137,6 +147,7 @@ bool TTachoFile::UpdateVehicleDB(TDateTime dwnDateTime, int info)
         // The copies go in any case: nothing of this file may stay behind.
     }
     copies.rollback();
+    PendingCopies::clear();
     archivedCopy.clear();
     return false;
 }
@@ -249,8 +260,8 @@ bool TTachoFile::UpdateVehiclesDownloadInfo(TDateTime &downloadDateTime, int cod
     if (fromOverview) {
         downloadDateTime = UnixToDateTime(now);
     } else {
-        const QDateTime modified = QFileInfo(rec.fullFileName).lastModified();
-        downloadDateTime = modified.isValid() ? TDateTime::fromQDateTime(modified) : TDateTime();
+        const std::time_t modified = fileModifiedTime(rec.readPath.isEmpty() ? rec.fullFileName : rec.readPath);
+        downloadDateTime = modified > 0 ? TDateTime::fromQDateTime(QDateTime::fromSecsSinceEpoch(modified)) : TDateTime();
     }
 
     // A failed storage keeps no copy; any other outcome is archived unless backups are off.
@@ -258,14 +269,16 @@ bool TTachoFile::UpdateVehiclesDownloadInfo(TDateTime &downloadDateTime, int cod
     ArchiveCopies &copies = vuUnitCopies ? *vuUnitCopies : own;
     QString archived;
     bool created = false;
-    if (codiceErrore != TACHO_DB_UPDATE_ERROR && !ActiveUser.BackupDisabled) {
+    if (codiceErrore != TACHO_DB_UPDATE_ERROR && !ActiveUser.BackupDisabled && !noArchiveCopy) {
         QStringList parts{QStringLiteral("Veicoli"), QStringLiteral("%1,%2").arg(vrn.leftJustified(13, u'_'), vin)};
         if (fromOverview)
             parts << QString::number(downloadDateTime.year()) << QString::number(downloadDateTime.month());
         const QString folder = ArchiveCopies::folderFor(ActiveUser.BackupDir, parts);
-        const ArchiveCopyResult copy = copies.copy(rec.fullFileName, ActiveUser.BackupDir, folder, rec.fileName);
+        const ArchiveCopyResult copy = copies.copy(rec.readPath.isEmpty() ? rec.fullFileName : rec.readPath,
+                                                   ActiveUser.BackupDir, folder, rec.fileName);
         if (!copy.ok) {
-            failureReason = copy.error;
+            failureReason = QStringLiteral("copia di backup non riuscita: %1").arg(copy.error);
+            copyFailed = true;
             return false;
         }
         archived = copy.path;
@@ -280,8 +293,8 @@ bool TTachoFile::UpdateVehiclesDownloadInfo(TDateTime &downloadDateTime, int cod
             "VALUES (:FNAME_SRC, :FNAME_DST, :FILE_HASH, :UTENTI_ID, :OP_DATE, :DOWNLOAD_DATETIME, :VU_VRN, :VU_VIN, "
             ":VU_ACT_BEGIN, :VU_ACT_END, :VU_OVERVIEW, :VU_ACTIVITIES, :VU_EVENTS_FAULTS, :VU_DETAILED_SPEED, "
             ":VU_TECHNICAL_DATA, :DOWNLOAD_STATE, :CHK_FIRMA_DISABLED)"));
-        q->setText(QStringLiteral("FNAME_SRC"), rec.fullFileName.left(FULL_FILE_NAME_SIZE));
-        q->setText(QStringLiteral("FNAME_DST"), archived.left(FULL_FILE_NAME_SIZE));
+        q->setText(QStringLiteral("FNAME_SRC"), storedFileName(rec.fullFileName));
+        q->setText(QStringLiteral("FNAME_DST"), storedFileName(archived));
         q->setText(QStringLiteral("FILE_HASH"), rec.fileHash.left(FILE_HASH_SIZE));
         q->setInt(QStringLiteral("UTENTI_ID"), ActiveUser.uid);
         q->setTimestamp(QStringLiteral("OP_DATE"), appClock().nowLocal());
@@ -303,6 +316,8 @@ bool TTachoFile::UpdateVehiclesDownloadInfo(TDateTime &downloadDateTime, int cod
     if (!ok) {
         // Outside a unit of work nobody else would remove the copy just made.
         own.rollback();
+        if (!vuUnitCopies)
+            PendingCopies::clear();
         return false;
     }
     own.commit();

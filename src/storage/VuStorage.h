@@ -3,6 +3,7 @@
 // a VU download's fields are stored as, binding of times and card numbers, and the guard that
 // turns a step's database error into its false result.
 
+#include "storage/DownloadCommon.h"
 #include "core/ByteReader.h"
 #include "core/Codec.h"
 #include "core/Progress.h"
@@ -69,7 +70,7 @@ bool step(const char *info, QString &failureReason, Fn &&fn)
         fn();
         return true;
     } catch (const std::exception &e) {
-        failureReason = (info ? QString::fromLatin1(info) + QStringLiteral(": ") : QString()) + QString::fromUtf8(e.what());
+        failureReason = (info ? QString::fromLatin1(info) + QStringLiteral(": ") : QString()) + failureText(e);
         return false;
     }
 }

@@ -56,6 +56,7 @@ class TVuEventFault;
 class TVuDetailedSpeedData;
 class TVuTechnicalData;
 class ArchiveCopies;
+class QFile;
 
 // First-generation signature of a signed card EF.
 struct TDriversSignature {
@@ -72,7 +73,8 @@ struct TDriversSignature2 {
 
 struct TDriverCardFile {
     bool active = false;
-    QString fullFileName;
+    QString fullFileName; // as recorded and shown (an archive entry: "archive.zip/entry")
+    QString readPath;     // where the bytes are read from, when not fullFileName
     QString fileName;
     QString fileHash;
     int ef_Icc = 0, ef_Ic = 0, ef_Application_Identification = 0, ef_Card_Certificate = 0, ef_CA_Certificate = 0,
@@ -91,7 +93,8 @@ struct TDriverCardFile {
 
 struct TVehicleCardFile {
     bool active = false;
-    QString fullFileName;
+    QString fullFileName; // as recorded and shown
+    QString readPath;     // where the bytes are read from, when not fullFileName
     QString fileName;
     QString fileHash;
     int vu_Overview = 0, vu_Activities = 0, vu_Events_Faults = 0, vu_Detailed_Speed = 0, vu_Technical = 0;
@@ -133,8 +136,10 @@ public:
     int VehiclesSignatureCheck(int genType, bool vuNoFirma);
     // Form of a second-generation certificate.
     static bool checkCertificate(Bytes srcData);
-    // SHA-1 of the whole file as 40 upper-case hexadecimal digits; throws when it cannot be read.
+    // SHA-1 of the whole file as 40 upper-case hexadecimal digits; throws when it cannot be read
+    // (or is no regular file). The second form reads an open file from where it stands.
     static QString SHA1Calculate(const QString &fileName);
+    static QString SHA1Calculate(QFile &file);
 
     // The per-file import pipeline (src/import): returns an import result code (TACHO_...);
     // termina comes back true when the user asked to stop during this file.
@@ -145,6 +150,12 @@ public:
     bool archivedCopyCreated = false;
     // Why the file failed, when known (a read error, a database error), for the command line.
     QString failureReason;
+    // The archive copy could not be made: the file failed for that, not for the database.
+    bool copyFailed = false;
+    // A file refused before decoding (too large) keeps no copy in the archive folder.
+    bool noArchiveCopy = false;
+    // A stop signal arrived before the commit: the unit of work was rolled back.
+    bool interrupted = false;
 
     // Storage in the archive (src/storage). All run on the data module's transaction.
     // dbError (optional) comes back true when the archive could not be asked.

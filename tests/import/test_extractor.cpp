@@ -121,3 +121,109 @@ TEST(ArchiveExtractor, storedRar4AndRar5ArchivesExtractLikeZip)
         EXPECT_EQ(f.readAll(), QByteArray(3000, 'b')) << version;
     }
 }
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// Marks entry n of a zip as encrypted (general purpose flag bit 0, in its local and its
+// central header), as an archiver that encrypts only some entries writes it.
+QByteArray markedEncrypted(QByteArray zip, int n)
+{
+    for (const auto &[signature, flagsAt] : {std::pair{QByteArrayLiteral("PK\x03\x04"), 6}, std::pair{QByteArrayLiteral("PK\x01\x02"), 8}}) {
+        qsizetype at = -1;
+        for (int i = 0; i <= n; ++i)
+            at = zip.indexOf(signature, at + 1);
+        zip[at + flagsAt] = char(zip[at + flagsAt] | 0x01);
+    }
+    return zip;
+}
+
+QStringList failureLines(const ExtractResult &r)
+{
+    QStringList l;
+    for (const ExtractFailure &f : r.failures)
+        l << f.entry + QStringLiteral(": ") + f.reason;
+    return l;
+}
+} // namespace
+
+TEST(ArchiveExtractor, whatCannotBeUnpackedIsNamedAndTheRestStillComes)
+{
+    QTemporaryDir work;
+    const QString plain = work.path() + QStringLiteral("/plain.zip");
+    ASSERT_EQ(writeZip(plain, {{QStringLiteral("a.DDD"), "AAA"}, {QStringLiteral("b.DDD"), "BBB"}, {QStringLiteral("c.DDD"), "CCC"}}),
+              QString());
+    const QString mixed = work.path() + QStringLiteral("/mixed.zip");
+    writeAll(mixed, markedEncrypted(readAll(plain), 1));
+    const QString encrypted = work.path() + QStringLiteral("/enc.zip");
+    const bool canEncrypt = writeZip(encrypted, {{QStringLiteral("x.DDD"), "secret"}, {QStringLiteral("y.DDD"), "data"}}, "pw").isEmpty();
+    const QString damaged = work.path() + QStringLiteral("/damaged.rar");
+    ASSERT_TRUE(writeRar4(damaged, {{QStringLiteral("a.DDD"), QByteArray(2000, 'a')}, {QStringLiteral("b.DDD"), QByteArray(5000, 'b')}}));
+    writeAll(damaged, readAll(damaged).left(2000 + 300)); // cut inside the second entry
+    const QString junk = work.path() + QStringLiteral("/junk.zip");
+    writeAll(junk, "not an archive at all, whatever its name says");
+
+    struct Case {
+        const char *what;
+        QString archive;
+        int64_t maxEntry, maxTotal;
+        QStringList extracted;   // entry names
+        QStringList failures;    // "entry: reason" (reason's start)
+    } cases[] = {
+        {"an encrypted entry between plain ones", mixed, 1000, 100000, {"a.DDD", "c.DDD"}, {"b.DDD: protetto da password"}},
+        {"a damaged rar", damaged, 100000, 100000, {"a.DDD"}, {"b.DDD: non può essere estratto"}},
+        {"a non-archive named .zip", junk, 1000, 100000, {}, {": L'archivio junk.zip non può essere"}},
+        {"an entry larger than any download", plain, 2, 100000, {}, {"a.DDD: file troppo grande", "b.DDD: file troppo grande", "c.DDD: file troppo grande"}},
+        {"the extraction cap", plain, 1000, 4, {"a.DDD"}, {"b.DDD: L'archivio plain.zip supera il limite", "c.DDD: non estratto: limite"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir out;
+        ArchiveExtractor x;
+        x.maxEntryBytes = c.maxEntry;
+        x.maxTotalBytes = c.maxTotal;
+        const ExtractResult r = x.extract(c.archive, out.path());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.entries, c.extracted);
+        EXPECT_EQ(filesUnder(out.path()).size(), c.extracted.size()); // nothing half-written stays
+        const QStringList got = failureLines(r);
+        ASSERT_GE(got.size(), c.failures.size()) << got.join(u'\n').toStdString();
+        for (qsizetype i = 0; i < c.failures.size(); ++i)
+            EXPECT_TRUE(got[i].startsWith(c.failures[i])) << got[i].toStdString();
+        for (const QString &l : got)
+            EXPECT_FALSE(l.contains(u'\n') || l.contains(QStringLiteral("sconosciuto"))) << l.toStdString();
+    }
+    if (canEncrypt) {
+        QTemporaryDir out;
+        const ExtractResult r = ArchiveExtractor().extract(encrypted, out.path());
+        EXPECT_EQ(failureLines(r), (QStringList{QStringLiteral("x.DDD: protetto da password"), QStringLiteral("y.DDD: protetto da password")}));
+        EXPECT_TRUE(filesUnder(out.path()).isEmpty());
+    }
+}
+
+TEST(ArchiveExtractor, manyEntriesOfOneNameAreAllKeptApart)
+{
+    QTemporaryDir work, out;
+    std::vector<ArchiveMember> members;
+    for (int i = 0; i < 300; ++i)
+        members.push_back({QStringLiteral("same.DDD"), QByteArray::number(i)});
+    const QString zip = work.path() + QStringLiteral("/same.zip");
+    ASSERT_EQ(writeZip(zip, members), QString());
+    const ExtractResult r = ArchiveExtractor().extract(zip, out.path());
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    ASSERT_EQ(r.files.size(), 300);
+    EXPECT_TRUE(r.files[299].endsWith(QStringLiteral("/same_299.DDD")));
+    EXPECT_EQ(readAll(r.files[299]), QByteArray("299"));
+    EXPECT_EQ(QFileInfo(r.files[0]).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}

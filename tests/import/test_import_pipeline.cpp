@@ -186,3 +186,130 @@ TEST_F(ImportPipelineTest, cardReaderKeepsWhatWasNotStored)
     EXPECT_FALSE(QFile::exists(reader + QStringLiteral("/good.DDD")));
     EXPECT_EQ(db().backupFiles().size(), 2); // invalid files are archived too, for the record
 }
+
+// ---- hostile and unlucky input ------------------------------------------------------
+
+#include "SmallCard.h"
+#include "core/FileAccess.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QStringList reasons(const ImportRun &run)
+{
+    QStringList l;
+    for (size_t i = 0; i < run.outcomes.size(); ++i)
+        l << QStringLiteral("%1 %2 %3").arg(run.outcomes[i].code).arg(run.files[qsizetype(i)], run.outcomes[i].reason);
+    return l;
+}
+} // namespace
+
+TEST_F(ImportPipelineTest, archivesAndEntriesThatCannotBeUnpackedAreFailedItems)
+{
+    const QString mixed = work.path() + QStringLiteral("/mixed.zip");
+    ASSERT_EQ(writeZip(mixed, {{QStringLiteral("c1.DDD"), smallcard::card(1)},
+                               {QStringLiteral("c2.DDD"), smallcard::card(2)},
+                               {QStringLiteral("c3.DDD"), smallcard::card(3)}}),
+              QString());
+    {
+        // The middle entry encrypted, as some archivers do entry by entry.
+        QFile f(mixed);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray z = f.readAll();
+        for (const auto &[sig, at] : {std::pair{QByteArrayLiteral("PK\x03\x04"), 6}, std::pair{QByteArrayLiteral("PK\x01\x02"), 8}}) {
+            const qsizetype second = z.indexOf(sig, z.indexOf(sig) + 1);
+            z[second + at] = char(z[second + at] | 0x01);
+        }
+        f.seek(0);
+        f.write(z);
+    }
+    const QString junk = work.path() + QStringLiteral("/junk.zip");
+    writeFile(junk, "no archive");
+    const QString damaged = work.path() + QStringLiteral("/damaged.rar");
+    ASSERT_TRUE(writeRar4(damaged, {{QStringLiteral("d.DDD"), smallcard::card(4)}}));
+    QFile::resize(damaged, QFileInfo(damaged).size() / 2);
+
+    const ImportRun run = cmd.caricaFiles({mixed, junk, damaged});
+    const QString m = QFileInfo(mixed).absoluteFilePath();
+    ASSERT_EQ(run.files.size(), 5) << reasons(run).join(u'\n').toStdString();
+    EXPECT_EQ(run.files[0], m + QStringLiteral("/c1.DDD"));
+    EXPECT_EQ(run.files[1], m + QStringLiteral("/c3.DDD"));
+    EXPECT_EQ(codes(run), (std::vector<int>{TACHO_SIGNATURE_FAILURE1, TACHO_SIGNATURE_FAILURE1, TACHO_UNDEFINED,
+                                           TACHO_UNDEFINED, TACHO_UNDEFINED}));
+    EXPECT_EQ(run.files[2], m + QStringLiteral("/c2.DDD"));
+    EXPECT_EQ(run.outcomes[2].reason, QStringLiteral("protetto da password"));
+    EXPECT_TRUE(run.files[3].endsWith(QStringLiteral("/junk.zip")));
+    EXPECT_TRUE(run.files[4].startsWith(QFileInfo(damaged).absoluteFilePath()));
+    EXPECT_EQ(run.imported, 2);
+    EXPECT_EQ(run.generic, 3);
+    ASSERT_EQ(summary.shown, 1);
+    EXPECT_EQ(summary.lines.first(), QStringLiteral("Importati con successo: 2 di 5 files"));
+    // Entries are recorded under the archive's name, not their deleted temporary path.
+    EXPECT_EQ(db().count(QStringLiteral("DOWNLOAD_INFO")), 2);
+    auto q = db().tdm->creaQuery(QStringLiteral("SELECT FNAME_SRC FROM DOWNLOAD_INFO ORDER BY DOWNLOAD_INFO_ID"));
+    q->execute();
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->asText(0), m + QStringLiteral("/c1.DDD"));
+    EXPECT_EQ(db().backupFiles().size(), 2);
+}
+
+TEST_F(ImportPipelineTest, folderFilesWhateverTheirNameAndUnreadableFoldersAreReported)
+{
+    const QString tree = work.path() + QStringLiteral("/tree");
+    QDir().mkpath(tree + QStringLiteral("/closed"));
+    // "caff\xE8.DDD": Latin-1 bytes, as an old Windows disk names it; not UTF-8.
+    const QByteArray latin1Name = QFile::encodeName(tree) + QByteArrayLiteral("/caff\xE8.DDD");
+    const QByteArray card = smallcard::card(7);
+    const int fd = ::open(latin1Name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, card.constData(), size_t(card.size())), card.size());
+    ::close(fd);
+    smallcard::write(tree + QStringLiteral("/closed/z.DDD"), smallcard::card(8));
+    ::chmod(QFile::encodeName(tree + QStringLiteral("/closed")).constData(), 0);
+    const bool canBeClosed = ::access(QFile::encodeName(tree + QStringLiteral("/closed")).constData(), R_OK) != 0;
+
+    const ImportRun run = cmd.caricaCartella(tree);
+    ::chmod(QFile::encodeName(tree + QStringLiteral("/closed")).constData(), 0700);
+    ASSERT_GE(run.files.size(), 1);
+    EXPECT_EQ(fileNameToBytes(run.files[0]), latin1Name);
+    EXPECT_EQ(run.outcomes[0].code, TACHO_SIGNATURE_FAILURE1) << run.outcomes[0].reason.toStdString();
+    auto q = db().tdm->creaQuery(QStringLiteral("SELECT FNAME_SRC FROM DOWNLOAD_INFO"));
+    q->execute();
+    ASSERT_TRUE(q->next());
+    EXPECT_TRUE(q->asText(0).endsWith(QStringLiteral("/caff\\xE8.DDD"))) << q->asText(0).toStdString();
+    if (canBeClosed) { // not when the tests run with every right
+        ASSERT_EQ(run.files.size(), 2);
+        EXPECT_EQ(run.files[1], tree + QStringLiteral("/closed"));
+        EXPECT_EQ(run.outcomes[1].code, TACHO_UNDEFINED);
+        EXPECT_TRUE(run.outcomes[1].reason.startsWith(QStringLiteral("cartella non leggibile: "))) << run.outcomes[1].reason.toStdString();
+    }
+    // Imported again from the same place it is recognised by its stored name.
+    const ImportRun again = cmd.caricaCartella(tree);
+    EXPECT_EQ(again.outcomes[0].code, TACHO_HAS_IMPORTED);
+}
+
+TEST_F(ImportPipelineTest, oversizedFilesAndEntriesLeaveNoCopies)
+{
+    // A card header followed by 70 MB: refused as too large, recorded, never copied.
+    const QString big = work.path() + QStringLiteral("/big.DDD");
+    QByteArray head = smallcard::card(9);
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(head);
+        ASSERT_TRUE(f.resize(70LL * 1024 * 1024));
+    }
+    const QString bigZip = work.path() + QStringLiteral("/big.zip");
+    ASSERT_EQ(writeZip(bigZip, {{QStringLiteral("huge.DDD"), head + QByteArray(65 * 1024 * 1024, '\0')},
+                                {QStringLiteral("ok.DDD"), smallcard::card(10)}}),
+              QString());
+    const ImportRun run = cmd.caricaFiles({big, bigZip});
+    EXPECT_EQ(codes(run), (std::vector<int>{TACHO_FILE_INVALID, TACHO_SIGNATURE_FAILURE1, TACHO_UNDEFINED}));
+    EXPECT_EQ(run.outcomes[0].reason, QStringLiteral("file troppo grande"));
+    EXPECT_EQ(run.outcomes[2].reason, QStringLiteral("file troppo grande"));
+    EXPECT_TRUE(run.files[2].endsWith(QStringLiteral("big.zip/huge.DDD")));
+    EXPECT_EQ(db().count(QStringLiteral("DOWNLOAD_INFO"), QStringLiteral("DOWNLOAD_STATE = 200 AND FNAME_DST = ''")), 1);
+    EXPECT_EQ(db().backupFiles().size(), 1); // only the stored entry's copy
+}

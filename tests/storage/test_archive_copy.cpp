@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -101,4 +103,74 @@ TEST(ArchiveCopy, neverOverwritesAndRollsBackWhatItCreated)
     ArchiveCopies unit3;
     EXPECT_FALSE(unit3.copy(src.path() + QStringLiteral("/missing.DDD"), backup.path(), folder, QStringLiteral("m.DDD")).ok);
     EXPECT_FALSE(unit3.copy(a, backup.path(), QString(), QStringLiteral("x.DDD")).ok);
+}
+
+#include "core/Constants.h"
+#include "core/FileAccess.h"
+#include "storage/DownloadCommon.h"
+
+#include <sys/stat.h>
+
+TEST(ArchiveCopy, manyDifferentFilesOfOneNameEachFindAPlaceAtOnce)
+{
+    QTemporaryDir src, backup;
+    const QString folder = ArchiveCopies::folderFor(backup.path(), {QStringLiteral("Conducenti"), QStringLiteral("R_M_1")});
+    QStringList paths;
+    ArchiveCopies unit;
+    const int n = 40;
+    for (int i = 0; i < n; ++i) {
+        const QString f = writeFile(src.path() + QStringLiteral("/%1/x.DDD").arg(i), QByteArray::number(i));
+        const ArchiveCopyResult r = unit.copy(f, backup.path(), folder, QStringLiteral("x.DDD"));
+        ASSERT_TRUE(r.ok) << i << r.error.toStdString();
+        EXPECT_TRUE(r.created);
+        paths << r.path;
+    }
+    unit.commit();
+    EXPECT_TRUE(paths[0].endsWith(QStringLiteral("/x.DDD")));
+    EXPECT_TRUE(paths[9].endsWith(QStringLiteral("/x_9.DDD")));
+    // After the numbered names, a name from the content: no search through the others.
+    EXPECT_TRUE(QFileInfo(paths[10]).fileName().contains(QRegularExpression(QStringLiteral("^x_[0-9a-f]{16}\\.DDD$"))))
+        << paths[10].toStdString();
+    EXPECT_EQ(QSet<QString>(paths.begin(), paths.end()).size(), n);
+    EXPECT_EQ(filesUnder(backup.path()), n);
+
+    // The same content again finds its own copy, wherever it lies.
+    ArchiveCopies again;
+    const ArchiveCopyResult same = again.copy(src.path() + QStringLiteral("/33/x.DDD"), backup.path(), folder, QStringLiteral("x.DDD"));
+    EXPECT_TRUE(same.ok);
+    EXPECT_FALSE(same.created);
+    EXPECT_EQ(same.path, paths[33]);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(paths[0]).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(ArchiveCopy, storedPathsKeepTheirFileNameWhole)
+{
+    const QString name = QStringLiteral("C_20240315_0812_X.DDD");
+    QString longFolder;
+    while (longFolder.size() < 600)
+        longFolder += QStringLiteral("/una_cartella");
+    struct Case {
+        const char *what;
+        QString path;
+        QString stored; // empty: checked by the rules below
+    } cases[] = {
+        {"short", QStringLiteral("/dati/") + name, QStringLiteral("/dati/") + name},
+        {"bytes that are not UTF-8", fileNameFromBytes(QByteArrayLiteral("/dati/caff\xE8.DDD")), QStringLiteral("/dati/caff\\xE8.DDD")},
+        {"longer than the column", longFolder + u'/' + name, QString()},
+    };
+    for (const Case &c : cases) {
+        const QString stored = storedFileName(c.path);
+        EXPECT_LE(stored.size(), FULL_FILE_NAME_SIZE) << c.what;
+        EXPECT_TRUE(stored.endsWith(u'/' + QFileInfo(c.path).fileName().replace(QChar(0xDCE8), QStringLiteral("\\xE8"))))
+            << c.what << ": " << stored.toStdString();
+        if (!c.stored.isEmpty())
+            EXPECT_EQ(stored, c.stored) << c.what;
+        else
+            EXPECT_TRUE(stored.startsWith(c.path.left(100))) << c.what;
+    }
 }

@@ -55,7 +55,9 @@ QString ensureFirebirdLockFolder()
 // of the same process share it (tests open a second connection on purpose).
 class ArchiveLock {
 public:
-    explicit ArchiveLock(const QString &archive) : m_key(QFileInfo(archive).absoluteFilePath())
+    // Keyed by the archive's real path, so that a second program reaching it through a link
+    // meets the same lock file.
+    explicit ArchiveLock(const QString &archive) : m_key(realPath(archive))
     {
         std::lock_guard<std::mutex> g(mutex());
         Entry &e = table()[m_key];
@@ -81,6 +83,12 @@ public:
     }
 
 private:
+    static QString realPath(const QString &archive)
+    {
+        const QFileInfo fi(archive);
+        const QString canonical = fi.canonicalFilePath();
+        return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
+    }
     struct Entry {
         std::unique_ptr<QLockFile> file;
         int count = 0;

@@ -2,6 +2,8 @@
 
 #include "archive/db/FbApi.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 DbError::DbError(const QString &message, std::vector<intptr_t> codes, int sqlCode)
@@ -14,6 +16,24 @@ bool DbError::hasCode(intptr_t c) const { return std::find(m_codes.begin(), m_co
 bool DbError::hasAnyCode(std::initializer_list<intptr_t> list) const
 {
     return std::any_of(list.begin(), list.end(), [this](intptr_t c) { return hasCode(c); });
+}
+
+namespace {
+// Between the engine's text and the statement it came from.
+const QString ContextSeparator = QStringLiteral("\n\n");
+} // namespace
+
+QString DbError::reason() const
+{
+    QStringList lines;
+    for (const QString &l : m_message.section(ContextSeparator, 0, 0).split(u'\n', Qt::SkipEmptyParts)) {
+        QString t = l.trimmed();
+        if (t.startsWith(u'-'))
+            t.remove(0, 1);
+        if (!t.isEmpty())
+            lines << t;
+    }
+    return lines.join(QStringLiteral("; "));
 }
 
 DbError DbError::fromStatus(const Firebird::IStatus *status, const QString &context)
@@ -35,7 +55,7 @@ DbError DbError::fromStatus(const Firebird::IStatus *status, const QString &cont
     buf[std::min<unsigned>(n, sizeof buf - 1)] = 0;
     QString text = QString::fromUtf8(buf).trimmed();
     if (!context.isEmpty())
-        text += QStringLiteral("\n") + context;
+        text += ContextSeparator + context;
     const int sqlCode = v ? int(isc_sqlcode(reinterpret_cast<const ISC_STATUS *>(v))) : 0;
     return DbError(text, std::move(codes), sqlCode);
 }

@@ -29,6 +29,8 @@ public:
     static DbError fromStatus(const Firebird::IStatus *status, const QString &context = QString());
 
     const QString &message() const { return m_message; }
+    // The engine's reason on one line, without the statement: what a user is told.
+    QString reason() const;
     const std::vector<intptr_t> &codes() const { return m_codes; }
     // First engine code, 0 when the error did not come from the engine.
     intptr_t code() const { return m_codes.empty() ? 0 : m_codes.front(); }

@@ -16,34 +16,35 @@ namespace {
 struct SignedEf {
     int signId;
     const char *name;
+    bool driverCardNeeds; // every driver card download carries it, signed: cutting it out must fail
     const TSignedCardEF *(*data1)(const TTachoFile &);
     const TDriversSignature &(*sig1)(const TTachoFile &);
     const TSignedCardEF *(*data2)(const TTachoFile &);
     const TDriversSignature2 &(*sig2)(const TTachoFile &);
 };
 
-#define SIGNED_EF(ID, F)                                                                      \
+#define SIGNED_EF(ID, F, NEEDED)                                                              \
     SignedEf                                                                                  \
     {                                                                                         \
-        ID, #F, [](const TTachoFile &t) -> const TSignedCardEF * { return t.F.get(); },       \
+        ID, #F, NEEDED, [](const TTachoFile &t) -> const TSignedCardEF * { return t.F.get(); },       \
             [](const TTachoFile &t) -> const TDriversSignature & { return t.F##_Signature; }, \
             [](const TTachoFile &t) -> const TSignedCardEF * { return (t.F##2).get(); },        \
             [](const TTachoFile &t) -> const TDriversSignature2 & { return t.F##_Signature2; } \
     }
 
 const SignedEf signedEfs[] = {
-    SIGNED_EF(EF_APPLICATION_IDENTIFICATION_SIGN_FID, EF_Application_Identification),
-    SIGNED_EF(EF_IDENTIFICATION_SIGN_FID, EF_Identification),
-    SIGNED_EF(EF_EVENTS_DATA_SIGN_FID, EF_Events_Data),
-    SIGNED_EF(EF_FAULTS_DATA_SIGN_FID, EF_Faults_Data),
-    SIGNED_EF(EF_DRIVER_ACTIVITY_DATA_SIGN_FID, EF_Driver_Activity_Data),
-    SIGNED_EF(EF_VEHICLES_USED_SIGN_FID, EF_Vehicles_Used),
-    SIGNED_EF(EF_PLACES_SIGN_FID, EF_Places),
-    SIGNED_EF(EF_CONTROL_ACTIVITY_DATA_SIGN_FID, EF_Control_Activity_Data),
-    SIGNED_EF(EF_SPECIFIC_CONDITIONS_SIGN_FID, EF_Specific_Conditions),
-    SIGNED_EF(EF_CARD_DOWNLOAD_DC_SIGN_FID, EF_Card_Download),
-    SIGNED_EF(EF_DRIVING_LECENCE_INFO_SIGN_FID, EF_Driving_Licence_Info),
-    SIGNED_EF(EF_CURRENT_USAGE_SIGN_FID, EF_Current_Usage),
+    SIGNED_EF(EF_APPLICATION_IDENTIFICATION_SIGN_FID, EF_Application_Identification, false),
+    SIGNED_EF(EF_IDENTIFICATION_SIGN_FID, EF_Identification, true),
+    SIGNED_EF(EF_EVENTS_DATA_SIGN_FID, EF_Events_Data, true),
+    SIGNED_EF(EF_FAULTS_DATA_SIGN_FID, EF_Faults_Data, true),
+    SIGNED_EF(EF_DRIVER_ACTIVITY_DATA_SIGN_FID, EF_Driver_Activity_Data, true),
+    SIGNED_EF(EF_VEHICLES_USED_SIGN_FID, EF_Vehicles_Used, true),
+    SIGNED_EF(EF_PLACES_SIGN_FID, EF_Places, true),
+    SIGNED_EF(EF_CONTROL_ACTIVITY_DATA_SIGN_FID, EF_Control_Activity_Data, false),
+    SIGNED_EF(EF_SPECIFIC_CONDITIONS_SIGN_FID, EF_Specific_Conditions, false),
+    SIGNED_EF(EF_CARD_DOWNLOAD_DC_SIGN_FID, EF_Card_Download, false),
+    SIGNED_EF(EF_DRIVING_LECENCE_INFO_SIGN_FID, EF_Driving_Licence_Info, false),
+    SIGNED_EF(EF_CURRENT_USAGE_SIGN_FID, EF_Current_Usage, false),
 };
 #undef SIGNED_EF
 
@@ -134,6 +135,43 @@ public:
 
 QString hexOf(Bytes b) { return QString::fromStdString(toHex(b)); }
 
+// ---- which signed EFs a card download must carry -------------------------------------
+
+// A driver card download, as the card declares itself; a download without either
+// identification is taken for one, as the decoder does.
+bool isDriverCard(const TTachoFile &f)
+{
+    if (f.EF_Application_Identification)
+        return f.EF_Application_Identification->typeOfTachographCardId == DRIVER_CARD;
+    if (f.EF_Application_Identification2)
+        return f.EF_Application_Identification2->typeOfTachographCardId == DRIVER_CARD;
+    if (f.EF_Identification)
+        return f.EF_Identification->cardType == DRIVER_CARD;
+    if (f.EF_Identification2)
+        return f.EF_Identification2->cardType == DRIVER_CARD;
+    return true;
+}
+
+// An EF and its signature block must come together. An EF that every driver card download
+// carries may not be left out, nor come without its signature: otherwise whole signed blocks
+// could be cut out of a genuine download and the rest would still pass. Optional EFs may
+// come unsigned. Answers whether both are there, so that the signature is to be checked.
+bool blockAndSignaturePresent(ReportBuilder &rb, int gen, const SignedEf &e, bool hasData, bool hasSignature,
+                              bool driverCard)
+{
+    const QString name = QString::fromLatin1(e.name);
+    const bool needed = driverCard && e.driverCardNeeds;
+    if (hasData && hasSignature)
+        return true;
+    if (!hasData && (hasSignature || needed))
+        rb.add(TSignatureItem::Block, gen, name, {}, false, QStringLiteral("missing"));
+    else if (hasData && needed)
+        rb.add(TSignatureItem::Block, gen, name, {}, false, QStringLiteral("missing signature"));
+    else if (hasData)
+        rb.addUnsigned(gen, name);
+    return false;
+}
+
 // ---- first generation ---------------------------------------------------------------
 
 void rootKeyItem(ReportBuilder &rb, const TTachoRSA &rsa)
@@ -168,15 +206,12 @@ void checkCardGen1(const TTachoFile &f, ReportBuilder &rb)
                        f.EF_Card_Certificate ? f.EF_Card_Certificate->cardCertificate : nullptr,
                        sizeof f.EF_Card_Certificate->cardCertificate);
     const bool chainOk = rsa.deviceCertificateIsVerified();
+    const bool driverCard = isDriverCard(f);
     for (const SignedEf &e : signedEfs) {
         const TSignedCardEF *ef = e.data1(f);
         const TDriversSignature &sig = e.sig1(f);
-        if (!ef)
-            continue; // a signature without its EF is passed over
-        if (sig.fileId != e.signId) {
-            rb.addUnsigned(1, QString::fromLatin1(e.name));
+        if (!blockAndSignaturePresent(rb, 1, e, ef, sig.fileId == e.signId, driverCard))
             continue;
-        }
         rb.block(
             1, QString::fromLatin1(e.name), chainOk,
             [&](Bytes &data, Bytes &signature, std::vector<uint8_t> &, QString &) {
@@ -235,15 +270,12 @@ void checkCardGen2(const TTachoFile &f, ReportBuilder &rb)
     eccChain(rb, ecc, QStringLiteral("card"), f.EF_CA_Certificate2 ? &f.EF_CA_Certificate2->MemberStateCertificate : nullptr,
              f.EF_Card_Certificate2 ? &f.EF_Card_Certificate2->cardCertificate : nullptr);
     const bool chainOk = ecc.deviceCertificateIsVerified();
+    const bool driverCard = isDriverCard(f);
     for (const SignedEf &e : signedEfs) {
         const TSignedCardEF *ef = e.data2(f);
         const TDriversSignature2 &sig = e.sig2(f);
-        if (!ef)
+        if (!blockAndSignaturePresent(rb, 2, e, ef, sig.fileId == e.signId, driverCard))
             continue;
-        if (sig.fileId != e.signId) {
-            rb.addUnsigned(2, QString::fromLatin1(e.name));
-            continue;
-        }
         rb.block(
             2, QString::fromLatin1(e.name), chainOk,
             [&](Bytes &data, Bytes &signature, std::vector<uint8_t> &, QString &why) {

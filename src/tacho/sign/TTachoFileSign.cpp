@@ -5,6 +5,7 @@
 #include "tacho/TTachoFile.h"
 
 #include "core/Codec.h"
+#include "core/FileAccess.h"
 
 #include <QFile>
 
@@ -34,9 +35,15 @@ bool TTachoFile::checkCertificate(Bytes srcData)
 
 QString TTachoFile::SHA1Calculate(const QString &fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot open " + fileName.toStdString() + ": " + f.errorString().toStdString());
+    QFile f;
+    QString why;
+    if (!openRegularFile(f, fileName, why))
+        throw std::runtime_error("cannot open " + storableFileName(fileName).toStdString() + ": " + why.toStdString());
+    return SHA1Calculate(f);
+}
+
+QString TTachoFile::SHA1Calculate(QFile &f)
+{
     std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) != 1)
         throw std::runtime_error("SHA-1 not available");
@@ -44,7 +51,7 @@ QString TTachoFile::SHA1Calculate(const QString &fileName)
     for (;;) {
         const qint64 n = f.read(buf, sizeof buf);
         if (n < 0)
-            throw std::runtime_error("cannot read " + fileName.toStdString() + ": " + f.errorString().toStdString());
+            throw std::runtime_error("cannot read: " + f.errorString().toStdString());
         if (n == 0)
             break;
         EVP_DigestUpdate(ctx.get(), buf, size_t(n));

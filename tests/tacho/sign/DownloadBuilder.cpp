@@ -22,9 +22,9 @@ void cardBlock(ByteVec &file, uint16_t fid, uint8_t appendix, const ByteVec &dat
 ByteVec filled(size_t n, uint8_t c) { return ByteVec(n, c); }
 
 // EF contents: small, but each decodes as its EF.
-ByteVec applicationIdentification(int generation)
+ByteVec applicationIdentification(int generation, uint8_t cardType)
 {
-    ByteVec v{0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00}; // driver card, no events or faults, 64-byte activity buffer
+    ByteVec v{cardType, 0x00, 0x01, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00}; // driver card, no events or faults, 64-byte activity buffer
     v.push_back(0x00);                                                // places (one byte)
     if (generation == 2)
         append(v, ByteVec(7, 0x00));                                  // two-byte places, GNSS, conditions, VU records
@@ -52,6 +52,15 @@ ByteVec driverActivity(uint8_t seed)
     return v;
 }
 
+// Events, faults, vehicles used and places: no records (the application identification
+// declares none), only their newest-record pointers and a byte that makes each block differ.
+ByteVec emptyCyclicEf(size_t pointerSize, uint8_t seed)
+{
+    ByteVec v(pointerSize, 0x00);
+    v.push_back(seed);
+    return v;
+}
+
 struct SignedEfData {
     uint16_t fid;
     ByteVec gen1, gen2;
@@ -61,9 +70,13 @@ struct SignedEfData {
 ByteVec makeCardDownload(const Gen1Chain &chain, const CardBuildOptions &opt)
 {
     const SignedEfData efs[] = {
-        {0x0501, applicationIdentification(1), applicationIdentification(2)},
+        {0x0501, applicationIdentification(1, opt.cardType), applicationIdentification(2, opt.cardType)},
         {0x0520, identification(1), identification(2)},
+        {0x0502, emptyCyclicEf(0, 0x31), emptyCyclicEf(0, 0x32)},
+        {0x0503, emptyCyclicEf(0, 0x41), emptyCyclicEf(0, 0x42)},
         {0x0504, driverActivity(1), driverActivity(2)},
+        {0x0505, emptyCyclicEf(2, 0x51), emptyCyclicEf(2, 0x52)},
+        {0x0506, emptyCyclicEf(1, 0x61), emptyCyclicEf(2, 0x62)},
     };
     ByteVec file;
     cardBlock(file, 0x0002, 0x00, filled(25, 0x11));
@@ -102,6 +115,13 @@ size_t cardBlockData(const ByteVec &file, uint16_t fid, uint8_t appendix)
         p += 5 + len;
     }
     throw std::runtime_error("block not found");
+}
+
+void removeCardBlock(ByteVec &file, uint16_t fid, uint8_t appendix)
+{
+    const size_t at = cardBlockData(file, fid, appendix);
+    const size_t len = size_t((file[at - 2] << 8) | file[at - 1]);
+    file.erase(file.begin() + long(at - 5), file.begin() + long(at + len));
 }
 
 void replaceCardBlock(ByteVec &file, uint16_t fid, uint8_t appendix, const ByteVec &data)

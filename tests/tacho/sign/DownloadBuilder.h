@@ -13,15 +13,19 @@ struct CardBuildOptions {
     bool gen2Application = false;    // add the second-generation application
     const Gen2Chain *gen2 = nullptr; // its chain (required with gen2Application)
     bool gen2Certificates = true;    // the second-generation certificate blocks
+    uint8_t cardType = 1;            // as the application identification declares it (1 driver card)
 };
 
-// A driver card download: ICC, IC, the first-generation certificates and three signed EFs
-// (application identification, identification, driver activity), and optionally the same
+// A driver card download: ICC, IC, the first-generation certificates and the signed EFs
+// every driver card download carries (application identification, identification, events,
+// faults, driver activity, vehicles used, places), and optionally the same
 // EFs of the second-generation application with their certificates and signatures.
 ByteVec makeCardDownload(const Gen1Chain &chain, const CardBuildOptions &opt = {});
 
 // Offset of the data of the first block with this file identifier and appendix; throws when none.
 size_t cardBlockData(const ByteVec &file, uint16_t fid, uint8_t appendix);
+// Cuts that block (tag, length and data) out of the file.
+void removeCardBlock(ByteVec &file, uint16_t fid, uint8_t appendix);
 // Replaces the data of that block (same length).
 void replaceCardBlock(ByteVec &file, uint16_t fid, uint8_t appendix, const ByteVec &data);
 

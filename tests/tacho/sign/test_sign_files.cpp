@@ -119,6 +119,33 @@ TEST_F(RealCards, oneChangedActivityByteFailsTheCheck)
     }
 }
 
+// Whole signed blocks cut out of a genuine download must not pass as a smaller genuine one.
+TEST_F(RealCards, cuttingOutSignedBlocksFailsAsMissing)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::pair<uint16_t, uint8_t>> cut;
+        const char *failure;
+    } cases[] = {
+        {"activity block and its signature", {{0x0504, 0x00}, {0x0504, 0x01}}, "EF_Driver_Activity_Data:missing;"},
+        {"activity block alone", {{0x0504, 0x00}}, "EF_Driver_Activity_Data:missing;"},
+        {"activity signature alone", {{0x0504, 0x01}}, "EF_Driver_Activity_Data:missing signature;"},
+        {"events and faults", {{0x0502, 0x00}, {0x0502, 0x01}, {0x0503, 0x00}, {0x0503, 0x01}},
+         "EF_Events_Data:missing;EF_Faults_Data:missing;"},
+    };
+    for (int i = 0; i < 2; ++i) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", real file " + std::to_string(i));
+            ByteVec bytes = card(files[i]);
+            for (const auto &[fid, appendix] : c.cut)
+                removeCardBlock(bytes, fid, appendix);
+            const TSignatureReport r = report(bytes);
+            EXPECT_EQ(r.answer, 1);
+            EXPECT_EQ(failures(r), c.failure);
+        }
+    }
+}
+
 TEST_F(RealCards, rootKeyFileOfWrongSizeOrMissingFailsEveryFile)
 {
     const ByteVec key = readBytes(binDir() + QStringLiteral("/EC_PK.bin"));
@@ -181,7 +208,52 @@ TEST_F(SignFiles, gen1CardIntactPassesAndEachChangeFails)
         {"signature from another key", otherKeySigned, 1},
         {"card certificate signed by a stranger", strangerCard, 1},
         {"certificates swapped", swapped, 1},
-        {"no signature blocks, certificates valid", makeCardDownload(chain, {.signatures = false}), 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(answer(c.file), c.expected) << c.what;
+}
+
+TEST_F(SignFiles, driverCardBlocksLeftOutOrUnsignedFailButOptionalOnesMayBeAbsent)
+{
+    const Gen1Chain &chain = sharedGen1Chain();
+    const Gen2Chain &chain2 = sharedGen2Chain();
+    const ByteVec good = makeCardDownload(chain);
+    const ByteVec both = makeCardDownload(chain, {.gen2Application = true, .gen2 = &chain2});
+    const auto without = [](ByteVec file, std::initializer_list<std::pair<uint16_t, uint8_t>> blocks) {
+        for (const auto &[fid, appendix] : blocks)
+            removeCardBlock(file, fid, appendix);
+        return file;
+    };
+    // An optional EF (card download) that came without its signature.
+    ByteVec unsignedOptional = good;
+    const ByteVec cardDownload{0x5B, 0x21, 0xB0, 0x00};
+    unsignedOptional.insert(unsignedOptional.end(), {0x05, 0x0E, 0x00, 0x00, 0x04});
+    unsignedOptional.insert(unsignedOptional.end(), cardDownload.begin(), cardDownload.end());
+    struct Case {
+        const char *what;
+        ByteVec file;
+        int expected;
+    } cases[] = {
+        {"complete", good, 0},
+        {"identification cut out", without(good, {{0x0520, 0x00}, {0x0520, 0x01}}), 1},
+        {"activity cut out", without(good, {{0x0504, 0x00}, {0x0504, 0x01}}), 1},
+        {"activity data without its signature", without(good, {{0x0504, 0x01}}), 1},
+        {"activity signature without its data", without(good, {{0x0504, 0x00}}), 1},
+        {"events and faults cut out", without(good, {{0x0502, 0x00}, {0x0502, 0x01}, {0x0503, 0x00}, {0x0503, 0x01}}), 1},
+        {"vehicles used cut out", without(good, {{0x0505, 0x00}, {0x0505, 0x01}}), 1},
+        {"places cut out", without(good, {{0x0506, 0x00}, {0x0506, 0x01}}), 1},
+        {"no signature blocks, certificates valid", makeCardDownload(chain, {.signatures = false}), 1},
+        {"second-generation activity cut out", without(both, {{0x0504, 0x02}, {0x0504, 0x03}}), 1},
+        {"second-generation places unsigned", without(both, {{0x0506, 0x03}}), 1},
+        {"application identification left out", without(good, {{0x0501, 0x00}, {0x0501, 0x01}}), 0},
+        {"application identification unsigned", without(good, {{0x0501, 0x01}}), 0},
+        {"application identification signature without its data", without(good, {{0x0501, 0x00}}), 1},
+        {"optional card download unsigned", unsignedOptional, 0},
+        {"company card without a driver's blocks",
+         without(makeCardDownload(chain, {.cardType = 4}),
+                 {{0x0502, 0x00}, {0x0502, 0x01}, {0x0503, 0x00}, {0x0503, 0x01}, {0x0504, 0x00}, {0x0504, 0x01},
+                  {0x0505, 0x00}, {0x0505, 0x01}, {0x0506, 0x00}, {0x0506, 0x01}}),
+         0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(answer(c.file), c.expected) << c.what;
@@ -265,7 +337,7 @@ TEST_F(SignFiles, gen2CardSignaturesOf64And96BytesVerify)
         EXPECT_EQ(f->EF_Driver_Activity_Data_Signature2.ssize, c.signatureSize);
         const TSignatureReport r = checkDriverCardSignatures(*f);
         EXPECT_EQ(r.answer, 0);
-        EXPECT_EQ(countItems(r, TSignatureItem::Block, TSignatureItem::Verified), 6);
+        EXPECT_EQ(countItems(r, TSignatureItem::Block, TSignatureItem::Verified), 14); // 7 signed EFs per application
         EXPECT_EQ(answer(flippedAt(file, cardBlockData(file, 0x0501, 0x02) + 1)), 1);
     }
 }

@@ -49,13 +49,21 @@ TEST_F(VerifyCommand, listsTheChainAndEveryBlockOfAPassingCard)
         QStringLiteral("certificate\t1\tcard\t%1\tverified").arg(hex(c1.deviceRef)),
         QStringLiteral("block\t1\tEF_Application_Identification\tverified"),
         QStringLiteral("block\t1\tEF_Identification\tverified"),
+        QStringLiteral("block\t1\tEF_Events_Data\tverified"),
+        QStringLiteral("block\t1\tEF_Faults_Data\tverified"),
         QStringLiteral("block\t1\tEF_Driver_Activity_Data\tverified"),
+        QStringLiteral("block\t1\tEF_Vehicles_Used\tverified"),
+        QStringLiteral("block\t1\tEF_Places\tverified"),
         QStringLiteral("root\t2\troot\t%1\tverified").arg(hex(c2.rootRef)),
         QStringLiteral("certificate\t2\tmember-state\t%1\tverified").arg(hex(c2.msRef)),
         QStringLiteral("certificate\t2\tcard\t%1\tverified").arg(hex(c2.deviceRef)),
         QStringLiteral("block\t2\tEF_Application_Identification\tverified"),
         QStringLiteral("block\t2\tEF_Identification\tverified"),
+        QStringLiteral("block\t2\tEF_Events_Data\tverified"),
+        QStringLiteral("block\t2\tEF_Faults_Data\tverified"),
         QStringLiteral("block\t2\tEF_Driver_Activity_Data\tverified"),
+        QStringLiteral("block\t2\tEF_Vehicles_Used\tverified"),
+        QStringLiteral("block\t2\tEF_Places\tverified"),
         QStringLiteral("result\tpassed"),
     };
     EXPECT_EQ(r.lines, expected);
@@ -74,7 +82,9 @@ TEST_F(VerifyCommand, namesWhatFailedAndWhy)
     r = verify(makeCardDownload(sharedGen1Chain(), {.signatures = false}));
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.lines.value(0), QStringLiteral("root\t1\troot\t-\tfailed\troot key file EC_PK.bin not found"));
-    EXPECT_TRUE(r.lines.contains(QStringLiteral("block\t1\tEF_Identification\tunsigned\tno signature block")));
+    // Without signature blocks every EF a driver card must carry signed fails; optional ones would be "unsigned".
+    EXPECT_TRUE(r.lines.contains(QStringLiteral("block\t1\tEF_Identification\tfailed\tmissing signature")));
+    EXPECT_TRUE(r.lines.contains(QStringLiteral("block\t1\tEF_Application_Identification\tunsigned\tno signature block")));
 }
 
 TEST_F(VerifyCommand, vehicleUnitTransfersAreListedByName)

@@ -1,0 +1,6 @@
+#pragma once
+// Named points where a test can make the program die at once, as a power cut or kill -9
+// would: the environment variable CRONARCA_FAULT_POINT names the point. Without it (always,
+// outside those tests) a point costs one look-up of a cached value.
+
+void faultPoint(const char *name);

@@ -1,0 +1,45 @@
+#pragma once
+// Files as the file system names them. A name is a string of bytes that need not be valid
+// UTF-8 (a folder copied from an old Windows disk, a USB stick): such bytes are carried in a
+// QString as the code points U+DC80..U+DCFF (one per byte), so that the file can be opened
+// again by exactly its name. Qt's own file classes would turn them into "?" and miss the file.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <ctime>
+
+class QFile;
+
+// The bytes of a name and back; valid UTF-8 maps to itself.
+QString fileNameFromBytes(const QByteArray &bytes);
+QByteArray fileNameToBytes(const QString &name);
+
+// A name as text that can be stored and shown: bytes that were not UTF-8 become "\xHH".
+QString storableFileName(const QString &name);
+// One line for a terminal or a log: storableFileName, and control characters (a newline in
+// a file name) escaped too, so that a line per file stays one line.
+QString printableLine(const QString &text);
+
+// The operating system's reason for the last failed call (errno), in its own words.
+QString systemError(int errnum);
+
+// Opens path for reading only when it is a regular file: a device (/dev/zero), a FIFO or a
+// socket is refused before anything is read (a FIFO without a writer would block for ever).
+// why receives the reason on failure.
+bool openRegularFile(QFile &file, const QString &path, QString &why);
+
+// Last modification time of a file, 0 when it cannot be read.
+std::time_t fileModifiedTime(const QString &path);
+
+// Every regular file under folder whose name ends in suffix (any letter case), depth first in
+// name order, files before sub-folders; links are not followed. Folders that cannot be read
+// are listed in unreadable with their reason ("path: reason").
+void listFilesRecursively(const QString &folder, const QString &suffix, QStringList &files, QStringList *unreadable);
+
+// Creates folder and its missing parents, each new one for the owner only (0700).
+bool makePrivatePath(const QString &folder, QString &why);
+
+// Copies source to a new file target (never replacing one), readable by the owner only
+// (0600), flushed to the disk before it answers. A partial copy is removed.
+bool copyFilePrivately(const QString &source, const QString &target, QString &why);

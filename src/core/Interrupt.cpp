@@ -1,0 +1,31 @@
+#include "core/Interrupt.h"
+
+#include <csignal>
+
+namespace {
+volatile std::sig_atomic_t requested = 0;
+
+void onSignal(int sig)
+{
+    if (requested) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    requested = 1;
+}
+} // namespace
+
+void installInterruptHandlers()
+{
+    struct sigaction act {};
+    act.sa_handler = onSignal;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = 0; // no SA_RESTART: a blocked system call returns and the stop is seen
+    sigaction(SIGINT, &act, nullptr);
+    sigaction(SIGTERM, &act, nullptr);
+}
+
+bool interruptRequested() { return requested != 0; }
+
+void clearInterruptRequest() { requested = 0; }
