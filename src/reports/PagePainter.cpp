@@ -157,6 +157,7 @@ bool writeReportPdf(const PreparedReport &report, const QString &path, QString *
         writer.setTitle(QStringLiteral("Cronarca Export"));
         writer.setCreator(QStringLiteral("Cronarca"));
         writer.setResolution(600);
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
         writer.setPageLayout(layoutOf(report.pages.front()));
         QPainter painter;
         if (!painter.begin(&writer))
