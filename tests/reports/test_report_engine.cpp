@@ -109,6 +109,18 @@ TEST_F(ReportEngineTest, rowsThatDoNotFitMoveOnAndTheHeadersRepeat)
         EXPECT_EQ(count(pages[i], QStringLiteral("COLONNE VIAGGI")), 1) << "page " << i + 1;
     }
     EXPECT_GE(pagesWithRows, 3);
+    // A group header always has its first row below it on the same page.
+    for (int i = 0; i < r.pageCount(); ++i) {
+        const auto &items = r.pages[size_t(i)].items;
+        for (size_t k = 0; k < items.size(); ++k) {
+            if (!items[k].text.startsWith(QStringLiteral("Conducente: ")))
+                continue;
+            const bool rowFollows = std::any_of(items.begin() + ptrdiff_t(k), items.end(), [](const PageItem &it) {
+                return it.text.contains(QRegularExpression(QStringLiteral("^R\\d\\d\\d$")));
+            });
+            EXPECT_TRUE(rowFollows) << items[k].text.toStdString() << " alone on page " << i + 1;
+        }
+    }
     // Nothing but the page footer is drawn below the printable height of the data pages.
     const double footerTop = 297 - 10 - 10;
     for (int i = 0; i < r.pageCount() - 1; ++i) {
