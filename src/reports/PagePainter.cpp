@@ -69,19 +69,8 @@ void paintText(QPainter &p, const PreparedReport &report, const PageItem &item, 
     p.setFont(fonts.font(s));
     p.setPen(s.color);
     const double pad = s.padding * k;
-    const QRectF inner = r.adjusted(pad, 0, -pad, 0);
-    const int flags = int(s.align) | (s.wrap ? Qt::TextWordWrap : 0);
-    const QString text = report.itemText(item);
-    // A text longer than its frame is cut at the frame, as on paper forms; most texts fit, and
-    // are drawn without a clip.
-    QRectF needed;
-    p.drawText(inner, flags | Qt::TextDontPrint, text, &needed);
-    const bool fits = r.contains(needed);
-    if (!fits)
-        p.setClipRect(r);
-    p.drawText(inner, flags, text);
-    if (!fits)
-        p.setClipping(false);
+    // Without Qt::TextDontClip a text longer than its frame is cut at the frame, as on paper forms.
+    p.drawText(r.adjusted(pad, 0, -pad, 0), int(s.align) | (s.wrap ? Qt::TextWordWrap : 0), report.itemText(item));
 }
 
 } // namespace
