@@ -6,6 +6,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <unordered_map>
+
 namespace {
 
 QFont deviceFont(const TextStyle &s, double pxPerMm, const QPaintDevice *device)
@@ -28,7 +30,31 @@ QPen pen(const QColor &c, double widthMm, double pxPerMm)
     return p;
 }
 
-void paintText(QPainter &p, const PreparedReport &report, const PageItem &item, const QRectF &r, double k)
+// Fonts are made once for each style met on a page: most texts share a handful of styles.
+class FontCache {
+public:
+    FontCache(double pxPerMm, const QPaintDevice *device) : m_k(pxPerMm), m_device(device) {}
+    const QFont &font(const TextStyle &s)
+    {
+        if (&s != m_last) {
+            auto it = m_fonts.find(&s);
+            if (it == m_fonts.end())
+                it = m_fonts.emplace(&s, deviceFont(s, m_k, m_device)).first;
+            m_last = &s;
+            m_current = &it->second;
+        }
+        return *m_current;
+    }
+
+private:
+    double m_k;
+    const QPaintDevice *m_device;
+    std::unordered_map<const TextStyle *, QFont> m_fonts;
+    const TextStyle *m_last = nullptr;
+    const QFont *m_current = nullptr;
+};
+
+void paintText(QPainter &p, const PreparedReport &report, const PageItem &item, const QRectF &r, double k, FontCache &fonts)
 {
     const TextStyle &s = *item.style;
     if (s.fill.isValid())
@@ -40,13 +66,11 @@ void paintText(QPainter &p, const PreparedReport &report, const PageItem &item, 
     }
     if (item.text.isEmpty())
         return;
-    p.setFont(deviceFont(s, k, p.device()));
+    p.setFont(fonts.font(s));
     p.setPen(s.color);
     const double pad = s.padding * k;
-    // A text longer than its frame is cut at the frame, as on paper forms.
-    p.setClipRect(r);
+    // Without Qt::TextDontClip a text longer than its frame is cut at the frame, as on paper forms.
     p.drawText(r.adjusted(pad, 0, -pad, 0), int(s.align) | (s.wrap ? Qt::TextWordWrap : 0), report.itemText(item));
-    p.setClipping(false);
 }
 
 } // namespace
@@ -56,13 +80,14 @@ void paintPreparedPage(QPainter &p, const PreparedReport &report, int page, doub
     const auto map = [&](const QRectF &r) {
         return QRectF(origin.x() + r.x() * k, origin.y() + r.y() * k, r.width() * k, r.height() * k);
     };
+    FontCache fonts(k, p.device());
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const PageItem &item : report.pages.at(size_t(page)).items) {
         const QRectF r = map(item.rect);
         switch (item.kind) {
-        case PageItem::Kind::Text: paintText(p, report, item, r, k); break;
+        case PageItem::Kind::Text: paintText(p, report, item, r, k, fonts); break;
         case PageItem::Kind::Line:
             p.setPen(pen(item.color, item.lineWidth, k));
             p.drawLine(r.topLeft(), r.bottomRight());
@@ -157,6 +182,7 @@ bool writeReportPdf(const PreparedReport &report, const QString &path, QString *
         writer.setTitle(QStringLiteral("Cronarca Export"));
         writer.setCreator(QStringLiteral("Cronarca"));
         writer.setResolution(600);
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
         writer.setPageLayout(layoutOf(report.pages.front()));
         QPainter painter;
         if (!painter.begin(&writer))

@@ -167,6 +167,16 @@ void ReportBuilder::printSection(const Section &s)
     for (size_t a = 0; a < m_aggs.size(); ++a)
         m_aggs[a] = AggState{std::vector<Acc>(s.groupHeaders.size()), Acc(), m_aggs[a].total};
 
+    const auto heightOf = [](const auto &b) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(b)>, Band>)
+            return b.visible ? b.height : 0.0;
+        else
+            return b && b->visible ? b->height : 0.0;
+    };
+    double opening = heightOf(s.header) + (empty ? 0 : heightOf(s.data));
+    for (const Band &g : s.groupHeaders)
+        opening += empty ? 0 : heightOf(g);
+    keepTogether(opening);
     if (s.header)
         printBand(*s.header, SectionScope);
     m_repeatHeader = true;
@@ -201,6 +211,11 @@ void ReportBuilder::printSection(const Section &s)
                 for (int level = changed; level < levels; ++level)
                     a.groups[size_t(level)] = Acc();
         }
+        double heading = heightOf(s.data);
+        for (int level = changed; level < levels; ++level)
+            heading += heightOf(s.groupHeaders[size_t(level)]);
+        if (changed < levels)
+            keepTogether(heading);
         for (int level = changed; level < levels; ++level)
             printBand(s.groupHeaders[size_t(level)], level);
         ++m_line;
@@ -230,6 +245,15 @@ void ReportBuilder::printSection(const Section &s)
     }
     m_section = nullptr;
     m_sectionData = nullptr;
+}
+
+void ReportBuilder::keepTogether(double height)
+{
+    // Headers are not left alone at the foot of a page: they move on with their first row.
+    if (!m_freshPage && m_y + height > usableBottom() + 1e-6) {
+        endPage();
+        startPage();
+    }
 }
 
 std::vector<ReportBuilder::EvaluatedText> ReportBuilder::evaluateTexts(const Band &b)

@@ -47,6 +47,7 @@ private:
     void endPage();
     // Prints a band at the current position, on a new page when it does not fit.
     void printBand(const Band &b, int scope, bool exported = true);
+    void keepTogether(double height);
     double bandHeight(const Band &b, const std::vector<EvaluatedText> &texts) const;
     std::vector<EvaluatedText> evaluateTexts(const Band &b);
     void emitObjects(const Band &b, const std::vector<EvaluatedText> &texts, double top);

@@ -42,6 +42,7 @@ public:
     void setDataset(const QString &name, std::shared_ptr<ReportDataset> dataset);
     // A cursor over the table; the table must outlive the preparing.
     void setDataset(const QString &name, const MemTable &table);
+    void setDataset(const QString &name, MemTable &&table) = delete; // the cursor would outlive it
     void clearDatasets();
     ReportDataset *dataset(const QString &name) const;
 

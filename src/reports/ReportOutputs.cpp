@@ -26,6 +26,8 @@ bool showReport(ReportEngine &rep, const QString &extension, Writer write)
         return false;
     const QString path = tempReportPath(extension);
     if (path.isEmpty() || !write(rep.prepared(), path, nullptr)) {
+        if (!path.isEmpty())
+            QFile::remove(path);
         userInteraction().warning(ReportError);
         return false;
     }

@@ -44,9 +44,9 @@ public:
     int line() const { return int(m_xml.lineNumber()); }
 
 private:
-    [[noreturn]] void fail(const QString &message) { throw LoadError{message}; }
+    [[noreturn]] void fail(const QString &message) const { throw LoadError{message}; }
 
-    void unknownElement() { fail(QStringLiteral("elemento sconosciuto <%1>").arg(m_xml.name())); }
+    void unknownElement() const { fail(QStringLiteral("elemento sconosciuto <%1>").arg(m_xml.name())); }
 
     // Moves to the next start element of the document.
     bool nextElement()
@@ -83,7 +83,7 @@ private:
         bool ok = false;
         const double d = QString(v).replace(u',', u'.').toDouble(&ok);
         if (!ok)
-            const_cast<TemplateReader *>(this)->fail(QStringLiteral("valore non numerico per %1: \"%2\"").arg(name, v));
+            fail(QStringLiteral("valore non numerico per %1: \"%2\"").arg(name, v));
         return d;
     }
 
@@ -102,7 +102,7 @@ private:
             return fallback;
         const QColor c = QColor::fromString(v);
         if (!c.isValid())
-            const_cast<TemplateReader *>(this)->fail(QStringLiteral("colore non valido: \"%1\"").arg(v));
+            fail(QStringLiteral("colore non valido: \"%1\"").arg(v));
         return c;
     }
 
@@ -218,7 +218,7 @@ private:
             else if (n == u"data") s.data = readBand(BandKind::Data, QStringLiteral("Data") + s.name);
             else if (n == u"footer") s.footer = readBand(BandKind::Footer, QStringLiteral("Footer") + s.name);
             else if (n == u"groupHeader") s.groupHeaders.push_back(readBand(BandKind::GroupHeader, QString()));
-            else if (n == u"groupFooter") addGroupFooter(s, readBand(BandKind::GroupFooter, QString()));
+            else if (n == u"groupFooter") m_pendingFooters.push_back(readBand(BandKind::GroupFooter, QString()));
             else unknownElement();
         }
         if (!s.data)
@@ -236,8 +236,6 @@ private:
         m_pendingFooters.clear();
         return s;
     }
-
-    void addGroupFooter(Section &, Band b) { m_pendingFooters.push_back(std::move(b)); }
 
     Band readBand(BandKind kind, const QString &defaultName)
     {

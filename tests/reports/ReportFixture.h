@@ -7,6 +7,7 @@
 #include "archive/TUser.h"
 #include "core/AppPaths.h"
 #include "core/MemTable.h"
+#include "reports/ReportDatasets.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportFunctions.h"
 
@@ -64,7 +65,7 @@ protected:
         std::vector<int> speed;
         for (int i = 0; i < 600; ++i)
             speed.push_back(40 + (i * 7) % 50);
-        rep.setDataset(QStringLiteral("frxUChart"),
+        rep.setDataset(ReportDatasets::UChart,
                        std::make_shared<LineChartDataset>(speed, TDateTime::fromDate(2024, 5, 2), 60));
         rep.clearVariables();
         rep.setVariable(QStringLiteral("DAL"), QStringLiteral("01/05/2024"));

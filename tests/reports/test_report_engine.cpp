@@ -5,6 +5,8 @@
 #include "core/Interaction.h"
 #include "reports/PagePainter.h"
 
+#include <QPainter>
+
 #include <QRegularExpression>
 
 namespace {
@@ -109,6 +111,18 @@ TEST_F(ReportEngineTest, rowsThatDoNotFitMoveOnAndTheHeadersRepeat)
         EXPECT_EQ(count(pages[i], QStringLiteral("COLONNE VIAGGI")), 1) << "page " << i + 1;
     }
     EXPECT_GE(pagesWithRows, 3);
+    // A group header always has its first row below it on the same page.
+    for (int i = 0; i < r.pageCount(); ++i) {
+        const auto &items = r.pages[size_t(i)].items;
+        for (size_t k = 0; k < items.size(); ++k) {
+            if (!items[k].text.startsWith(QStringLiteral("Conducente: ")))
+                continue;
+            const bool rowFollows = std::any_of(items.begin() + ptrdiff_t(k), items.end(), [](const PageItem &it) {
+                return it.text.contains(QRegularExpression(QStringLiteral("^R\\d\\d\\d$")));
+            });
+            EXPECT_TRUE(rowFollows) << items[k].text.toStdString() << " alone on page " << i + 1;
+        }
+    }
     // Nothing but the page footer is drawn below the printable height of the data pages.
     const double footerTop = 297 - 10 - 10;
     for (int i = 0; i < r.pageCount() - 1; ++i) {
@@ -241,6 +255,37 @@ TEST_F(ReportEngineTest, stretchedTextsGrowTheirBand)
     ASSERT_TRUE(tall && after);
     EXPECT_GT(tall->rect.height(), 10); // several lines at 9 points in 19 cm
     EXPECT_NEAR(after->rect.top(), tall->rect.bottom(), 0.01);
+}
+
+TEST_F(ReportEngineTest, textsLongerThanTheirFrameAreCutAtTheFrame)
+{
+    const QByteArray xml = "<report><page margins='0'><title height='40'>"
+                           "<text x='20' y='15' width='30' height='6' size='12'>una riga lunga che non entra nella cornice e va a capo</text>"
+                           "<text x='20' y='30' width='30' height='6' size='12' stretch='true'>una riga lunga che non entra nella cornice e va a capo</text>"
+                           "</title></page></report>";
+    QString error;
+    ASSERT_TRUE(rep.loadFromText(xml, QString(), &error)) << error.toStdString();
+    ASSERT_TRUE(rep.prepareReport());
+    const double k = 4; // pixels a millimetre
+    QImage page(int(210 * k), int(297 * k), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    paintPreparedPage(painter, rep.prepared(), 0, k);
+    painter.end();
+    const auto inkBetween = [&](double top, double bottom) {
+        for (int y = int(top * k); y < int(bottom * k); ++y)
+            for (int x = int(20 * k); x < int(50 * k); ++x)
+                if (qGray(page.pixel(x, y)) < 128)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inkBetween(15, 21));
+    EXPECT_FALSE(inkBetween(5, 15));  // nothing spills above the cut frame
+    EXPECT_FALSE(inkBetween(21, 30)); // nor below it
+    // The stretched copy shows all its lines below its top.
+    const double stretchedBottom = rep.prepared().pages[0].items[1].rect.bottom();
+    EXPECT_GT(stretchedBottom, 30 + 12);
+    EXPECT_TRUE(inkBetween(36, stretchedBottom));
 }
 
 } // namespace

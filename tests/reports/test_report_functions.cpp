@@ -193,4 +193,37 @@ TEST_F(CardOwnerTest, registeredDriversThenVehicleHoldersThenUnknown)
     }
 }
 
+TEST_F(CardOwnerTest, archiveQueriesBecomeTypedDatasets)
+{
+    data->creaQuery(QStringLiteral("UPDATE VEHICLE_CARD_IW_DATA SET CARD_INSERTION_TIME = '2024-05-02 08:30:00', "
+                                   "ODOMETER_AT_INSERTION = 120500 WHERE VEHICLE_CARD_IW_DATA_ID = 1"))->execute();
+    auto q = data->creaQuery(QStringLiteral("SELECT VEHICLE_CARD_IW_DATA_ID, FULL_CARD_NUMBER, CARD_INSERTION_TIME, "
+                                            "ODOMETER_AT_INSERTION, CAST(ODOMETER_AT_INSERTION AS NUMERIC(12,2)) / 4 AS QUARTO "
+                                            "FROM VEHICLE_CARD_IW_DATA WHERE VRN = :VRN ORDER BY VEHICLE_CARD_IW_DATA_ID"));
+    q->setText(QStringLiteral("VRN"), QStringLiteral("AB123CD"));
+    auto dataset = std::make_shared<QueryDataset>(*q, QStringLiteral("Schede"));
+    const MemTable &t = dataset->table();
+    ASSERT_EQ(t.rowCount(), 3);
+    EXPECT_EQ(t.field(t.fieldIndex(QStringLiteral("CARD_INSERTION_TIME"))).type, MemTable::Type::DateTime);
+    EXPECT_EQ(t.field(t.fieldIndex(QStringLiteral("QUARTO"))).type, MemTable::Type::Double);
+    EXPECT_EQ(t.asDateTime(0, QStringLiteral("CARD_INSERTION_TIME")), TDateTime::fromDateTime(2024, 5, 2, 8, 30));
+    EXPECT_TRUE(t.isNull(1, t.fieldIndex(QStringLiteral("CARD_INSERTION_TIME"))));
+    EXPECT_DOUBLE_EQ(t.asDouble(0, QStringLiteral("QUARTO")), 30125.0);
+
+    rep.setDataset(QStringLiteral("Schede"), dataset);
+    const QString xml = QStringLiteral(
+        "<report><page><section dataset='Schede'><data height='5'><text x='0' y='0' width='190' height='5'>"
+        "[Schede.\"FULL_CARD_NUMBER\"] [Schede.\"CARD_INSERTION_TIME\"] [GetCardOwnerSpecial(Schede.\"FULL_CARD_NUMBER\")]"
+        "</text></data></section></page></report>");
+    QString error;
+    ASSERT_TRUE(rep.loadFromText(xml.toUtf8(), QString(), &error)) << error.toStdString();
+    ASSERT_TRUE(rep.prepareReport());
+    QStringList lines;
+    for (const PageItem &i : rep.prepared().pages.at(0).items)
+        lines << i.text;
+    EXPECT_EQ(lines, QStringList({QStringLiteral("I2000000000001 02/05/2024 08:30 PIERO VERDI Sconosciuto"),
+                                  QStringLiteral("I2000000000001  PIERO VERDI Sconosciuto"),
+                                  QStringLiteral("I1000000000004  ANNA BIANCHI")}));
+}
+
 } // namespace
