@@ -473,6 +473,31 @@ TEST(AnalyseCommand, printsTheRecordsOfARun)
         // 06:00 + 30 + 271 + 45 + 60 + 115 = 14:41: the 11-hour rest starts in time.
         EXPECT_TRUE(lists.value(QStringLiteral("riposoGiornalieroAnomalie")).toArray().isEmpty());
     }
+    // --infringements adds the report's sections and counts.
+    {
+        QProcess p;
+        p.start(binDir() + QStringLiteral("/cronarca"),
+                {QStringLiteral("--archive"), path, QStringLiteral("analyse"), QStringLiteral("--driver"), QStringLiteral("1"),
+                 QStringLiteral("--from"), QStringLiteral("04/03/2024"), QStringLiteral("--to"), QStringLiteral("05/03/2024"),
+                 QStringLiteral("--infringements")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QJsonObject out = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        const QJsonObject sections = out.value(QStringLiteral("sections")).toObject();
+        EXPECT_EQ(sections.size(), 14);
+        const QJsonArray art7 = sections.value(QStringLiteral("Art7")).toArray();
+        ASSERT_EQ(art7.size(), 1);
+        EXPECT_EQ(art7[0].toObject().value(QStringLiteral("Inizio")).toString(), QStringLiteral("2024-03-04T06:30:00"));
+        EXPECT_EQ(art7[0].toObject().value(QStringLiteral("DurataHM")).toString(), QStringLiteral("04:31"));
+        EXPECT_EQ(art7[0].toObject().value(QStringLiteral("Sanzione")).toDouble(), 168.0);
+        EXPECT_EQ(art7[0].toObject().value(QStringLiteral("Punti")).toInt(), 2);
+        // No country entered on either working day (Monday 06:00, Tuesday 01:41).
+        EXPECT_EQ(sections.value(QStringLiteral("Art19_1")).toArray().size(), 2);
+        const QJsonObject counts = out.value(QStringLiteral("counts")).toObject();
+        EXPECT_EQ(counts.value(QStringLiteral("N27")).toInt(), 1);
+        EXPECT_EQ(counts.value(QStringLiteral("MIP")).toInt(), 2);
+        EXPECT_EQ(counts.value(QStringLiteral("NTOT")).toInt(), 3);
+    }
     // --hours adds the working-hours rows as the table holds them.
     QProcess p;
     p.start(binDir() + QStringLiteral("/cronarca"),
