@@ -42,6 +42,15 @@ protected:
         archive->write(at("2024-03-04 06:00"), QString::fromLatin1(fixtureSteps));
         archive->place(at("2024-03-04 06:00"), 0);
         archive->place(at("2024-03-04 21:30"), 1);
+        // One card event and one fault inside the period, one event long before it.
+        for (const char *sql : {"INSERT INTO DRIVER_EVENTS (DRIVERS_ID, EVENT_ID, BEGIN_TIME, END_TIME) "
+                                "VALUES (1, 18, '2024-03-05 10:00:00', '2024-03-05 10:07:00')",
+                                "INSERT INTO DRIVER_FAULTS (DRIVERS_ID, FAULT_TYPE, BEGIN_TIME, END_TIME) "
+                                "VALUES (1, 49, '2024-03-05 11:00:00', '2024-03-05 11:20:00')",
+                                "INSERT INTO DRIVER_EVENTS (DRIVERS_ID, EVENT_ID, BEGIN_TIME, END_TIME) "
+                                "VALUES (1, 18, '2023-01-09 10:00:00', '2023-01-09 10:07:00')"})
+            archive->tdm->creaQuery(QString::fromLatin1(sql))->execute();
+        archive->tdm->Transaction1().commitRetaining();
         ActiveUser.RagSoc = QStringLiteral("Autotrasporti Esempio Srl");
         ActiveUser.Indirizzo = QStringLiteral("Via dei Mille 12");
         ActiveUser.Citta = QStringLiteral("40121 Bologna (BO)");
@@ -129,6 +138,15 @@ TEST_F(ViolazioniReport, printsEverySectionWithRowsFinesAndTotals)
         EXPECT_TRUE(text.contains(art7.asText(r, art7.fieldIndex(QStringLiteral("DurataHM")))));
         EXPECT_TRUE(text.contains(euro(std::llround(art7.asDouble(r, art7.fieldIndex(QStringLiteral("Sanzione"))) * 100))));
     }
+    // The card's events and faults of the period, by start time.
+    EXPECT_EQ(eventi.rowCount(), 2);
+    const qsizetype ev = text.indexOf(QStringLiteral("Eventi e anomalie registrati sulla carta"));
+    ASSERT_GE(ev, 0);
+    const qsizetype e1 = text.indexOf(QStringLiteral("05/03/2024 10:00 05/03/2024 10:07"), ev);
+    const qsizetype e2 = text.indexOf(QStringLiteral("05/03/2024 11:00 05/03/2024 11:20"), ev);
+    EXPECT_TRUE(e1 > ev && e2 > e1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Evento 18 -")) && text.contains(QStringLiteral("Anomalia 49 -")));
+    EXPECT_FALSE(text.contains(QStringLiteral("09/01/2023")));
     // Totals: count, fines and points of every row.
     EXPECT_TRUE(text.contains(QStringLiteral("Totale violazioni %1").arg(tables.totale())));
     EXPECT_TRUE(text.contains(QStringLiteral("Totale punti %1").arg(tables.totalePunti())));
@@ -177,6 +195,7 @@ TEST_F(ViolazioniReport, reviewCorrectionsAndCancelling)
     ASSERT_TRUE(writeReportPdf(rep.prepared(), pdf));
     const QString quietText = flat(pdfPages(pdf).join(u' '));
     EXPECT_TRUE(quietText.contains(QStringLiteral("Totale violazioni 0")));
+    EXPECT_FALSE(quietText.contains(QStringLiteral("Eventi e anomalie")));
     expectSectionsAsTables(tables, quietText);
 }
 
