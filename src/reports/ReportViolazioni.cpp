@@ -5,6 +5,7 @@
 #include "archive/db/DbError.h"
 #include "reports/ReportDatasets.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <cmath>
 

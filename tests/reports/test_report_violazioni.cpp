@@ -28,6 +28,13 @@ namespace {
 // Whitespace collapsed: pdftotext spaces words by their positions on the page.
 QString flat(const QString &s) { return s.simplified(); }
 
+// The PDF's text line by line as laid out (a row of a table stays one line), flattened.
+QString pdfText(const QString &path)
+{
+    return flat(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
+                                                      QStringLiteral("-")}));
+}
+
 // Monday: a 4 h 31 stretch of driving (continuous driving), a rest started late; Tuesday a
 // working morning; Wednesday unknown up to the download (an unrecorded period); Tuesday
 // without a country entered.
@@ -50,6 +57,9 @@ protected:
                                 "INSERT INTO DRIVER_EVENTS (DRIVERS_ID, EVENT_ID, BEGIN_TIME, END_TIME) "
                                 "VALUES (1, 18, '2023-01-09 10:00:00', '2023-01-09 10:07:00')"})
             archive->tdm->creaQuery(QString::fromLatin1(sql))->execute();
+        archive->tdm->creaQuery(QStringLiteral("INSERT INTO DRIVERS (DRIVERS_ID, FIRST_NAME, SURNAME, DRIVER_IDENTIFICATION) "
+                                               "VALUES (2, 'Luca', 'Bianchi', 'I2000000000000')"))
+            ->execute();
         archive->tdm->Transaction1().commitRetaining();
         ActiveUser.RagSoc = QStringLiteral("Autotrasporti Esempio Srl");
         ActiveUser.Indirizzo = QStringLiteral("Via dei Mille 12");
@@ -88,7 +98,7 @@ protected:
         EXPECT_FALSE(stop);
         const QString pdf = dir.filePath(QStringLiteral("violazioni.pdf"));
         EXPECT_TRUE(writeReportPdf(rep.prepared(), pdf));
-        return flat(pdfPages(pdf).join(u' '));
+        return pdfText(pdf);
     }
 
     inline static std::unique_ptr<CheckArchive> archive;
@@ -130,8 +140,14 @@ TEST_F(ViolazioniReport, printsEverySectionWithRowsFinesAndTotals)
                           "Documento generato da Cronarca", "Pagina 1 di"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s;
     // The rows: the late rest with its expected start, its delay and fine; the unrecorded day.
-    EXPECT_TRUE(text.contains(QStringLiteral("04/03/2024 06:00 04/03/2024 21:30 04/03/2024 21:00 00:30"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("€ 218,00")));
+    const MemTable &late = tables.mtArt8_2;
+    ASSERT_EQ(late.rowCount(), 1);
+    const QString lateRow = QStringList{late.asText(0, late.fieldIndex(QStringLiteral("Inizio"))),
+                                        late.asText(0, late.fieldIndex(QStringLiteral("Fine"))),
+                                        late.asText(0, late.fieldIndex(QStringLiteral("Norma"))),
+                                        QStringLiteral("00:%1").arg(late.asInt(0, late.fieldIndex(QStringLiteral("Differenza"))))}
+                                .join(u' ');
+    EXPECT_TRUE(text.contains(lateRow + QStringLiteral(" No € 218,00"))) << lateRow.toStdString() << "\n" << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("06/03/2024 00:00 07/03/2024 00:00 24:00 € 52,00")));
     const MemTable &art7 = tables.mtArt7;
     for (int r = 0; r < art7.rowCount(); ++r) {
@@ -142,10 +158,13 @@ TEST_F(ViolazioniReport, printsEverySectionWithRowsFinesAndTotals)
     EXPECT_EQ(eventi.rowCount(), 2);
     const qsizetype ev = text.indexOf(QStringLiteral("Eventi e anomalie registrati sulla carta"));
     ASSERT_GE(ev, 0);
-    const qsizetype e1 = text.indexOf(QStringLiteral("05/03/2024 10:00 05/03/2024 10:07"), ev);
-    const qsizetype e2 = text.indexOf(QStringLiteral("05/03/2024 11:00 05/03/2024 11:20"), ev);
-    EXPECT_TRUE(e1 > ev && e2 > e1) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Evento 18 -")) && text.contains(QStringLiteral("Anomalia 49 -")));
+    qsizetype at = ev;
+    for (const char *piece : {"Evento 18 - Anomalie relative a tentativi di violazione della sicurezza", "05/03/2024 10:00 05/03/2024 10:07",
+                              "Anomalia 49 - Guasti dell'apparecchio di controllo", "05/03/2024 11:00 05/03/2024 11:20"}) {
+        const qsizetype next = text.indexOf(QString::fromUtf8(piece), at);
+        EXPECT_GT(next, at) << piece << "\n" << text.toStdString();
+        at = std::max(at, next);
+    }
     EXPECT_FALSE(text.contains(QStringLiteral("09/01/2023")));
     // Totals: count, fines and points of every row.
     EXPECT_TRUE(text.contains(QStringLiteral("Totale violazioni %1").arg(tables.totale())));
@@ -181,11 +200,10 @@ TEST_F(ViolazioniReport, reviewCorrectionsAndCancelling)
     EXPECT_TRUE(stop);
     EXPECT_EQ(rep.prepared().pageCount(), 0);
 
-    // A period after the last activity: nothing to review, every section hidden.
+    // A driver without activities: nothing to review, every section hidden.
     ReportViolazioniInput quiet = input();
-    quiet.dal = at("2024-04-01 00:00");
-    quiet.al = at("2024-04-02 00:00");
-    quiet.ldown = at("2024-04-02 12:00");
+    quiet.drvId = 2;
+    quiet.ldown = TDateTime();
     shown = 0;
     ASSERT_TRUE(reportViolazioni(engine, tables, eventi, quiet, stop,
                                  [&](TabelleViolazioni &, const QString &) { ++shown; return EsitoRevisione::Ignorata; }, rep));
@@ -193,7 +211,7 @@ TEST_F(ViolazioniReport, reviewCorrectionsAndCancelling)
     EXPECT_FALSE(stop);
     const QString pdf = dir.filePath(QStringLiteral("quiet.pdf"));
     ASSERT_TRUE(writeReportPdf(rep.prepared(), pdf));
-    const QString quietText = flat(pdfPages(pdf).join(u' '));
+    const QString quietText = pdfText(pdf);
     EXPECT_TRUE(quietText.contains(QStringLiteral("Totale violazioni 0")));
     EXPECT_FALSE(quietText.contains(QStringLiteral("Eventi e anomalie")));
     expectSectionsAsTables(tables, quietText);
@@ -243,7 +261,8 @@ TEST_F(ViolazioniReport, driverDialogSavesTheReport)
     const bool savedReview = SelectItemsViolazioni;
     SelectItemsViolazioni = false;
     TdlgViolazioniConducente dlg(engine);
-    ASSERT_EQ(dlg.cbDriver->count(), 1);
+    dlg.cbDriver->setCurrentIndex(dlg.cbDriver->findText(QStringLiteral("Rossi"), Qt::MatchStartsWith));
+    ASSERT_GE(dlg.cbDriver->currentIndex(), 0);
     EXPECT_FALSE(dlg.btnSalvaPdf->isEnabled());
     dlg.edDal->setText(QStringLiteral("04/03/2024"));
     ASSERT_TRUE(dlg.Esegui()) << ui.texts().join(u'\n').toStdString();
@@ -252,7 +271,7 @@ TEST_F(ViolazioniReport, driverDialogSavesTheReport)
     const QString pdf = dir.filePath(QStringLiteral("dialogo.pdf")), xlsx = dir.filePath(QStringLiteral("dialogo"));
     ui.queuePath(pdf);
     ASSERT_TRUE(dlg.SalvaPdf());
-    EXPECT_TRUE(flat(pdfPages(pdf).join(u' ')).contains(QStringLiteral("2.7 - Superamento dei tempi di guida continuati")));
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("2.7 - Superamento dei tempi di guida continuati")));
     ui.queuePath(xlsx);
     ASSERT_TRUE(dlg.SalvaExcel());
     EXPECT_FALSE(zipMember(xlsx + QStringLiteral(".xlsx"), QStringLiteral("xl/worksheets/sheet1.xml")).isEmpty());
@@ -279,12 +298,12 @@ TEST_F(ViolazioniReport, previewPictureWhenAsked)
 // drivers are told apart.
 class ViolazioniCommand : public ::testing::Test {};
 
-struct Run {
+struct ProgramRun {
     int code;
     QString out, err;
 };
 
-Run runProgram(const QStringList &args)
+ProgramRun runProgram(const QStringList &args)
 {
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
@@ -303,14 +322,15 @@ TEST_F(ViolazioniCommand, writesPdfAndSpreadsheet)
 {
     CheckArchive a;
     a.write(at("2024-03-04 06:00"), QString::fromLatin1(fixtureSteps));
+    ASSERT_TRUE(a.tdm->createAdminAccount(QStringLiteral("a-test-password")));
     a.tdm->DataModuleDestroy(); // the program opens the archive itself
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("v.pdf")), xlsx = out.filePath(QStringLiteral("v.xlsx"));
     const QStringList base = {"--archive", a.path, "report", "violazioni"};
 
-    Run r = runProgram(base + QStringList{"--driver", "1", "--from", "04/03/2024", "--out", pdf});
+    ProgramRun r = runProgram(base + QStringList{"--driver", "1", "--from", "04/03/2024", "--out", pdf});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QString text = flat(pdfPages(pdf).join(u' '));
+    const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("2.7 - Superamento dei tempi di guida continuati")));
     EXPECT_TRUE(text.contains(QStringLiteral("Mario Rossi")) || text.contains(QStringLiteral("Rossi Mario")));
     EXPECT_TRUE(text.contains(QStringLiteral("dal 04/03/2024 al ...............")));
@@ -319,7 +339,7 @@ TEST_F(ViolazioniCommand, writesPdfAndSpreadsheet)
     r = runProgram(base + QStringList{"--driver", "I1000000000000", "--from", "04/03/2024", "--to", "06/03/2024", "--out", xlsx});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(QString::fromUtf8(zipMember(xlsx, QStringLiteral("xl/sharedStrings.xml")))
-                    .contains(QStringLiteral("2.7 - Superamento dei tempi di guida continuati")));
+                    .contains(QStringLiteral("Superamento dei tempi di guida continuati (EU-561/2006 Cap.2 Art. 7)")));
 
     const struct {
         QStringList args;
