@@ -28,11 +28,15 @@ namespace {
 // Whitespace collapsed: pdftotext spaces words by their positions on the page.
 QString flat(const QString &s) { return s.simplified(); }
 
-// The PDF's text line by line as laid out (a row of a table stays one line), flattened.
+// The PDF's text line by line as laid out (a row of a table stays one line), flattened; the
+// typographic ligatures the text shaping puts in ("fi", "ff") read as their letters.
 QString pdfText(const QString &path)
 {
     return flat(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
-                                                      QStringLiteral("-")}));
+                                                      QStringLiteral("-")}))
+        .replace(QChar(0xFB01), QStringLiteral("fi"))
+        .replace(QChar(0xFB00), QStringLiteral("ff"))
+        .replace(QChar(0xFB02), QStringLiteral("fl"));
 }
 
 // Monday: a 4 h 31 stretch of driving (continuous driving), a rest started late; Tuesday a
@@ -292,6 +296,50 @@ TEST_F(ViolazioniReport, previewPictureWhenAsked)
     w.cbZoom->setCurrentIndex(w.cbZoom->findText(QStringLiteral("Larghezza pagina")));
     QTest::qWait(100);
     ASSERT_TRUE(w.grab().save(shot + QStringLiteral("/violazioni-preview.png")));
+}
+
+// A week with three extended driving days: the days not allowed print under the week's
+// section, after its row, with the long title and heading in full.
+class ViolazioniExtendedWeek : public ::testing::Test {};
+
+TEST_F(ViolazioniExtendedWeek, daysNotAllowedFollowTheirWeek)
+{
+    CheckArchive a;
+    a.write(at("2024-03-04 06:00"), QStringLiteral("D270 R45 D270 R45 D90 R720 D270 R45 D270 R45 D90 R720 D270 R45 D270 R45 D30 R780 "
+                                                   "D270 R45 D270 R45 D30 R780 D270 R45 D270 R45 D30 R780"));
+    setWorkdir(binDir());
+    ReportEngine rep;
+    installReportFunctions(rep);
+    AnalysisEngine engine;
+    TabelleViolazioni tables;
+    MemTable eventi;
+    ReportViolazioniInput in;
+    in.drvId = 1;
+    in.driver = QStringLiteral("Rossi Mario");
+    in.dal = at("2024-03-04 00:00");
+    in.al = at("2024-03-08 00:00");
+    in.ldown = at("2024-03-11 12:00");
+    bool stop = false;
+    ASSERT_TRUE(reportViolazioni(engine, tables, eventi, in, stop, {}, rep));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("settimana.pdf"));
+    ASSERT_TRUE(writeReportPdf(rep.prepared(), pdf));
+    const QString text = pdfText(pdf);
+    setWorkdir(QString());
+    expectSectionsAsTables(tables, text);
+    qsizetype at = -1;
+    for (const QString &piece : {flat(tables.sezione(QStringLiteral("6_1"))->title), flat(tables.sezione(QStringLiteral("6_1_1"))->title),
+                                 flat(tables.sezione(QStringLiteral("6_1_1"))->heading), QStringLiteral("04/03/2024 00:00 10/03/2024 00:00 3 2 1"),
+                                 flat(tables.sezione(QStringLiteral("6_1_1_1"))->heading),
+                                 QStringLiteral("08/03/2024 06:00 08/03/2024 17:00 09:30 09:00 00:30"),
+                                 QStringLiteral("Mancati inserimenti paese")}) {
+        const qsizetype next = text.indexOf(piece, at + 1);
+        EXPECT_GT(next, at) << piece.toStdString() << "\n" << text.toStdString();
+        at = std::max(at, next);
+    }
+    const QString shot = qEnvironmentVariable("CRONARCA_VIOLAZIONI_SHOT");
+    if (!shot.isEmpty())
+        QFile::copy(pdf, shot + QStringLiteral("/settimana.pdf"));
 }
 
 // The command line writes the report as PDF and as spreadsheet; usage errors and unknown
