@@ -2,8 +2,8 @@
 
 #include "analysis/AnalysisEngine.h"
 #include "archive/Tdm.h"
-#include "core/Interaction.h"
 #include "core/AppPaths.h"
+#include "core/Interaction.h"
 #include "desktop/TdlgSelectItemsViolazioni.h"
 #include "desktop/TfrmPreview.h"
 #include "reports/ReportOutputs.h"
@@ -11,7 +11,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
