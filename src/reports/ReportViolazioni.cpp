@@ -91,7 +91,9 @@ int contaSezioniViolazioni(const TabelleViolazioni &tables, ReportEngine &rep)
     int totale = 0;
     for (const SezioneViolazioni &s : tables.sezioni()) {
         const int n = s.table->rowCount();
-        rep.SetSectionVisible(s.sigla, n > 0);
+        // The reduced rests not allowed belong to the reduced rests' section.
+        const bool visible = s.sigla == u"8_4_Extra" ? n > 0 && tables.count(QStringLiteral("8_4")) > 0 : n > 0;
+        rep.SetSectionVisible(s.sigla, visible);
         if (s.sigla == u"19_1") // the template's band name for the missing countries
             rep.SetSectionVisible(QStringLiteral("MIP"), n > 0);
         if (s.countVar.isEmpty())
