@@ -39,3 +39,37 @@ void CliArchive::closeWithoutSaving()
     }
     m_ok = false;
 }
+
+namespace {
+std::optional<DriverRow> driverById(int id)
+{
+    auto q = dm->creaQuery(QStringLiteral("SELECT DRIVERS_ID, ULTIMO_DOWNLOAD FROM DRIVERS WHERE DRIVERS_ID = :ID"));
+    q->setInt(QStringLiteral("ID"), id);
+    q->execute();
+    if (!q->next())
+        return std::nullopt;
+    return DriverRow{q->asInt(0), q->isNull(1) ? TDateTime() : q->asDateTime(1)};
+}
+} // namespace
+
+std::optional<DriverRow> findDriver(const QString &key)
+{
+    bool numeric = false;
+    const int id = key.toInt(&numeric);
+    if (numeric && id > 0 && key.size() <= 9)
+        if (auto d = driverById(id))
+            return d;
+    auto q = dm->creaQuery(QStringLiteral(
+        "SELECT FIRST 1 DRIVERS_ID FROM DRIVERS_CARD WHERE CARD_NUMBER = CAST(:CARD AS VARCHAR(20)) ORDER BY DRIVERS_ID"));
+    q->setText(QStringLiteral("CARD"), key.left(20));
+    q->execute();
+    if (q->next() && !q->isNull(0))
+        return driverById(q->asInt(0));
+    auto q2 = dm->creaQuery(QStringLiteral(
+        "SELECT FIRST 1 DRIVERS_ID FROM DRIVERS WHERE DRIVER_IDENTIFICATION = CAST(:IDENT AS VARCHAR(20)) ORDER BY DRIVERS_ID"));
+    q2->setText(QStringLiteral("IDENT"), key.left(14));
+    q2->execute();
+    if (q2->next())
+        return driverById(q2->asInt(0));
+    return std::nullopt;
+}

@@ -4,7 +4,11 @@
 
 #include "cli/Cli.h"
 
+#include "core/TDateTime.h"
+
+#include <QString>
 #include <memory>
+#include <optional>
 
 class Tdm;
 
@@ -25,3 +29,12 @@ private:
     std::unique_ptr<Tdm> m_data;
     bool m_ok = false;
 };
+
+// A driver of the open archive, as the commands find it.
+struct DriverRow {
+    int id = 0;
+    TDateTime lastDownload; // UTC, zero when never downloaded
+};
+
+// The archive's driver id, a card number, or the 14-character driver identification; throws DbError.
+std::optional<DriverRow> findDriver(const QString &key);

@@ -2,12 +2,15 @@
 
 #include "analysis/AnalysisEngine.h"
 #include "archive/Tdm.h"
+#include "core/AppPaths.h"
 #include "core/Interaction.h"
 #include "desktop/TdlgSelectItemsViolazioni.h"
+#include "desktop/TfrmPreview.h"
+#include "reports/ReportOutputs.h"
+#include "reports/ReportViolazioni.h"
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,11 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-struct DriverItem {
-    int id = 0;
-    TDateTime lastDownload;
-};
-
 QString euro(int64_t cents)
 {
     return QStringLiteral("%1 €").arg(QLocale(QLocale::Italian).toString(double(cents) / 100.0, 'f', 2));
@@ -50,6 +48,17 @@ TdlgViolazioniConducente::TdlgViolazioniConducente(AnalysisEngine &engine, QWidg
     btnEsegui->setDefault(true);
     connect(btnEsegui, &QPushButton::clicked, this, [this] { Esegui(); });
 
+    btnAnteprima = new QPushButton(QStringLiteral("Anteprima"), this);
+    btnAnteprima->setObjectName(QStringLiteral("btnAnteprima"));
+    btnSalvaPdf = new QPushButton(QStringLiteral("Salva PDF"), this);
+    btnSalvaPdf->setObjectName(QStringLiteral("btnSalvaPdf"));
+    btnSalvaExcel = new QPushButton(QStringLiteral("Salva Excel"), this);
+    btnSalvaExcel->setObjectName(QStringLiteral("btnSalvaExcel"));
+    connect(btnAnteprima, &QPushButton::clicked, this, [this] { Anteprima(); });
+    connect(btnSalvaPdf, &QPushButton::clicked, this, [this] { SalvaPdf(); });
+    connect(btnSalvaExcel, &QPushButton::clicked, this, [this] { SalvaExcel(); });
+    enableOutputs(false);
+
     gridRiepilogo = new QTableWidget(0, 4, this);
     gridRiepilogo->setObjectName(QStringLiteral("gridRiepilogo"));
     gridRiepilogo->setHorizontalHeaderLabels(
@@ -74,6 +83,12 @@ TdlgViolazioniConducente::TdlgViolazioniConducente(AnalysisEngine &engine, QWidg
     layout->addLayout(form);
     layout->addWidget(gridRiepilogo, 1);
     layout->addWidget(lblTotali);
+    auto *outputs = new QHBoxLayout;
+    outputs->addStretch(1);
+    outputs->addWidget(btnAnteprima);
+    outputs->addWidget(btnSalvaPdf);
+    outputs->addWidget(btnSalvaExcel);
+    layout->addLayout(outputs);
     loadDrivers();
 }
 
@@ -84,11 +99,16 @@ void TdlgViolazioniConducente::loadDrivers()
         return;
     try {
         auto q = dm->creaQuery(QStringLiteral(
-            "SELECT DRIVERS_ID, SURNAME, FIRST_NAME, DRIVER_IDENTIFICATION, ULTIMO_DOWNLOAD FROM DRIVERS ORDER BY SURNAME, FIRST_NAME, DRIVERS_ID"));
+            "SELECT D.DRIVERS_ID, D.SURNAME, D.FIRST_NAME, D.DRIVER_IDENTIFICATION, D.ULTIMO_DOWNLOAD, V.CARD_NUMBER, "
+            "V.CARD_VALIDITY_EXPIRE FROM DRIVERS D LEFT JOIN V_VALID_CARDS V ON V.DRIVERS_ID = D.DRIVERS_ID "
+            "ORDER BY D.SURNAME, D.FIRST_NAME, D.DRIVERS_ID"));
         q->execute();
         while (q->next()) {
             const QString text = QStringLiteral("%1 %2 (%3)").arg(q->asText(1).trimmed(), q->asText(2).trimmed(), q->asText(3).trimmed());
-            cbDriver->addItem(text, QVariant::fromValue(QList<qint64>{q->asInt(0), q->isNull(4) ? 0 : q->asDateTime(4).seconds()}));
+            // id, last download, card expiry (seconds) and the card number
+            cbDriver->addItem(text, QVariantList{q->asInt(0), qint64(q->isNull(4) ? 0 : q->asDateTime(4).seconds()),
+                                                 qint64(q->isNull(6) ? 0 : q->asDateTime(6).seconds()),
+                                                 q->isNull(5) ? QString() : q->asText(5).trimmed()});
         }
     } catch (const DbError &e) {
         userInteraction().warning(QStringLiteral("Impossibile leggere l'elenco dei conducenti.\n%1").arg(e.message()));
@@ -97,8 +117,8 @@ void TdlgViolazioniConducente::loadDrivers()
 
 bool TdlgViolazioniConducente::Esegui()
 {
-    const QList<qint64> driver = cbDriver->currentData().value<QList<qint64>>();
-    if (driver.size() != 2) {
+    const QVariantList driver = cbDriver->currentData().toList();
+    if (driver.size() != 4) {
         userInteraction().information(QStringLiteral("Selezionare un conducente."));
         return false;
     }
@@ -114,41 +134,68 @@ bool TdlgViolazioniConducente::Esegui()
         userInteraction().information(QStringLiteral("La data finale del periodo non è valida."));
         return false;
     }
-    const int id = int(driver[0]);
-    const TDateTime lastDown = TDateTime::fromSeconds(driver[1]);
+    ReportViolazioniInput in;
+    in.drvId = driver[0].toInt();
+    in.ldown = TDateTime::fromSeconds(driver[1].toLongLong());
+    in.cardExpire = TDateTime::fromSeconds(driver[2].toLongLong());
+    in.cardId = driver[3].toString();
+    in.driver = cbDriver->currentText();
+    in.dal = *dal;
+    in.al = *al;
     gridRiepilogo->setRowCount(0);
     lblTotali->clear();
+    enableOutputs(false);
     m_tables.initMT();
 
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    m_engine.ResetRapportoLavoro();
-    const bool ok = m_engine.ElaboraViolazioniDriver(id, *dal, *al, lastDown, false, true);
-    QString sectionError;
-    if (ok) {
-        try {
-            m_tables.riempi(m_engine, id, *dal, *al, lastDown);
-        } catch (const SectionError &e) {
-            sectionError = QString::fromStdString(e.what());
-        }
-    }
-    QGuiApplication::restoreOverrideCursor();
-    if (!ok) {
-        if (m_engine.failure() != u"Terminate!")
-            userInteraction().warning(QStringLiteral("L'analisi delle attività non è stata completata.\n%1").arg(m_engine.failure()));
-        return false;
-    }
-    if (!sectionError.isEmpty()) {
+    const auto review = [this](TabelleViolazioni &tables, const QString &name) {
+        if (!SelectItemsViolazioni)
+            return EsitoRevisione::Ignorata;
+        TdlgSelectItemsViolazioni dlg(tables, name, this);
+        const int r = dlg.exec();
+        return r == QDialog::Accepted ? EsitoRevisione::Applicata
+               : r == QDialog::Rejected ? EsitoRevisione::Annullata
+                                        : EsitoRevisione::Ignorata;
+    };
+    bool stop = false;
+    QString failure;
+    const bool prepared = reportViolazioni(m_engine, m_tables, m_eventi, in, stop, review, frxRep1(), &failure);
+    if (!prepared && !failure.isEmpty()) {
+        if (failure != u"Terminate!")
+            userInteraction().warning(QStringLiteral("L'analisi delle attività non è stata completata.\n%1").arg(failure));
         m_tables.initMT();
-        userInteraction().warning(QStringLiteral("Impossibile preparare le violazioni.\n%1").arg(sectionError));
         return false;
     }
-    if (SelectItemsViolazioni && m_tables.totale() > 0) {
-        TdlgSelectItemsViolazioni review(m_tables, cbDriver->currentText(), this);
-        if (review.exec() == QDialog::Rejected)
-            return false;
-    }
+    if (!prepared && stop) // the review was closed
+        return false;
+    // Without the template (the user was told) the summary is still worth showing.
     showSummary();
+    enableOutputs(prepared);
     return true;
+}
+
+void TdlgViolazioniConducente::enableOutputs(bool on)
+{
+    for (QPushButton *b : {btnAnteprima, btnSalvaPdf, btnSalvaExcel})
+        b->setEnabled(on);
+}
+
+void TdlgViolazioniConducente::Anteprima() { showReportPreview(frxRep1(), this); }
+
+bool TdlgViolazioniConducente::SalvaPdf()
+{
+    const QString file = userInteraction().chooseSaveFile(QStringLiteral("Salva PDF"), workdir(), QStringLiteral("File PDF (*.pdf)"));
+    if (file.isEmpty())
+        return false;
+    return mySaveReport(file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? file : file + QStringLiteral(".pdf"));
+}
+
+bool TdlgViolazioniConducente::SalvaExcel()
+{
+    const QString file =
+        userInteraction().chooseSaveFile(QStringLiteral("Salva Excel"), workdir(), QStringLiteral("File di excel (*.xlsx)"));
+    if (file.isEmpty())
+        return false;
+    return mySaveReportExcel(file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ? file : file + QStringLiteral(".xlsx"));
 }
 
 void TdlgViolazioniConducente::showSummary()

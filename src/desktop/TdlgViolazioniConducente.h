@@ -1,6 +1,7 @@
 #pragma once
 // "Violazioni conducente": the infringement analysis of one driver over a period, with the
-// review of the infringements found and their summary by section (fines and points).
+// review of the infringements found, their summary by section (fines and points) and the
+// infringement report: preview, PDF or spreadsheet.
 
 #include "analysis/TabelleViolazioni.h"
 
@@ -21,6 +22,8 @@ public:
     QComboBox *cbDriver;
     QLineEdit *edDal, *edAl;
     QPushButton *btnEsegui;
+    // Enabled once a run has prepared the report.
+    QPushButton *btnAnteprima, *btnSalvaPdf, *btnSalvaExcel;
     QTableWidget *gridRiepilogo;
     QLabel *lblTotali;
 
@@ -29,10 +32,17 @@ public:
     bool Esegui();
     const TabelleViolazioni &tabelle() const { return m_tables; }
 
+    void Anteprima();
+    // Ask for a file name through the user interaction, then write the prepared report.
+    bool SalvaPdf();
+    bool SalvaExcel();
+
 private:
     void loadDrivers();
     void showSummary();
+    void enableOutputs(bool on);
 
     AnalysisEngine &m_engine;
     TabelleViolazioni m_tables;
+    MemTable m_eventi; // the driver's events and faults the report prints
 };

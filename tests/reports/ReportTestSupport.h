@@ -3,6 +3,9 @@
 // (PDF text and page count through poppler-utils, spreadsheet cells from the .xlsx package).
 
 #include <QGuiApplication>
+#ifdef REPORT_TESTS_WITH_WIDGETS
+#include <QApplication>
+#endif
 #include <QMap>
 #include <QProcess>
 #include <QString>
@@ -20,7 +23,11 @@ public:
         static int argc = 1;
         static char name[] = "test_reports";
         static char *argv[] = {name, nullptr};
+#ifdef REPORT_TESTS_WITH_WIDGETS
+        m_app = std::make_unique<QApplication>(argc, argv); // tests that also open windows
+#else
         m_app = std::make_unique<QGuiApplication>(argc, argv);
+#endif
     }
     void TearDown() override { m_app.reset(); }
 

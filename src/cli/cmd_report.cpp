@@ -1,0 +1,132 @@
+#include "cli/Cli.h"
+#include "cli/CliArchive.h"
+
+#include "analysis/AnalysisEngine.h"
+#include "archive/Tdm.h"
+#include "core/Progress.h"
+#include "reports/PagePainter.h"
+#include "reports/ReportViolazioni.h"
+#include "reports/XlsxExport.h"
+
+#include <optional>
+
+namespace {
+const char *const usage =
+    "Usage: cronarca [--archive DB] report violazioni --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx";
+
+struct ReportArgs {
+    QString driver, out;
+    TDateTime from, to;
+    bool xlsx = false;
+};
+
+// The options; nullopt (after saying why) on bad usage.
+std::optional<ReportArgs> parseArgs(CliContext &c)
+{
+    const auto bad = [&](const QString &why) {
+        printLine(c.err, why);
+        return std::nullopt;
+    };
+    if (c.args.isEmpty() || c.args.first() != u"violazioni")
+        return bad(QString::fromLatin1(usage));
+    ReportArgs a;
+    bool hasFrom = false;
+    for (qsizetype i = 1; i < c.args.size(); ++i) {
+        const QString &opt = c.args[i];
+        if (i + 1 >= c.args.size())
+            return bad(QStringLiteral("cronarca report: %1 needs a value").arg(opt));
+        const QString v = c.args[++i].trimmed();
+        if (opt == u"--driver" && !v.isEmpty()) {
+            a.driver = v;
+        } else if (opt == u"--out" && !v.isEmpty()) {
+            a.out = v;
+        } else if (opt == u"--from" || opt == u"--to") {
+            const auto d = TDateTime::parseItalianDate(v);
+            if (!d)
+                return bad(QStringLiteral("cronarca report: %1 needs a date DD/MM/YYYY").arg(opt));
+            (opt == u"--from" ? a.from : a.to) = *d;
+            hasFrom = hasFrom || opt == u"--from";
+        } else {
+            return bad(QStringLiteral("cronarca report: unknown option %1").arg(opt));
+        }
+    }
+    if (a.driver.isEmpty() || a.out.isEmpty() || !hasFrom)
+        return bad(QString::fromLatin1(usage));
+    a.xlsx = a.out.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
+    if (!a.xlsx && !a.out.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        return bad(QStringLiteral("cronarca report: --out names a .pdf or .xlsx file"));
+    if (!a.to.isZero() && a.to < a.from)
+        return bad(QStringLiteral("cronarca report: --to is before --from"));
+    return a;
+}
+
+// The card in force and its expiry, for the report's header.
+void cardOf(int drvId, ReportViolazioniInput &in)
+{
+    auto q = dm->creaQuery(QStringLiteral(
+        "SELECT FIRST 1 CARD_NUMBER, CARD_VALIDITY_EXPIRE FROM V_VALID_CARDS WHERE DRIVERS_ID = :ID"));
+    q->setInt(QStringLiteral("ID"), drvId);
+    q->execute();
+    if (q->next()) {
+        in.cardId = q->asText(0).trimmed();
+        in.cardExpire = q->isNull(1) ? TDateTime() : q->asDateTime(1);
+    }
+}
+} // namespace
+
+// cronarca report violazioni: the infringement report of one driver, written as PDF or .xlsx.
+int cmdReport(CliContext &c)
+{
+    const auto args = parseArgs(c);
+    if (!args)
+        return ExitUsage;
+    CliArchive archive(c);
+    if (!archive.ok())
+        return ExitFailed;
+    ReportViolazioniInput in;
+    try {
+        const auto driver = findDriver(args->driver);
+        if (!driver) {
+            printLine(c.err, QStringLiteral("cronarca report: no driver %1 in the archive").arg(args->driver));
+            archive.closeWithoutSaving();
+            return ExitUsage;
+        }
+        in.drvId = driver->id;
+        in.ldown = driver->lastDownload;
+        in.driver = archive.data().getDriverName(driver->id);
+        cardOf(driver->id, in);
+    } catch (const DbError &e) {
+        printLine(c.err, QStringLiteral("cronarca report: %1").arg(e.message()));
+        archive.closeWithoutSaving();
+        return ExitFailed;
+    }
+    in.dal = args->from;
+    in.al = args->to;
+
+    TerminalProgressSink progress;
+    setProgressSink(&progress);
+    AnalysisEngine engine;
+    TabelleViolazioni tables;
+    MemTable eventi;
+    bool stop = false;
+    QString failure;
+    ReportEngine &rep = frxRep1();
+    const bool prepared = reportViolazioni(engine, tables, eventi, in, stop, {}, rep, &failure);
+    setProgressSink(nullptr);
+    if (!prepared) {
+        printLine(c.err, QStringLiteral("cronarca report: the report was not prepared: %1")
+                             .arg(failure.isEmpty() ? rep.lastError() : failure));
+        archive.closeWithoutSaving();
+        return ExitFailed;
+    }
+    QString error;
+    const bool written = args->xlsx ? writeReportXlsx(rep.prepared(), args->out, &error)
+                                    : writeReportPdf(rep.prepared(), args->out, &error);
+    archive.closeWithoutSaving();
+    if (!written) {
+        printLine(c.err, QStringLiteral("cronarca report: %1 was not written: %2").arg(args->out, error));
+        return ExitFailed;
+    }
+    printLine(c.out, QStringLiteral("%1: %2 pages, %3 infringements").arg(args->out).arg(rep.prepared().pageCount()).arg(tables.totale()));
+    return ExitOk;
+}
