@@ -34,6 +34,25 @@ struct TestActRow {
     int netDriving() const { return OUT_TIME < ELAPSED_TIME ? ELAPSED_TIME - OUT_TIME : 0; }
 };
 
+// The multi-manning update of a driving row: a working day (or period) counts as multi-manned
+// when, past its first hour of driving (guida, minutes), all its driving was recorded with the
+// crew status; a driving row without it makes the single-manned verdict final.
+inline void aggiornaMultiPresenza(int &multiPresenza, int &fissata, int guida, int C)
+{
+    if (multiPresenza == 1 && C == 0) {
+        multiPresenza = 0;
+        fissata = 1;
+    }
+    if (guida > 60) {
+        if (C != 1) {
+            multiPresenza = 0;
+            fissata = 1;
+        } else if (fissata == 0) {
+            multiPresenza = 1;
+        }
+    }
+}
+
 // Continuous driving over 4 h 30 without a qualifying break.
 struct TAnomaliaGuidaContinuata {
     TDateTime inizio, fine;

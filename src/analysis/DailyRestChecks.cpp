@@ -18,21 +18,6 @@ constexpr int MaxReducedRests = 3;
 // Minutes between two instants: whole seconds, divided by 60, as an absolute value.
 int minutesBetween(TDateTime a, TDateTime b) { return int(std::llabs(b.seconds() - a.seconds()) / 60); }
 
-void aggiornaMultiPresenzaPeriodo(int &multiPresenza, int &fissata, int guida, int C)
-{
-    if (multiPresenza == 1 && C == 0) {
-        multiPresenza = 0;
-        fissata = 1;
-    }
-    if (guida > 60) {
-        if (C != 1) {
-            multiPresenza = 0;
-            fissata = 1;
-        } else if (fissata == 0) {
-            multiPresenza = 1;
-        }
-    }
-}
 } // namespace
 
 int AnalysisEngine::GetRiposoValido(bool multiPresenza, TDateTime fineRiposo, TDateTime inizioRiposo,
@@ -223,7 +208,7 @@ void AnalysisEngine::VerificaLimitiGiornalieriRiposoSpecialeMP(TDateTime dataLim
                 restStart = r.ENTRY_TIME;
         } else if (act == ActDriving) {
             periodDriving += r.ELAPSED_TIME;
-            aggiornaMultiPresenzaPeriodo(multi, fissata, periodDriving, r.C);
+            aggiornaMultiPresenza(multi, fissata, periodDriving, r.C);
         }
         if (!crossingInRest)
             prevAct = act;

@@ -22,24 +22,6 @@ QString crew(int multiPresenza) { return multiPresenza == 1 ? QStringLiteral("S"
 TDateTime nextMidnight(TDateTime t) { return t.date().addDays(1); }
 } // namespace
 
-// A working day counts as multi-manned when, past its first hour of driving, all its driving
-// was recorded with the crew status.
-static void aggiornaMultiPresenza(int &multiPresenza, int &fissata, int guida, int C)
-{
-    if (multiPresenza == 1 && C == 0) {
-        multiPresenza = 0;
-        fissata = 1;
-    }
-    if (guida > 60) {
-        if (C != 1) {
-            multiPresenza = 0;
-            fissata = 1;
-        } else if (fissata == 0) {
-            multiPresenza = 1;
-        }
-    }
-}
-
 void AnalysisEngine::VerificaGCRapportoGiornata(bool ultimoRecord)
 {
     TAnalisiGiornaliera &g = glbRapportoGiornata;
