@@ -220,10 +220,10 @@ void ReportBuilder::printSection(const Section &s)
             printBand(s.groupHeaders[size_t(level)], level);
         ++m_line;
         for (size_t a = 0; a < m_aggs.size(); ++a) {
-            const AggregateSpec &spec = m_tpl.aggregates[a];
-            if (!sameDataset(spec.dataset, s.dataset))
+            const AggregateDef &agg = m_tpl.aggregates[a];
+            if (!sameDataset(agg.dataset, s.dataset))
                 continue;
-            const FieldValue v = spec.arg ? evaluate(*spec.arg, *this) : FieldValue(1);
+            const FieldValue v = agg.arg ? evaluate(*agg.arg, *this) : FieldValue(1);
             AggState &st = m_aggs[a];
             for (Acc &g : st.groups)
                 g.add(v);
@@ -379,7 +379,7 @@ void ReportBuilder::emitPicture(const ReportObject &o, const QRectF &r)
 
 void ReportBuilder::emitChart(const ReportObject &o, const QRectF &frame)
 {
-    const ChartSpec &c = o.chart;
+    const ChartDef &c = o.chart;
     ReportDataset *data = m_engine.dataset(c.dataset);
     if (!data)
         return;
@@ -429,7 +429,7 @@ void ReportBuilder::emitChart(const ReportObject &o, const QRectF &frame)
         return;
     const double slot = plot.width() / double(n);
     const auto xAt = [&](size_t i) { return plot.left() + slot * (double(i) + 0.5); };
-    if (c.type == ChartSpec::Type::Bar) {
+    if (c.type == ChartDef::Type::Bar) {
         for (size_t i = 0; i < n; ++i) {
             PageItem bar;
             bar.kind = PageItem::Kind::Rect;
@@ -510,11 +510,11 @@ FieldValue ReportBuilder::call(const QString &name, const std::vector<FieldValue
 
 FieldValue ReportBuilder::aggregate(int index)
 {
-    const AggregateSpec &spec = m_tpl.aggregates[size_t(index)];
+    const AggregateDef &agg = m_tpl.aggregates[size_t(index)];
     const AggState &st = m_aggs[size_t(index)];
-    if (!m_section || !sameDataset(spec.dataset, m_section->dataset) || m_scope == TotalScope)
-        return st.total.result(spec.function);
+    if (!m_section || !sameDataset(agg.dataset, m_section->dataset) || m_scope == TotalScope)
+        return st.total.result(agg.function);
     if (m_scope >= 0 && size_t(m_scope) < st.groups.size())
-        return st.groups[size_t(m_scope)].result(spec.function);
-    return st.section.result(spec.function);
+        return st.groups[size_t(m_scope)].result(agg.function);
+    return st.section.result(agg.function);
 }

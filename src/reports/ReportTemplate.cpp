@@ -292,11 +292,11 @@ private:
                 o.image = QImage(QDir(m_baseDir).absoluteFilePath(file));
         } else if (n == u"chart") {
             o.kind = ReportObject::Kind::Chart;
-            ChartSpec &c = o.chart;
+            ChartDef &c = o.chart;
             const QString type = attr(QStringLiteral("type"), QStringLiteral("line"));
             if (type != u"line" && type != u"bar")
                 fail(QStringLiteral("tipo di grafico sconosciuto: \"%1\"").arg(type));
-            c.type = type == u"bar" ? ChartSpec::Type::Bar : ChartSpec::Type::Line;
+            c.type = type == u"bar" ? ChartDef::Type::Bar : ChartDef::Type::Line;
             c.dataset = attr(QStringLiteral("dataset"));
             c.valueField = attr(QStringLiteral("value"));
             c.labelField = attr(QStringLiteral("label"));
@@ -342,7 +342,7 @@ private:
 
     int registerAggregate(Expr &e, const QString &text, int at)
     {
-        AggregateSpec a;
+        AggregateDef a;
         a.function = e.name;
         if (e.args.size() != 1)
             throw LoadError{QStringLiteral("riga %1: %2 vuole un argomento").arg(at).arg(e.name)};
@@ -367,7 +367,7 @@ private:
     QString m_baseDir;
     QStringList m_functions;
     QHash<QString, TextStyle> m_styles;
-    std::vector<AggregateSpec> m_aggregates;
+    std::vector<AggregateDef> m_aggregates;
     std::vector<Band> m_pendingFooters;
 };
 

@@ -34,7 +34,7 @@ struct TextSegment {
     std::shared_ptr<Expr> expr; // null for a literal piece
 };
 
-struct ChartSpec {
+struct ChartDef {
     enum class Type { Line, Bar };
     Type type = Type::Line;
     QString dataset;
@@ -61,7 +61,7 @@ struct ReportObject {
     QImage image;
     QString dataset, field;
     // Chart
-    ChartSpec chart;
+    ChartDef chart;
 };
 
 enum class BandKind { Title, PageHeader, PageFooter, Header, GroupHeader, Data, GroupFooter, Footer, Summary };
@@ -94,7 +94,7 @@ struct PageTemplate {
     std::vector<Section> sections;
 };
 
-struct AggregateSpec {
+struct AggregateDef {
     QString function; // SUM, COUNT, MIN, MAX, AVG
     QString dataset;
     std::shared_ptr<Expr> arg; // null for COUNT
@@ -104,7 +104,7 @@ struct ReportTemplate {
     QString name;
     QString path;
     std::vector<PageTemplate> pages;
-    std::vector<AggregateSpec> aggregates;
+    std::vector<AggregateDef> aggregates;
 
     // Every band of every page, for the visibility switches.
     template <class F>
