@@ -34,6 +34,13 @@ struct TestActRow {
     int netDriving() const { return OUT_TIME < ELAPSED_TIME ? ELAPSED_TIME - OUT_TIME : 0; }
 };
 
+// Minutes between two instants: whole seconds, divided by 60, as an absolute value.
+inline int minutesBetween(TDateTime a, TDateTime b)
+{
+    const int64_t d = b.seconds() - a.seconds();
+    return int((d < 0 ? -d : d) / 60);
+}
+
 // The multi-manning update of a driving row: a working day (or period) counts as multi-manned
 // when, past its first hour of driving (guida, minutes), all its driving was recorded with the
 // crew status; a driving row without it makes the single-manned verdict final.

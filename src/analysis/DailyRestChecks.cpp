@@ -15,8 +15,6 @@ constexpr int FirstRestPart = 180;    // 3 h
 constexpr int WeeklyRest = 1440;      // a rest of 24 h closes the working week
 constexpr int MaxReducedRests = 3;
 
-// Minutes between two instants: whole seconds, divided by 60, as an absolute value.
-int minutesBetween(TDateTime a, TDateTime b) { return int(std::llabs(b.seconds() - a.seconds()) / 60); }
 
 } // namespace
 

@@ -20,7 +20,6 @@ QString equipaggio(const QString &s)
     return QStringLiteral(" ");
 }
 
-int minutesBetween(TDateTime a, TDateTime b) { return int(std::llabs(b.seconds() - a.seconds()) / 60); }
 
 TDateTime endOfDay(TDateTime t) { return t.isZero() ? t : t.date().addSecs(TDateTime::SecsPerDay - 1); }
 

@@ -15,7 +15,6 @@ constexpr int RegularWeekly = 2700;   // 45 h
 constexpr int SixPeriods = 8640;      // six 24-hour periods, in minutes
 constexpr int64_t CompensationHours = 504;
 
-int minutesBetween(TDateTime a, TDateTime b) { return int(std::llabs(b.seconds() - a.seconds()) / 60); }
 
 QString kindOf(int durata)
 {
