@@ -10,9 +10,9 @@ Interaction *current = &defaultInteraction;
 Interaction &userInteraction() { return *current; }
 void setUserInteraction(Interaction *impl) { current = impl ? impl : &defaultInteraction; }
 
-void ScriptedInteraction::record(Kind kind, const QString &text)
+void ScriptedInteraction::record(Kind kind, const QString &text, const QString &title, bool defaultYes)
 {
-    m_log.push_back({kind, text});
+    m_log.push_back({kind, text, title, defaultYes});
     // Without a person to answer, questions and prompts are shown too, so that a refusal
     // that follows them is understood.
     if (m_echo && kind != Kind::OpenFiles && kind != Kind::Folder && kind != Kind::SaveFile) {
@@ -21,13 +21,16 @@ void ScriptedInteraction::record(Kind kind, const QString &text)
     }
 }
 
-void ScriptedInteraction::information(const QString &text) { record(Kind::Information, text); }
-void ScriptedInteraction::warning(const QString &text) { record(Kind::Warning, text); }
-void ScriptedInteraction::error(const QString &text) { record(Kind::Error, text); }
-
-bool ScriptedInteraction::question(const QString &text)
+void ScriptedInteraction::information(const QString &text, const QString &title)
 {
-    record(Kind::Question, text);
+    record(Kind::Information, text, title);
+}
+void ScriptedInteraction::warning(const QString &text, const QString &title) { record(Kind::Warning, text, title); }
+void ScriptedInteraction::error(const QString &text, const QString &title) { record(Kind::Error, text, title); }
+
+bool ScriptedInteraction::question(const QString &text, const QString &title, bool defaultYes)
+{
+    record(Kind::Question, text, title, defaultYes);
     if (m_answers.empty())
         return defaultAnswer;
     bool a = m_answers.front();

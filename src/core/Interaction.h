@@ -12,11 +12,12 @@
 class Interaction {
 public:
     virtual ~Interaction() = default;
-    virtual void information(const QString &text) = 0;
-    virtual void warning(const QString &text) = 0;
-    virtual void error(const QString &text) = 0;
-    // Yes/no question; true for yes.
-    virtual bool question(const QString &text) = 0;
+    // An empty title means the application's title.
+    virtual void information(const QString &text, const QString &title = QString()) = 0;
+    virtual void warning(const QString &text, const QString &title = QString()) = 0;
+    virtual void error(const QString &text, const QString &title = QString()) = 0;
+    // Yes/no question; true for yes. defaultYes chooses the button Enter presses.
+    virtual bool question(const QString &text, const QString &title = QString(), bool defaultYes = true) = 0;
     // A line of text; nullopt when cancelled.
     virtual std::optional<QString> textInput(const QString &caption, const QString &prompt,
                                              const QString &initial = QString(), bool password = false) = 0;
@@ -35,15 +36,17 @@ public:
     struct Entry {
         Kind kind;
         QString text;
+        QString title;          // messages and questions: as asked (empty = application title)
+        bool defaultYes = true; // questions only
     };
 
     // When echo is on, messages are also written to standard error (command line use).
     explicit ScriptedInteraction(bool echo = false) : m_echo(echo) {}
 
-    void information(const QString &text) override;
-    void warning(const QString &text) override;
-    void error(const QString &text) override;
-    bool question(const QString &text) override;
+    void information(const QString &text, const QString &title = QString()) override;
+    void warning(const QString &text, const QString &title = QString()) override;
+    void error(const QString &text, const QString &title = QString()) override;
+    bool question(const QString &text, const QString &title = QString(), bool defaultYes = true) override;
     std::optional<QString> textInput(const QString &caption, const QString &prompt, const QString &initial,
                                      bool password) override;
     QStringList chooseOpenFiles(const QString &caption, const QString &dir, const QString &filter) override;
@@ -64,7 +67,7 @@ public:
     void clear() { m_log.clear(); }
 
 private:
-    void record(Kind kind, const QString &text);
+    void record(Kind kind, const QString &text, const QString &title = QString(), bool defaultYes = true);
     bool m_echo;
     std::vector<Entry> m_log;
     std::deque<bool> m_answers;

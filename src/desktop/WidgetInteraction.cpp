@@ -7,10 +7,11 @@
 #include <QMessageBox>
 
 namespace {
-int showBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
+int showBox(QMessageBox::Icon icon, const QString &title, const QString &text, QMessageBox::StandardButtons buttons,
             QMessageBox::StandardButton def)
 {
-    QMessageBox box(icon, QApplication::applicationDisplayName(), text, buttons, QApplication::activeWindow());
+    QMessageBox box(icon, title.isEmpty() ? QApplication::applicationDisplayName() : title, text, buttons,
+                    QApplication::activeWindow());
     box.setWindowIcon(QApplication::windowIcon());
     box.setDefaultButton(def);
     if (QAbstractButton *yes = box.button(QMessageBox::Yes))
@@ -21,24 +22,25 @@ int showBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardBu
 
 QWidget *WidgetInteraction::parent() { return QApplication::activeWindow(); }
 
-void WidgetInteraction::information(const QString &text)
+void WidgetInteraction::information(const QString &text, const QString &title)
 {
-    showBox(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+    showBox(QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void WidgetInteraction::warning(const QString &text)
+void WidgetInteraction::warning(const QString &text, const QString &title)
 {
-    showBox(QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::Ok);
+    showBox(QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void WidgetInteraction::error(const QString &text)
+void WidgetInteraction::error(const QString &text, const QString &title)
 {
-    showBox(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
+    showBox(QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool WidgetInteraction::question(const QString &text)
+bool WidgetInteraction::question(const QString &text, const QString &title, bool defaultYes)
 {
-    return showBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return showBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                   defaultYes ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<QString> WidgetInteraction::textInput(const QString &caption, const QString &prompt,

@@ -1,5 +1,5 @@
 #pragma once
-// The desktop program's user interaction: message boxes with the program's title and icon,
+// The desktop program's user interaction: message boxes with the given title (else the program's) and icon,
 // input dialogs and file choosers.
 
 #include "core/Interaction.h"
@@ -8,10 +8,10 @@ class QWidget;
 
 class WidgetInteraction : public Interaction {
 public:
-    void information(const QString &text) override;
-    void warning(const QString &text) override;
-    void error(const QString &text) override;
-    bool question(const QString &text) override;
+    void information(const QString &text, const QString &title = QString()) override;
+    void warning(const QString &text, const QString &title = QString()) override;
+    void error(const QString &text, const QString &title = QString()) override;
+    bool question(const QString &text, const QString &title = QString(), bool defaultYes = true) override;
     std::optional<QString> textInput(const QString &caption, const QString &prompt, const QString &initial,
                                      bool password) override;
     QStringList chooseOpenFiles(const QString &caption, const QString &dir, const QString &filter) override;
