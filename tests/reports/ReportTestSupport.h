@@ -2,6 +2,8 @@
 // Shared by the report tests: a GUI application for fonts and painting, the outputs read back
 // (PDF text and page count through poppler-utils, spreadsheet cells from the .xlsx package).
 
+#include "archive/TUser.h"
+
 #include <QGuiApplication>
 #ifdef REPORT_TESTS_WITH_WIDGETS
 #include <QApplication>
@@ -88,6 +90,15 @@ inline QStringList pdfPages(const QString &path)
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+// The company the archive-based report tests print in their headers and footers.
+inline void setExampleCompany()
+{
+    ActiveUser.RagSoc = QStringLiteral("Autotrasporti Esempio Srl");
+    ActiveUser.Indirizzo = QStringLiteral("Via dei Mille 12");
+    ActiveUser.Citta = QStringLiteral("40121 Bologna (BO)");
+    ActiveUser.ReportFooter = QStringLiteral("Documento generato da Cronarca");
 }
 
 // "Key: value" lines of pdfinfo.

@@ -167,6 +167,17 @@ TEST(GraficoGiornata, specificConditionsBand)
 }
 
 namespace {
+// A specific condition of driver 1 stored at a UTC time.
+void condizioneSpecifica(CheckArchive &a, const char *utc, int tipo)
+{
+    auto q = a.tdm->creaQuery(QStringLiteral("INSERT INTO DRIVER_SPCOND (DRIVERS_ID, ENTRY_TIME, SPECIFIC_CONDITION_TYPE) "
+                                             "VALUES (1, :T, :Y)"));
+    q->setTimestamp(QStringLiteral("T"), at(utc));
+    q->setInt(QStringLiteral("Y"), tipo);
+    q->execute();
+    a.tdm->Transaction1().commitRetaining();
+}
+
 // 04/03 from 06:00: work, driving (276 and 200 minutes), breaks, availability, the night's rest;
 // 05/03 driving and work in the morning, then the card is out with nothing entered up to 07/03
 // 06:00 (06/03 wholly unknown); 07/03 work and rest up to the download at 12:00.
@@ -180,15 +191,10 @@ protected:
         archive = std::make_unique<CheckArchive>();
         archive->write(at("2024-03-04 06:00"), QString::fromLatin1(settimana));
         // Out of scope from 05:30 to 06:30 on 05/03, a ferry crossing at 07:00.
-        for (const auto &[when, type] : {std::pair{"2024-03-05 05:30", 1}, {"2024-03-05 06:30", 2}})
-            archive->tdm->creaQuery(QStringLiteral("INSERT INTO DRIVER_SPCOND (DRIVERS_ID, ENTRY_TIME, SPECIFIC_CONDITION_TYPE) "
-                                                   "VALUES (1, '%1', %2)").arg(QString::fromLatin1(when)).arg(type))
-                ->execute();
-        archive->crossing(at("2024-03-05 07:00"));
-        ActiveUser.RagSoc = QStringLiteral("Autotrasporti Esempio Srl");
-        ActiveUser.Indirizzo = QStringLiteral("Via dei Mille 12");
-        ActiveUser.Citta = QStringLiteral("40121 Bologna (BO)");
-        ActiveUser.ReportFooter = QStringLiteral("Documento generato da Cronarca");
+        condizioneSpecifica(*archive, "2024-03-05 05:30", 1);
+        condizioneSpecifica(*archive, "2024-03-05 06:30", 2);
+        condizioneSpecifica(*archive, "2024-03-05 07:00", 3);
+        setExampleCompany();
         setWorkdir(binDir());
     }
     static void TearDownTestSuite()
@@ -368,14 +374,9 @@ TEST(GraficoFusoOrario, carryOverAndConditionsInLocalTime)
     const TUser saved = ActiveUser;
     CheckArchive a;
     a.write(at("2024-03-04 20:00"), QStringLiteral("R150 D150 R600 W10"));
-    for (const auto &[when, type] : {std::pair{"2024-03-04 21:30", 1}, {"2024-03-04 22:00", 2}, {"2024-03-04 23:30", 3}}) {
-        auto q = a.tdm->creaQuery(QStringLiteral("INSERT INTO DRIVER_SPCOND (DRIVERS_ID, ENTRY_TIME, SPECIFIC_CONDITION_TYPE) "
-                                                 "VALUES (1, :T, :Y)"));
-        q->setTimestamp(QStringLiteral("T"), at(when));
-        q->setInt(QStringLiteral("Y"), type);
-        q->execute();
-    }
-    a.tdm->Transaction1().commitRetaining();
+    condizioneSpecifica(a, "2024-03-04 21:30", 1);
+    condizioneSpecifica(a, "2024-03-04 22:00", 2);
+    condizioneSpecifica(a, "2024-03-04 23:30", 3);
     ActiveUser.FusoOrario = 1;
     setWorkdir(binDir());
     ReportEngine rep;

@@ -57,10 +57,7 @@ protected:
                                                "VALUES (2, 'Luca', 'Bianchi', 'I2000000000000')"))
             ->execute();
         archive->tdm->Transaction1().commitRetaining();
-        ActiveUser.RagSoc = QStringLiteral("Autotrasporti Esempio Srl");
-        ActiveUser.Indirizzo = QStringLiteral("Via dei Mille 12");
-        ActiveUser.Citta = QStringLiteral("40121 Bologna (BO)");
-        ActiveUser.ReportFooter = QStringLiteral("Documento generato da Cronarca");
+        setExampleCompany();
         setWorkdir(binDir());
     }
     static void TearDownTestSuite()
