@@ -415,7 +415,7 @@ TEST(GraficoFusoOrario, carryOverAndConditionsInLocalTime)
     EXPECT_TRUE(colonne(secondo, 108, magenta, base).empty());
 }
 
-// The command line writes the chart as PDF; usage errors are told apart.
+// The command line writes the chart as PDF or spreadsheet; usage errors are told apart.
 TEST(GraficoCommand, writesThePdf)
 {
     CheckArchive a;
@@ -431,6 +431,11 @@ TEST(GraficoCommand, writesThePdf)
     const QString text = pdfLayoutText(pdf).simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("04/03/2024 07:49 00:45 01:30 07:56"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("05/03/2024 06:00 00:00 00:30 02:00")));
+    // The spreadsheet keeps the dates and totals (pictures are left out).
+    const QString xlsx = out.filePath(QStringLiteral("g.xlsx"));
+    r = runProgram(base + QStringList{"--driver", "1", "--from", "04/03/2024", "--to", "05/03/2024", "--out", xlsx});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(zipMember(xlsx, QStringLiteral("xl/sharedStrings.xml"))).contains(QStringLiteral("07:56")));
     EXPECT_EQ(runProgram(base + QStringList{"--driver", "1", "--out", pdf}).code, 2);
     EXPECT_EQ(runProgram(base + QStringList{"--driver", "99", "--from", "04/03/2024", "--out", pdf}).code, 2);
 }
