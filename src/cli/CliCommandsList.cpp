@@ -20,8 +20,8 @@ const CliCommand commands[] = {
     {"settings", "settings [KEY[=VALUE]]...", "read or change the archive's settings", cmdSettings},
     {"analyse", "analyse --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] [--24h] [--paese] [--timeline] [--hours] [--infringements [--format json|text]]",
      "driving and rest time analysis of one driver, as JSON", cmdAnalyse},
-    {"report", "report violazioni --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx",
-     "the infringement report of one driver, as PDF or spreadsheet", cmdReport},
+    {"report", "report violazioni|grafico --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx",
+     "the infringement report or the activity chart of one driver, as PDF or spreadsheet", cmdReport},
     {"help", "help", "list the commands", [](CliContext &c) { printLine(c.out, usageText()); return ExitOk; }},
 };
 } // namespace

@@ -4,6 +4,7 @@
 #include "analysis/AnalysisEngine.h"
 #include "archive/Tdm.h"
 #include "core/Progress.h"
+#include "reports/GraficoAttivita.h"
 #include "reports/PagePainter.h"
 #include "reports/ReportViolazioni.h"
 #include "reports/XlsxExport.h"
@@ -12,9 +13,10 @@
 
 namespace {
 const char *const usage =
-    "Usage: cronarca [--archive DB] report violazioni --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx";
+    "Usage: cronarca [--archive DB] report violazioni|grafico --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx";
 
 struct ReportArgs {
+    QString name; // violazioni or grafico
     QString driver, out;
     TDateTime from, to;
     bool xlsx = false;
@@ -27,9 +29,10 @@ std::optional<ReportArgs> parseArgs(CliContext &c)
         printLine(c.err, why);
         return std::nullopt;
     };
-    if (c.args.isEmpty() || c.args.first() != u"violazioni")
+    if (c.args.isEmpty() || (c.args.first() != u"violazioni" && c.args.first() != u"grafico"))
         return bad(QString::fromLatin1(usage));
     ReportArgs a;
+    a.name = c.args.first();
     bool hasFrom = false;
     for (qsizetype i = 1; i < c.args.size(); ++i) {
         const QString &opt = c.args[i];
@@ -74,7 +77,8 @@ void cardOf(int drvId, ReportViolazioniInput &in)
 }
 } // namespace
 
-// cronarca report violazioni: the infringement report of one driver, written as PDF or .xlsx.
+// cronarca report violazioni|grafico: the infringement report or the activity chart of one
+// driver, written as PDF or .xlsx.
 int cmdReport(CliContext &c)
 {
     const auto args = parseArgs(c);
@@ -107,11 +111,15 @@ int cmdReport(CliContext &c)
     setProgressSink(&progress);
     AnalysisEngine engine;
     TabelleViolazioni tables;
+    GraficoAttivita grafico;
     MemTable eventi;
     bool stop = false;
     QString failure;
     ReportEngine &rep = frxRep1();
-    const bool prepared = reportViolazioni(engine, tables, eventi, in, stop, {}, rep, &failure);
+    const bool prepared =
+        args->name == u"grafico"
+            ? grafico.graficoAttivita(engine, {in.drvId, in.cardId, in.dal, in.al, in.ldown, in.cardExpire, true}, stop, rep, &failure)
+            : reportViolazioni(engine, tables, eventi, in, stop, {}, rep, &failure);
     setProgressSink(nullptr);
     if (!prepared) {
         printLine(c.err, QStringLiteral("cronarca report: the report was not prepared: %1")
@@ -127,6 +135,9 @@ int cmdReport(CliContext &c)
         printLine(c.err, QStringLiteral("cronarca report: %1 was not written: %2").arg(args->out, error));
         return ExitFailed;
     }
-    printLine(c.out, QStringLiteral("%1: %2 pages, %3 infringements").arg(args->out).arg(rep.prepared().pageCount()).arg(tables.totale()));
+    if (args->name == u"grafico")
+        printLine(c.out, QStringLiteral("%1: %2 pages, %3 days").arg(args->out).arg(rep.prepared().pageCount()).arg(grafico.mtAttivitaD.rowCount()));
+    else
+        printLine(c.out, QStringLiteral("%1: %2 pages, %3 infringements").arg(args->out).arg(rep.prepared().pageCount()).arg(tables.totale()));
     return ExitOk;
 }

@@ -4,9 +4,8 @@
 #include "archive/Tdm.h"
 #include "archive/db/DbError.h"
 #include "reports/ReportDatasets.h"
+#include "reports/WaitCursor.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <cmath>
 
 namespace {
@@ -16,21 +15,6 @@ QString euro(int64_t cents)
 {
     return QStringLiteral("%1,%2").arg(cents / 100).arg(std::llabs(cents % 100), 2, 10, QChar(u'0'));
 }
-
-// The hourglass for the length of a run, also when it ends early.
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
 
 // The copies of the sections end at the period's end, or at the latest download when earlier.
 TDateTime fineCopia(const ReportViolazioniInput &in)

@@ -2,6 +2,8 @@
 // Shared by the report tests: a GUI application for fonts and painting, the outputs read back
 // (PDF text and page count through poppler-utils, spreadsheet cells from the .xlsx package).
 
+#include "archive/TUser.h"
+
 #include <QGuiApplication>
 #ifdef REPORT_TESTS_WITH_WIDGETS
 #include <QApplication>
@@ -48,6 +50,38 @@ inline QString runTool(const QString &tool, const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+struct ProgramRun {
+    int code;
+    QString out, err;
+};
+
+// The program itself (beside the tests) with these arguments, on the offscreen platform.
+inline ProgramRun runProgram(const QStringList &args)
+{
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(CRONARCA_BIN_DIR) + QStringLiteral("/cronarca"), args);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, {}, QStringLiteral("the program did not end")};
+    }
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The PDF's text as laid out (a row of a table stays one line); the typographic ligatures the
+// text shaping puts in ("fi", "ff", "fl") read as their letters.
+inline QString pdfLayoutText(const QString &path)
+{
+    return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
+                                                 QStringLiteral("-")})
+        .replace(QChar(0xFB01), QStringLiteral("fi"))
+        .replace(QChar(0xFB00), QStringLiteral("ff"))
+        .replace(QChar(0xFB02), QStringLiteral("fl"));
+}
+
 // The text of each page of a PDF, as pdftotext reads it.
 inline QStringList pdfPages(const QString &path)
 {
@@ -56,6 +90,15 @@ inline QStringList pdfPages(const QString &path)
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+// The company the archive-based report tests print in their headers and footers.
+inline void setExampleCompany()
+{
+    ActiveUser.RagSoc = QStringLiteral("Autotrasporti Esempio Srl");
+    ActiveUser.Indirizzo = QStringLiteral("Via dei Mille 12");
+    ActiveUser.Citta = QStringLiteral("40121 Bologna (BO)");
+    ActiveUser.ReportFooter = QStringLiteral("Documento generato da Cronarca");
 }
 
 // "Key: value" lines of pdfinfo.

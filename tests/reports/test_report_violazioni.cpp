@@ -28,16 +28,8 @@ namespace {
 // Whitespace collapsed: pdftotext spaces words by their positions on the page.
 QString flat(const QString &s) { return s.simplified(); }
 
-// The PDF's text line by line as laid out (a row of a table stays one line), flattened; the
-// typographic ligatures the text shaping puts in ("fi", "ff") read as their letters.
-QString pdfText(const QString &path)
-{
-    return flat(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
-                                                      QStringLiteral("-")}))
-        .replace(QChar(0xFB01), QStringLiteral("fi"))
-        .replace(QChar(0xFB00), QStringLiteral("ff"))
-        .replace(QChar(0xFB02), QStringLiteral("fl"));
-}
+// The PDF's text as laid out, flattened.
+QString pdfText(const QString &path) { return flat(pdfLayoutText(path)); }
 
 // Monday: a 4 h 31 stretch of driving (continuous driving), a rest started late; Tuesday a
 // working morning; Wednesday unknown up to the download (an unrecorded period); Tuesday
@@ -65,10 +57,7 @@ protected:
                                                "VALUES (2, 'Luca', 'Bianchi', 'I2000000000000')"))
             ->execute();
         archive->tdm->Transaction1().commitRetaining();
-        ActiveUser.RagSoc = QStringLiteral("Autotrasporti Esempio Srl");
-        ActiveUser.Indirizzo = QStringLiteral("Via dei Mille 12");
-        ActiveUser.Citta = QStringLiteral("40121 Bologna (BO)");
-        ActiveUser.ReportFooter = QStringLiteral("Documento generato da Cronarca");
+        setExampleCompany();
         setWorkdir(binDir());
     }
     static void TearDownTestSuite()
@@ -345,26 +334,6 @@ TEST_F(ViolazioniExtendedWeek, daysNotAllowedFollowTheirWeek)
 // The command line writes the report as PDF and as spreadsheet; usage errors and unknown
 // drivers are told apart.
 class ViolazioniCommand : public ::testing::Test {};
-
-struct ProgramRun {
-    int code;
-    QString out, err;
-};
-
-ProgramRun runProgram(const QStringList &args)
-{
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(binDir() + QStringLiteral("/cronarca"), args);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return {-1, {}, QStringLiteral("the program did not end")};
-    }
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
 
 TEST_F(ViolazioniCommand, writesPdfAndSpreadsheet)
 {

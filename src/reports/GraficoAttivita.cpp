@@ -1,0 +1,270 @@
+#include "reports/GraficoAttivita.h"
+
+#include "archive/TUser.h"
+#include "archive/Tdm.h"
+#include "archive/db/DbError.h"
+#include "reports/ReportDatasets.h"
+#include "reports/WaitCursor.h"
+
+#include <QBuffer>
+#include <QPainter>
+
+namespace {
+using T = MemTable::Type;
+
+const QColor grigio(231, 231, 231), magenta(255, 0, 255), verde(0, 255, 0), argento(192, 192, 192);
+
+QString periodo(TDateTime t) { return t.seconds() <= 0 ? QStringLiteral("...............") : t.toItalianDate(); }
+
+int minutiDelGiorno(TDateTime t) { return t.secondOfDay() / 60; }
+
+void testo(QPainter &p, int x, int y, const QString &s)
+{
+    p.drawText(QRect(x, y, 200, 16), Qt::AlignLeft | Qt::AlignTop, s);
+}
+
+void griglia(QPainter &p)
+{
+    p.fillRect(QRect(0, 0, GraficoGiorno::Larghezza, 100), grigio);
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::FlatCap));
+    for (int h = 0; h < 24; ++h) {
+        const int x = GraficoGiorno::Origine - 1 + GraficoGiorno::PixelOra * h;
+        p.drawLine(x, 0, x, 99);
+    }
+    for (int y : {19, 39, 59, 79, 99})
+        p.drawLine(0, y, GraficoGiorno::Larghezza - 1, y);
+    p.setPen(Qt::black);
+    for (int h = 0; h < 24; ++h)
+        testo(p, GraficoGiorno::Origine + 2 + GraficoGiorno::PixelOra * h, 2, QStringLiteral("%1").arg(h, 2, 10, QChar(u'0')));
+    testo(p, 2, 22, QStringLiteral("GUIDA"));
+    testo(p, 2, 42, QStringLiteral("LAVORO"));
+    testo(p, 2, 62, QStringLiteral("DISPON"));
+    testo(p, 2, 82, QStringLiteral("RIPOSO"));
+}
+
+void barra(QPainter &p, int attivita, int x, int larghezza)
+{
+    if (attivita < 0 || attivita > 3 || larghezza <= 0)
+        return;
+    p.fillRect(QRect(x, GraficoGiorno::barraTop(attivita), larghezza, GraficoGiorno::AltezzaBarra),
+               GraficoGiorno::colore(attivita));
+}
+
+void bandaCondizioni(QPainter &p, const std::vector<CondizioneGrafico> &condizioni)
+{
+    p.setPen(magenta);
+    testo(p, 2, 102, QStringLiteral("OUT"));
+    p.setPen(verde);
+    testo(p, 2, 115, QStringLiteral("TRENO"));
+    p.setPen(QPen(argento, 1));
+    p.drawLine(GraficoGiorno::Origine - 1, 110, GraficoGiorno::Larghezza - 1, 110);
+    p.drawLine(GraficoGiorno::Origine - 1, 123, GraficoGiorno::Larghezza - 1, 123);
+
+    const auto linea = [&](const QColor &c, int y, int da, int a) {
+        p.setPen(QPen(c, 4, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(GraficoGiorno::Origine - 1 + GraficoGiorno::posizione(da), y,
+                   GraficoGiorno::Origine - 1 + GraficoGiorno::posizione(a), y);
+    };
+    int inizio = -1; // the out-of-scope begin still open, in minutes of the day
+    for (const CondizioneGrafico &c : condizioni) {
+        const int m = minutiDelGiorno(c.ora);
+        switch (c.tipo) {
+        case 1: inizio = m; break;
+        case 2:
+            if (inizio >= 0)
+                linea(magenta, 108, inizio, m);
+            inizio = -1;
+            break;
+        case 3: linea(verde, 121, m + 5, m + 10); break;
+        default: break;
+        }
+    }
+}
+} // namespace
+
+namespace GraficoGiorno {
+int barraTop(int attivita) { return attivita == 3 ? 20 : attivita == 2 ? 40 : attivita == 1 ? 60 : 80; }
+
+QColor colore(int attivita)
+{
+    switch (attivita) {
+    case 3: return QColor(255, 0, 0);
+    case 2: return QColor(255, 255, 0);
+    case 1: return QColor(0, 255, 0);
+    case 0: return QColor(0, 0, 255);
+    default: return Qt::white;
+    }
+}
+
+// Whole-number arithmetic: the exact truncation of minutes / 60 * 25, which floating point
+// misses for some lengths (276 minutes are 115 pixels, not 114).
+int posizione(int minuti) { return int(int64_t(minuti) * PixelOra / 60); }
+} // namespace GraficoGiorno
+
+QImage disegnaGiornata(const std::vector<PeriodoGrafico> &periodi, const std::vector<CondizioneGrafico> &condizioni,
+                       RiportoGrafico *riporto, TotaliGrafico *totali)
+{
+    QImage img(GraficoGiorno::Larghezza, GraficoGiorno::Altezza, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(12); // 9 points on a 96 dpi canvas
+    p.setFont(f);
+    griglia(p);
+
+    TotaliGrafico tot;
+    RiportoGrafico nuovo;
+    if (riporto && riporto->deltaTime > 0)
+        barra(p, riporto->actpre, GraficoGiorno::Origine, riporto->deltaTime);
+    for (const PeriodoGrafico &r : periodi) {
+        if (r.attivita < 0)
+            continue;
+        const int x = GraficoGiorno::Origine + GraficoGiorno::posizione(minutiDelGiorno(r.inizio));
+        const int larghezza = GraficoGiorno::posizione(r.minuti);
+        nuovo.deltaTime = x + larghezza - GraficoGiorno::Larghezza;
+        nuovo.actpre = r.attivita;
+        barra(p, r.attivita, x, larghezza);
+        switch (r.attivita) {
+        case 3: tot.guida += r.minuti; break;
+        case 2: tot.lavoro += r.minuti; break;
+        case 1: tot.disp += r.minuti; break;
+        case 0: tot.riposo += r.minuti; break;
+        default: break;
+        }
+    }
+    if (riporto)
+        *riporto = nuovo;
+    if (totali)
+        *totali = tot;
+    bandaCondizioni(p, condizioni);
+    return img;
+}
+
+GraficoAttivita::GraficoAttivita()
+    : mtAttivitaD(ReportDatasets::GraficoAttivita, {{QStringLiteral("Data"), T::DateTime},
+                                                    {QStringLiteral("Grafico"), T::Image},
+                                                    {QStringLiteral("Riposo"), T::Int},
+                                                    {QStringLiteral("Disp"), T::Int},
+                                                    {QStringLiteral("Lavoro"), T::Int},
+                                                    {QStringLiteral("Guida"), T::Int}})
+{
+}
+
+std::vector<CondizioneGrafico> GraficoAttivita::condizioniGiorno(int driver_id, TDateTime data)
+{
+    // Stored in UTC: a window a day wider on each side holds every condition whose local time
+    // falls on the day; the local day then decides.
+    auto q = dm->creaQuery(QStringLiteral("SELECT ENTRY_TIME, SPECIFIC_CONDITION_TYPE FROM DRIVER_SPCOND "
+                                          "WHERE DRIVERS_ID = :DRV AND ENTRY_TIME >= :DAL AND ENTRY_TIME < :AL "
+                                          "ORDER BY ENTRY_TIME, SPECIFIC_CONDITION_TYPE"));
+    q->setInt(QStringLiteral("DRV"), driver_id);
+    q->setTimestamp(QStringLiteral("DAL"), data.date().addDays(-1));
+    q->setTimestamp(QStringLiteral("AL"), data.date().addDays(2));
+    q->execute();
+    std::vector<CondizioneGrafico> out;
+    while (q->next()) {
+        const TDateTime locale = dm->LocalDateTimeFromUTCDateTime(q->asDateTime(0));
+        if (locale.date() == data.date())
+            out.push_back({locale, q->asInt(1)});
+    }
+    return out;
+}
+
+std::vector<PeriodoGrafico> GraficoAttivita::periodiTestAct(TDateTime sTime, TDateTime eTime)
+{
+    QString sql = QStringLiteral("SELECT ENTRY_TIME, ELAPSED_TIME, ACT_TYPE_CALC FROM TEST_ACT WHERE 1 = 1");
+    if (!sTime.isZero())
+        sql += QStringLiteral(" AND ENTRY_TIME >= :STIME");
+    if (!eTime.isZero())
+        sql += QStringLiteral(" AND ENTRY_TIME < :ETIME");
+    auto q = dm->creaQuery(sql + QStringLiteral(" ORDER BY ENTRY_TIME, TEST_ACT_ID"));
+    if (!sTime.isZero())
+        q->setTimestamp(QStringLiteral("STIME"), sTime);
+    if (!eTime.isZero())
+        q->setTimestamp(QStringLiteral("ETIME"), eTime);
+    q->execute();
+    std::vector<PeriodoGrafico> out;
+    while (q->next())
+        out.push_back({q->asDateTime(0), q->asInt(1), q->isNull(2) ? -1 : q->asInt(2)});
+    return out;
+}
+
+TDateTime GraficoAttivita::limiteFine(TDateTime al, TDateTime lastDownLocal)
+{
+    const bool conAl = al.seconds() > 0, conDown = lastDownLocal.seconds() > 0;
+    if (conAl && conDown)
+        return al > lastDownLocal ? lastDownLocal : al.date().addDays(1);
+    if (conAl)
+        return al.date().addDays(1);
+    return conDown ? lastDownLocal : TDateTime();
+}
+
+bool GraficoAttivita::creaGrafico(const std::vector<PeriodoGrafico> &ds, size_t &pos, int driver_id, TDateTime data)
+{
+    const TDateTime giorno = data.date();
+    std::vector<PeriodoGrafico> periodi;
+    for (; pos < ds.size() && ds[pos].inizio.date() == giorno; ++pos)
+        periodi.push_back(ds[pos]);
+    RiportoGrafico riporto{deltaTime, actpre};
+    TotaliGrafico tot;
+    const QImage img = disegnaGiornata(periodi, condizioniGiorno(driver_id, giorno), &riporto, &tot);
+    deltaTime = riporto.deltaTime;
+    actpre = riporto.actpre;
+    tot_rip = tot.riposo;
+    tot_disp = tot.disp;
+    tot_lav = tot.lavoro;
+    tot_gui = tot.guida;
+    jpegStream.clear();
+    QBuffer buf(&jpegStream);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return true;
+}
+
+bool GraficoAttivita::graficoAttivita(AnalysisEngine &engine, const GraficoAttivitaInput &in, bool &evtTermina,
+                                      ReportEngine &rep, QString *failure)
+{
+    const auto fail = [&](const QString &why) {
+        if (failure)
+            *failure = why;
+        evtTermina = true;
+        return false;
+    };
+    WaitCursor wait;
+    engine.ResetRapportoLavoro();
+    evtTermina = !engine.ElaboraViolazioniDriver(in.drvId, in.dal, in.al, in.lastDown, false, false);
+    if (evtTermina)
+        return fail(engine.failure());
+
+    const TDateTime downLocal = in.lastDown.seconds() > 0 ? dm->LocalDateTimeFromUTCDateTime(in.lastDown) : TDateTime();
+    const TDateTime fine = limiteFine(in.al, downLocal);
+    const TDateTime inizio = in.dal.seconds() > 0 ? in.dal.date() : TDateTime();
+    QString driver;
+    try {
+        const std::vector<PeriodoGrafico> ds = periodiTestAct(inizio, fine);
+        mtAttivitaD.clear();
+        deltaTime = 0;
+        actpre = -1;
+        for (size_t pos = 0; pos < ds.size();) {
+            const TDateTime giorno = ds[pos].inizio.date();
+            creaGrafico(ds, pos, in.drvId, giorno);
+            mtAttivitaD.append({giorno, jpegStream, tot_rip, tot_disp, tot_lav, tot_gui});
+        }
+        jpegStream.clear();
+        driver = dm->getDriverName(in.drvId);
+    } catch (const DbError &e) {
+        return fail(e.message());
+    }
+
+    rep.clearVariables();
+    rep.setVariable(QStringLiteral("CARDID"), in.cardId);
+    rep.setVariable(QStringLiteral("DRIVER"), driver);
+    rep.setVariable(QStringLiteral("SCCARD"), in.cardExpire.seconds() > 0 ? FieldValue(in.cardExpire.date()) : FieldValue());
+    rep.setVariable(QStringLiteral("DAL"), periodo(in.dal));
+    rep.setVariable(QStringLiteral("AL"), periodo(in.al));
+    rep.clearDatasets();
+    rep.setDataset(ReportDatasets::GraficoAttivita, mtAttivitaD);
+    if (!rep.loadTemplate(QStringLiteral("GraficoAttivita"))) // the engine has named the file
+        return false;
+    return rep.prepareReport(in.reset);
+}
