@@ -11,8 +11,6 @@ int ReportDataset::fieldIndex(const QString &name) const
     return -1;
 }
 
-namespace {
-
 MemTable::Type typeOfColumn(Statement::Kind kind)
 {
     switch (kind) {
@@ -41,8 +39,6 @@ FieldValue columnValue(const Statement &q, int c, MemTable::Type type)
     default: return q.asText(c);
     }
 }
-
-} // namespace
 
 MemTable readQuery(Statement &query, const QString &name)
 {

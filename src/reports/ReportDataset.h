@@ -2,13 +2,13 @@
 // What a report reads: a read-only cursor over rows of named fields. In-memory tables, archive
 // queries and the speed chart's array all stand behind it.
 
+#include "archive/db/Statement.h"
 #include "core/MemTable.h"
 
 #include <QString>
 #include <memory>
 #include <vector>
 
-class Statement;
 
 class ReportDataset {
 public:
@@ -63,6 +63,9 @@ private:
 
 // Reads a query's rows into a table: the fields follow the columns.
 MemTable readQuery(Statement &query, const QString &name);
+// The field type a column of that kind is read into, and the value of a column of the current row.
+MemTable::Type typeOfColumn(Statement::Kind kind);
+FieldValue columnValue(const Statement &q, int column, MemTable::Type type);
 
 // The speed chart's array ("frxUChart"): one value per position, position 0 at start and
 // each position unitSeconds later (60 for a chart of minutes, 1 for one of seconds).
