@@ -145,7 +145,7 @@ ImportRun ImportCommands::runAndSummarise(const QStringList &files)
 ImportRun ImportCommands::runAndSummarise(const ImportList &list)
 {
     const QStringList &files = list.paths;
-    const FileImporter importer = [&](const QString &path, int cnt, int total, bool show, bool &termina) {
+    const FileImporter importOne = [&](const QString &path, int cnt, int total, bool show, bool &termina) {
         const auto failed = list.failed.constFind(path);
         if (failed == list.failed.cend())
             return m_importer(path, cnt, total, show, termina);
@@ -154,6 +154,12 @@ ImportRun ImportCommands::runAndSummarise(const ImportList &list)
         o.reason = *failed;
         if (show) // alone, so no summary follows
             userInteraction().warning(QStringLiteral("%1: %2").arg(storableFileName(path), o.reason));
+        return o;
+    };
+    const FileImporter importer = [&](const QString &path, int cnt, int total, bool show, bool &termina) {
+        const FileOutcome o = importOne(path, cnt, total, show, termina);
+        if (m_fileDone)
+            m_fileDone(list.failed.contains(path) ? path : recordedNameOf(path), o);
         return o;
     };
     ImportRun run = runImportFrame(files, importer);

@@ -43,8 +43,13 @@ public:
     // Command line: files, archives and folders mixed, each by its own rule.
     ImportRun importPaths(const QStringList &paths);
 
+    // Told of each file as soon as it is done, under the name it is recorded and shown under.
+    using FileDone = std::function<void(const QString &name, const FileOutcome &outcome)>;
+    void setFileDone(FileDone fileDone) { m_fileDone = std::move(fileDone); }
+
 private:
     ImportRun runAndSummarise(const QStringList &files);
     ImportRun runAndSummarise(const ImportList &list);
     FileImporter m_importer;
+    FileDone m_fileDone;
 };

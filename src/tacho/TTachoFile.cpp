@@ -102,14 +102,23 @@ constexpr int TDriverCardFile::*BlockCounters[] = {
     &TDriverCardFile::ef_Company_Activity_Data};
 
 constexpr size_t Gen1SignatureSize = 128;
+constexpr uint8_t Gen2SignatureAppendix = 0x03;
 
-// The generation of a signature block is told by its length, not by its appendix.
-void keepSignature(TTachoFile &f, int id, Bytes block)
+// A signature block's appendix tells its generation: 03 the second, whose signatures of the
+// larger curves are 128 (brainpoolP512r1) or 132 bytes (NIST P-521) long. Under appendix 01
+// only a block of 128 bytes can be a first-generation RSA signature; one of any other length
+// is kept as a second-generation signature, as it always was.
+bool isGen1Signature(uint8_t appendix, size_t size)
+{
+    return appendix != Gen2SignatureAppendix && size == Gen1SignatureSize;
+}
+
+void keepSignature(TTachoFile &f, int id, uint8_t appendix, Bytes block)
 {
     for (const TCardSignatureSlot &slot : CardSignatureSlots) {
         if (slot.id != id)
             continue;
-        if (block.size() == Gen1SignatureSize) {
+        if (isGen1Signature(appendix, block.size())) {
             TDriversSignature &s = f.*slot.gen1;
             s.fileId = id;
             std::copy(block.begin(), block.end(), s.buf);
@@ -135,8 +144,9 @@ void makeEF(bool secondGeneration, std::unique_ptr<G1> &gen1, std::unique_ptr<G2
         gen1 = std::make_unique<G1>(block, args...);
 }
 
-void decodeBlock(TTachoFile &f, int id, bool gen2, Bytes block, CardLayout &layout)
+void decodeBlock(TTachoFile &f, int id, uint8_t appendix, Bytes block, CardLayout &layout)
 {
+    const bool gen2 = appendix == 0x02;
     TDriverCardFile &n = f.driverCardFileRec;
     switch (id) {
     case EF_ICC_FID:
@@ -232,7 +242,7 @@ void decodeBlock(TTachoFile &f, int id, bool gen2, Bytes block, CardLayout &layo
         ++n.ef_Company_Activity_Data;
         break;
     default:
-        keepSignature(f, id, block); // signatures of the signed EFs; anything else is skipped
+        keepSignature(f, id, appendix, block); // signatures of the signed EFs; anything else is skipped
         break;
     }
 }
@@ -263,7 +273,7 @@ bool TTachoFile::DriversParse(Bytes data)
                 parseError = 1;
                 break;
             }
-            decodeBlock(*this, id, tag[2] == 0x02, in.take(length), layout);
+            decodeBlock(*this, id, tag[2], in.take(length), layout);
         }
     } catch (const std::exception &) {
         parseError = 1;

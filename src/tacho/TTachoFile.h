@@ -64,11 +64,12 @@ struct TDriversSignature {
     uint8_t buf[128] = {};
 };
 
-// Second-generation signature of a signed card EF.
+// Second-generation signature of a signed card EF. buf holds the longest plain ECDSA
+// signature of the card curves whole: 132 bytes on NIST P-521.
 struct TDriversSignature2 {
     uint32_t ssize = 0;
     int fileId = 0;
-    uint8_t buf[128] = {};
+    uint8_t buf[132] = {};
 };
 
 struct TDriverCardFile {

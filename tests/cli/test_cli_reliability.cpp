@@ -151,6 +151,32 @@ TEST_F(Installation, sigtermStopsTheImportRollsBackTheFileAndPrintsTheSummary)
     EXPECT_EQ(backupEntries().filter(QStringLiteral(".DDD")).size(), total);
 }
 
+// ---- each file's line as soon as the file is done -------------------------------------
+
+TEST_F(Installation, eachResultLineIsOutBeforeTheNextFileIsDone)
+{
+    // Standard output is a pipe here. The third file kills the program before its commit: the
+    // lines of the two files done before it must already be out.
+    const QString stored = card(QStringLiteral("C_20240315_0812.DDD"), 1);
+    const ProgramRun first = run({QStringLiteral("import"), stored});
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    QByteArray truncated;
+    smallcard::put16(truncated, 0x0002); // a card download whose first block runs past the end
+    smallcard::put8(truncated, 0x00);
+    smallcard::put16(truncated, 0x4000);
+    truncated.append(10, '\x11');
+    const QString invalid = smallcard::write(files + QStringLiteral("/C_truncated.DDD"), truncated);
+    const QString killer = card(QStringLiteral("C_20240316_0812.DDD"), 2);
+
+    const ProgramRun killed = run({QStringLiteral("import"), stored, invalid, killer},
+                                  {QStringLiteral("CRONARCA_FAULT_POINT=storage-before-commit")});
+    ASSERT_TRUE(killed.crashed) << killed.out.toStdString() << killed.err.toStdString();
+    const QStringList l = lines(killed.out);
+    ASSERT_EQ(l.size(), 2) << killed.out.toStdString();
+    EXPECT_TRUE(l[0].startsWith(QStringLiteral("100\t"))) << l[0].toStdString();
+    EXPECT_TRUE(l[1].startsWith(QStringLiteral("200\t"))) << l[1].toStdString();
+}
+
 // ---- things that are not regular files --------------------------------------------
 
 TEST_F(Installation, devicesAndFifosAreRefusedBeforeAnythingIsRead)

@@ -502,6 +502,16 @@ TEST_F(VuStorage, secondGenerationPositions)
     EXPECT_EQ(db().count(QStringLiteral("VEHICLE_SPEED")), 3);
 }
 
+TEST_F(VuStorage, identificationOfTheVersion2UnitsKeepsItsLongApprovalNumber)
+{
+    auto f = load(cat({overview2(), technical2(0x35, 1, 252, true, kIdentificationV2Size)}));
+    ASSERT_TRUE(f->UpdateVehicleDB(TDateTime(), TACHO_SUCCESSFULL)) << f->failureReason.toStdString();
+    EXPECT_EQ(row(QStringLiteral("SELECT VRN, PARTNUMBER, SERIALNUMBER, SOFTWARE_VERSION, MANUFACTURINGDATE, "
+                                 "APPRUVALNUMBER, GENERATION, ABILITY FROM VEHICLE_IDENTIFICATION")),
+              QStringLiteral("FR-123-AB|PN-0001|4242|0104|%1|%2|0|0")
+                  .arg(iso(kDay - 86400 * 500), QLatin1String(kLongApprovalNumber)));
+}
+
 TEST_F(VuStorage, progressNamesEachStep)
 {
     RecordingProgressSink sink;

@@ -4,7 +4,7 @@ using namespace VuRecord;
 
 namespace {
 
-void readIdentification(TVuTechnicalData &t, ByteReader &r)
+void readIdentification(TVuTechnicalData &t, ByteReader &r, size_t approvalSize)
 {
     t.vuManufacturerName = name(r);
     t.vuManufacturerAddress = address(r);
@@ -18,7 +18,7 @@ void readIdentification(TVuTechnicalData &t, ByteReader &r)
     r.copyTo(t.vuSoftwareVersion);
     t.vuSoftInstallationDate = r.u32();
     t.vuManufacturingDate = r.u32();
-    r.copyTo(t.vuApprovalNumber);
+    r.copyTo(t.vuApprovalNumber, approvalSize);
 }
 
 } // namespace
@@ -26,15 +26,21 @@ void readIdentification(TVuTechnicalData &t, ByteReader &r)
 void TVuTechnicalData::UpdateVuIdentificationData(Bytes p)
 {
     ByteReader r(p);
-    readIdentification(*this, r);
+    readIdentification(*this, r, VuSize::ApprovalNumber1);
 }
 
 void TVuTechnicalData::UpdateVuIdentificationData2(Bytes p)
 {
     ByteReader r(p);
-    readIdentification(*this, r);
-    vuGeneration = r.u8();
-    vuAbility = r.u8() & 0x01;
+    // The record's size tells its layout: the 124 bytes of the version 2 units hold a 16-byte
+    // approval number and end with it; the 118 of the earlier ones an 8-byte number followed by
+    // the generation and the abilities, which are read wherever the record holds them.
+    const bool longApproval = p.size() >= VuSize::Identification2_2;
+    readIdentification(*this, r, longApproval ? VuSize::ApprovalNumber2_2 : VuSize::ApprovalNumber1);
+    if (r.remaining() >= 2) {
+        vuGeneration = r.u8();
+        vuAbility = r.u8() & 0x01;
+    }
 }
 
 void TVuTechnicalData::UpdateVuCalibrationData(Bytes p, int count)

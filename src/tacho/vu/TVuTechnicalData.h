@@ -12,9 +12,9 @@ public:
     uint8_t vuSoftwareVersion[4] = {};
     uint32_t vuSoftInstallationDate = 0;
     uint32_t vuManufacturingDate = 0;
-    uint8_t vuApprovalNumber[8] = {};
-    uint8_t vuGeneration = 0; // second generation only
-    uint8_t vuAbility = 0;    // second generation only (bit 0)
+    uint8_t vuApprovalNumber[16] = {}; // 8 bytes before the version 2 units, the rest zero
+    uint8_t vuGeneration = 0; // second generation only, when the record holds it
+    uint8_t vuAbility = 0;    // second generation only (bit 0), likewise
     std::vector<TVuCalibrationRecord> vuCalibrations;
     int noOfVuCalibrationRecords = 0;
 

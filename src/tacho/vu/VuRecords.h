@@ -165,6 +165,10 @@ constexpr size_t OverSpeedingEvent1 = 31, OverSpeedingEvent2 = 32;
 constexpr size_t TimeAdjustment1 = 98, TimeAdjustment2 = 99;
 constexpr size_t DetailedSpeedBlock = 64;
 constexpr size_t Identification1 = 116, Identification2 = 118;
+// From this size on a VU identification carries the 16-byte approval number of the version 2
+// units (124 bytes: nothing after it); shorter ones carry the 8-byte number.
+constexpr size_t Identification2_2 = 124;
+constexpr size_t ApprovalNumber1 = 8, ApprovalNumber2_2 = 16;
 constexpr size_t Calibration1 = 167, Calibration2 = 168; // the longer second-generation records are read that far
 constexpr size_t SensorPaired1 = 20;
 constexpr size_t Certificate1 = 194, MaxCertificate = 341;

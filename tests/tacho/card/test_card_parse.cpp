@@ -152,7 +152,7 @@ TEST(CardFraming, countersCountBothGenerationsAndLaterBlocksReplaceEarlierOnes)
     EXPECT_FALSE(f.EF_Current_Usage2);
 }
 
-TEST(CardSignatures, theGenerationOfASignatureIsToldByItsLength)
+TEST(CardSignatures, theAppendixTellsTheGenerationOfASignatureAndTheLengthOnlyUnderAppendix01)
 {
     auto sig = [](size_t n) {
         Writer w;
@@ -162,18 +162,29 @@ TEST(CardSignatures, theGenerationOfASignatureIsToldByItsLength)
     };
     const std::vector<uint8_t> bytes = CardFile()
                                            .block(0x0002, 0, icc())
-                                           .block(0x0520, 3, sig(128)) // gen1 record despite appendix 03
-                                           .block(0x0501, 1, sig(64))  // gen2 record despite appendix 01
-                                           .block(0x0504, 3, sig(200)) // longer than kept: first 128 bytes
+                                           .block(0x0520, 3, sig(128)) // brainpoolP512r1: second generation
+                                           .block(0x0505, 3, sig(132)) // NIST P-521: kept whole
+                                           .block(0x0502, 1, sig(128)) // first-generation RSA signature
+                                           .block(0x0501, 1, sig(64))  // not an RSA signature: second generation
+                                           .block(0x0504, 3, sig(200)) // longer than kept: its first 132 bytes
                                            .block(0x0002, 1, sig(128)) // EF_ICC is not signed: skipped
                                            .block(0x0509, 1, sig(128)) // workshop card download: skipped
                                            .bytes();
     TTachoFile f;
     ASSERT_TRUE(parse(f, bytes));
-    EXPECT_EQ(f.EF_Identification_Signature.fileId, EF_IDENTIFICATION_SIGN_FID);
-    EXPECT_EQ(f.EF_Identification_Signature.buf[0], 1);
-    EXPECT_EQ(f.EF_Identification_Signature.buf[127], 128);
-    EXPECT_EQ(f.EF_Identification_Signature2.fileId, 0);
+    EXPECT_EQ(f.EF_Identification_Signature.fileId, -1);
+    EXPECT_EQ(f.EF_Identification_Signature2.fileId, EF_IDENTIFICATION_SIGN_FID);
+    EXPECT_EQ(f.EF_Identification_Signature2.ssize, 128u);
+    EXPECT_EQ(f.EF_Identification_Signature2.buf[127], 128);
+
+    EXPECT_EQ(f.EF_Vehicles_Used_Signature.fileId, -1);
+    EXPECT_EQ(f.EF_Vehicles_Used_Signature2.ssize, 132u);
+    EXPECT_EQ(f.EF_Vehicles_Used_Signature2.buf[131], 132);
+
+    EXPECT_EQ(f.EF_Events_Data_Signature.fileId, EF_EVENTS_DATA_SIGN_FID);
+    EXPECT_EQ(f.EF_Events_Data_Signature.buf[0], 1);
+    EXPECT_EQ(f.EF_Events_Data_Signature.buf[127], 128);
+    EXPECT_EQ(f.EF_Events_Data_Signature2.fileId, 0);
 
     EXPECT_EQ(f.EF_Application_Identification_Signature.fileId, -1);
     EXPECT_EQ(f.EF_Application_Identification_Signature2.fileId, EF_APPLICATION_IDENTIFICATION_SIGN_FID);
@@ -182,8 +193,8 @@ TEST(CardSignatures, theGenerationOfASignatureIsToldByItsLength)
     EXPECT_EQ(f.EF_Application_Identification_Signature2.buf[64], 0);
 
     EXPECT_EQ(f.EF_Driver_Activity_Data_Signature2.ssize, 200u);
-    EXPECT_EQ(f.EF_Driver_Activity_Data_Signature2.buf[127], 128);
-    for (const TDriversSignature *s : {&f.EF_Events_Data_Signature, &f.EF_Card_Download_Signature, &f.EF_Places_Signature})
+    EXPECT_EQ(f.EF_Driver_Activity_Data_Signature2.buf[131], 132);
+    for (const TDriversSignature *s : {&f.EF_Card_Download_Signature, &f.EF_Places_Signature})
         EXPECT_EQ(s->fileId, -1);
 }
 

@@ -322,12 +322,15 @@ TEST_F(SignFiles, gen2CardChecksBothApplicationsAlongTheirOwnChains)
         EXPECT_EQ(answer(c.file), c.expected) << c.what;
 }
 
-TEST_F(SignFiles, gen2CardSignaturesOf64And96BytesVerify)
+TEST_F(SignFiles, gen2CardSignaturesOfEveryCurveSizeVerify)
 {
+    // The 128-byte signatures of brainpoolP512r1 have the size of a first-generation one: the
+    // appendix of their blocks says which generation they are.
     struct Case {
         const char *deviceCurve;
         size_t signatureSize;
-    } cases[] = {{"brainpoolP256r1", 64}, {"brainpoolP384r1", 96}, {"secp384r1", 96}};
+    } cases[] = {{"brainpoolP256r1", 64}, {"brainpoolP384r1", 96}, {"secp384r1", 96},
+                 {"brainpoolP512r1", 128}, {"secp521r1", 132}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.deviceCurve);
         const Gen2Chain chain("brainpoolP256r1", c.deviceCurve, 0x51);
@@ -448,14 +451,22 @@ TEST_F(SignFiles, gen2VuIntactPassesAndEachFaultFails)
         EXPECT_EQ(answer(c.file), 1) << c.what;
 }
 
-TEST_F(SignFiles, gen2VuSignaturesOf96BytesVerify)
+TEST_F(SignFiles, gen2VuSignaturesOfTheLargerCurvesVerify)
 {
-    const Gen2Chain chain("brainpoolP384r1", "brainpoolP384r1", 0x71);
-    folder.writeRootCertificate(QStringLiteral("root71.bin"), chain.rootCertificate);
-    const VuBuild vu = makeGen2VuDownload(chain);
-    auto f = decoded(vu.bytes);
-    EXPECT_EQ(f->VuOverview->ssize, 96);
-    EXPECT_EQ(f->VehiclesSignatureCheck(f->genType, false), 0);
+    struct Case {
+        const char *curve;
+        int signatureSize;
+    } cases[] = {{"brainpoolP384r1", 96}, {"brainpoolP512r1", 128}, {"secp521r1", 132}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.curve);
+        const Gen2Chain chain(c.curve, c.curve, 0x71);
+        folder.writeRootCertificate(QStringLiteral("root71.bin"), chain.rootCertificate);
+        const VuBuild vu = makeGen2VuDownload(chain);
+        auto f = decoded(vu.bytes);
+        EXPECT_EQ(f->VuOverview->ssize, c.signatureSize);
+        EXPECT_EQ(f->VehiclesSignatureCheck(f->genType, false), 0);
+        EXPECT_EQ(answer(flippedAt(vu.bytes, vu.transfers[4] + 10)), 1);
+    }
 }
 
 // ---- file hash and certificate form ----------------------------------------------------

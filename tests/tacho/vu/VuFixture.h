@@ -195,11 +195,20 @@ inline Buf detailedSpeed1(int blocks = 2)
     return v.signature1().b;
 }
 
-inline Buf identification(int gen)
+// VuIdentification: 116 bytes (gen 1), 118 (gen 2: generation and abilities after the approval
+// number); the version 2 units' 124 bytes hold a 16-byte approval number and end with it.
+constexpr size_t kIdentificationV2Size = 124;
+inline const char *const kLongApprovalNumber = "e1*2016/799*0042";
+
+inline Buf identification(int gen, size_t size = 0)
 {
+    const bool longApproval = size == kIdentificationV2Size;
     VuBuf v;
     v.name("Costruttore").name("Strada 5").text("PN-0001", 16).u32(4242).u8(0x03).u8(0x19).u8(6).u8(0xA1);
-    v.text("0104", 4).u32(kDay - 86400 * 400).u32(kDay - 86400 * 500).text("e1-0084", 8);
+    v.text("0104", 4).u32(kDay - 86400 * 400).u32(kDay - 86400 * 500);
+    if (longApproval)
+        return v.text(kLongApprovalNumber, 16).b;
+    v.text("e1-0084", 8);
     return gen == 2 ? v.u8(2).u8(0x03).b : v.b;
 }
 
@@ -313,10 +322,12 @@ inline Buf detailedSpeed2(int blocks = 3)
 }
 
 // trep 0x25 or 0x35; `withCardArray` false leaves out the VU card array, as some units do.
-inline Buf technical2(uint8_t trep, int calibrations, uint16_t calibrationSize, bool withCardArray = true)
+inline Buf technical2(uint8_t trep, int calibrations, uint16_t calibrationSize, bool withCardArray = true,
+                      size_t identificationSize = 118)
 {
+    const Buf ident = identification(2, identificationSize);
     VuBuf v;
-    v.bytes(tag(trep)).array(0x19, 118, 1, identification(2)).array(0x20, 28, 1, Buf(28, 0x33)).array(0x21, 28, 0, {});
+    v.bytes(tag(trep)).array(0x19, uint16_t(ident.size()), 1, ident).array(0x20, 28, 1, Buf(28, 0x33)).array(0x21, 28, 0, {});
     v.array(0x0C, calibrationSize, uint16_t(calibrations), repeat(calibration(2, calibrationSize), calibrations));
     if (withCardArray)
         v.array(0x0E, 30, 1, Buf(30, 0x44));

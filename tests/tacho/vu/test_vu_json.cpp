@@ -115,6 +115,25 @@ TEST(VuJson, zeroTimesAreNullAndSecondGenerationFieldsAppear)
     EXPECT_FALSE(o.contains(QLatin1String("VuEventFault")));
 }
 
+TEST(VuJson, identificationOfEachSizeShowsItsOwnFields)
+{
+    struct Case {
+        const char *name;
+        size_t size;
+        const char *approval;
+        int generation, ability;
+    } cases[] = {{"118 bytes", 118, "e1-0084", 2, 1}, {"124 bytes", kIdentificationV2Size, kLongApprovalNumber, 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject tech = decode(cat({overview2(), technical2(0x35, 1, 252, true, c.size)}))[u"VuTechnicalData"].toObject();
+        EXPECT_EQ(text(tech[u"vuApprovalNumber"]), QLatin1String(c.approval));
+        EXPECT_EQ(tech[u"vuGeneration"].toInt(), c.generation);
+        EXPECT_EQ(tech[u"vuAbility"].toInt(), c.ability);
+        EXPECT_EQ(text(tech[u"vuSoftwareVersion"]), QStringLiteral("0104"));
+        EXPECT_EQ(tech[u"noOfVuCalibrationRecords"].toInt(), 1);
+    }
+}
+
 TEST(VuJson, invalidDownloadReportsItsErrorAndWhatWasDecoded)
 {
     const QJsonObject o = decode(cat({overview1(), activities1(kDay, 1), {0x76, 0x34}}));

@@ -301,9 +301,14 @@ TEST(VuParse, technicalDataOfEveryGeneration)
         Buf transfer;
         int calibrations;
         uint8_t generation;
+        const char *approval;
     };
-    for (const Case &c : {Case{"gen1", technical1(2), 2, 0}, Case{"0x25 of 222", technical2(0x25, 3, 222), 3, 2},
-                          Case{"0x35 of 252", technical2(0x35, 1, 252), 1, 2}}) {
+    for (const Case &c : {Case{"gen1", technical1(2), 2, 0, "e1-0084"},
+                          Case{"0x25 of 222", technical2(0x25, 3, 222), 3, 2, "e1-0084"},
+                          Case{"0x35 of 252", technical2(0x35, 1, 252), 1, 2, "e1-0084"},
+                          // the version 2 units' identification: a 16-byte approval number, no generation
+                          Case{"0x35, identification of 124", technical2(0x35, 1, 252, true, kIdentificationV2Size), 1,
+                               0, kLongApprovalNumber}}) {
         SCOPED_TRACE(c.name);
         TTachoFile f;
         ASSERT_TRUE(f.VehiclesParse(cat({overview1(), c.transfer})));
@@ -313,6 +318,7 @@ TEST(VuParse, technicalDataOfEveryGeneration)
         EXPECT_EQ(t.vuSerialNumber.equipmentType, VEHICLE_UNIT);
         EXPECT_EQ(t.vuSerialNumber.manufacturerCode, 0xA1);
         EXPECT_EQ(t.vuManufacturingDate, kDay - 86400 * 500);
+        EXPECT_EQ(trimControl(ansiToUnicode(Bytes(t.vuApprovalNumber))), QLatin1String(c.approval));
         EXPECT_EQ(t.vuGeneration, c.generation);
         EXPECT_EQ(t.vuAbility, c.generation ? 1 : 0); // bit 0 of 0x03
         ASSERT_EQ(t.noOfVuCalibrationRecords, c.calibrations);

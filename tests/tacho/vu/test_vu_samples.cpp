@@ -1,6 +1,7 @@
 // The anonymised sample downloads against the values another decoder found in them
 // (golden/anon_vu_*/, one JSON file per transfer).
 
+#include "core/Codec.h"
 #include "tacho/TTachoFile.h"
 #include "TestSupport.h"
 #include "tacho/vu/VuObjects.h"
@@ -181,6 +182,8 @@ TEST_P(VuSample, decodesWithTheGoldenCountsAndValues)
     EXPECT_EQ(iso(t.vuSoftInstallationDate),
               gt[u"vuIdentification"][u"softwareIdentification"][u"softwareInstallationDate"].toString());
     EXPECT_EQ(t.vuSerialNumber.manufacturerCode, gt[u"vuIdentification"][u"serialNumber"][u"manufacturerCode"].toInt());
+    EXPECT_EQ(trimControl(ansiToUnicode(Bytes(t.vuApprovalNumber))),
+              gt[u"vuIdentification"][u"approvalNumber"][u"value"].toString().trimmed());
     const QJsonArray cal = gt[u"calibrationRecords"].toArray();
     ASSERT_EQ(t.noOfVuCalibrationRecords, int(cal.size()));
     for (int i = 0; i < cal.size(); ++i) {
