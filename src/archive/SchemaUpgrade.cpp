@@ -440,10 +440,13 @@ QString failureText()
 bool startDataModule(Tdm &data, const QString &archive)
 {
     const QString name = archive.isEmpty() ? defaultArchivePath() : archive;
+    bool created = false;
     try {
         // A first start without an archive gets a new one, which has the current layout.
-        if (!Database::isServerName(name) && !QFileInfo::exists(name))
+        if (!Database::isServerName(name) && !QFileInfo::exists(name)) {
             ArchiveCreator::create(name);
+            created = true;
+        }
         data.openArchive(name);
     } catch (const DbError &e) {
         userInteraction().warning(Tdm::connectionErrorText() + QStringLiteral("\n\n") + e.message());
@@ -458,11 +461,7 @@ bool startDataModule(Tdm &data, const QString &archive)
         return false;
     }
     data.LoadSettings();
-    if (!data.hasUsers() && !data.askAdminAccount()) {
-        data.DataModuleDestroy();
-        return false;
-    }
-    return true;
+    return data.ensureAdministrator(created);
 }
 
 } // namespace SchemaUpgrade

@@ -30,7 +30,8 @@ struct TUser {
     QString RagSoc = QStringLiteral("Nome Azienda");
     QString Indirizzo = QStringLiteral("Indirizzo azienda");
     QString Citta = QStringLiteral("CAP - Città (PR)");
-    TDateTime LastUpdate;
+    TDateTime LastUpdate;       // the last update check the server answered
+    TDateTime LastUpdateFailed; // the last day a check got no answer: no question again that day
 };
 
 extern TUser ActiveUser;

@@ -36,7 +36,7 @@ const SettingDef settings[] = {
     {"NF_VEICOLO", &TUser::FFileVeicolo},   {"ORALEGALE", &TUser::oraLegaleAbilitata},
     {"REPORTFOOTER", &TUser::ReportFooter}, {"RAGSOC", &TUser::RagSoc},
     {"INDIRIZZO", &TUser::Indirizzo},       {"CITTA", &TUser::Citta},
-    {"LASTUPDATE", &TUser::LastUpdate},
+    {"LASTUPDATE", &TUser::LastUpdate},     {"LASTUPDATEFAILED", &TUser::LastUpdateFailed},
 };
 
 // Tables holding a driver's rows, emptied (by DRIVERS_ID) before the driver itself.
@@ -106,21 +106,20 @@ bool Tdm::DataModuleCreate(const QString &archive)
     DataModuleDestroy();
     const QString name = archive.isEmpty() ? defaultArchivePath() : archive;
     fb_embedded = !Database::isServerName(name);
+    bool created = false;
     try {
         // A first start without an archive gets a new, empty one.
-        if (fb_embedded && !QFileInfo::exists(name))
+        if (fb_embedded && !QFileInfo::exists(name)) {
             ArchiveCreator::create(name);
+            created = true;
+        }
         openArchive(name);
     } catch (const DbError &e) {
         userInteraction().warning(connectionErrorText() + QStringLiteral("\n\n") + e.message());
         return false;
     }
     LoadSettings();
-    if (!hasUsers() && !askAdminAccount()) {
-        DataModuleDestroy();
-        return false;
-    }
-    return true;
+    return ensureAdministrator(created);
 }
 
 void Tdm::openArchive(const QString &name)
@@ -360,6 +359,23 @@ bool Tdm::askAdminAccount()
             continue;
         }
         return createAdminAccount(*pw);
+    }
+    return false;
+}
+
+bool Tdm::ensureAdministrator(bool archiveCreatedNow)
+{
+    if (hasUsers() || askAdminAccount())
+        return true;
+    if (!archiveCreatedNow) {
+        DataModuleDestroy();
+        return false;
+    }
+    m_settingsLoaded = false; // nothing to write back into an archive that goes
+    try {
+        m_db.drop();
+    } catch (const DbError &) {
+        // Left as it is: without users, the next start asks for the administrator again.
     }
     return false;
 }
@@ -720,7 +736,8 @@ bool Tdm::CheckUniqueIndex(DbRecord &dataset, bool show)
         if (show) {
             if (e.isDuplicateKey()) {
                 userInteraction().information(
-                    QStringLiteral("Impossibile salvare le modifiche.\nCodice-Elemento già presente in archivio."));
+                    QStringLiteral("Impossibile salvare le modifiche.\nCodice-Elemento già presente in archivio."),
+                    QStringLiteral("Informazioni"));
             } else if (e.code() != 0) {
                 const QLocale it(QLocale::Italian, QLocale::Italy);
                 userInteraction().warning(QStringLiteral("EIBInterBaseError") + it.toString(qlonglong(e.code())) + u' ' +

@@ -74,6 +74,10 @@ public:
     bool createAdminAccount(const QString &password);
     // Asks for the password through userInteraction() and creates the account.
     bool askAdminAccount();
+    // An archive without users gets its first administrator (askAdminAccount). When that is
+    // cancelled the start ends: an archive this start created is removed again, so that none
+    // without users is left behind and the next start asks again; an older one is only closed.
+    bool ensureAdministrator(bool archiveCreatedNow);
 
     TDateTime LocalDateTimeFromUTCDateTime(TDateTime utc) const;
     // Minutes of [inizio, fine] by day and by night, night running from NOTTE_INIZ to NOTTE_FINE.

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "core/AppPaths.h"
+#include "core/FileAccess.h"
 #include "cli/CliCommandsList.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,14 @@ void printLine(FILE *f, const QString &text)
     fputs(text.toUtf8().constData(), f);
     fputc('\n', f);
     fflush(f);
+}
+
+QStringList commandLineArguments(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << fileNameFromBytes(QByteArray(argv[i]));
+    return args;
 }
 
 QString usageText()
@@ -127,6 +136,11 @@ int runCommand(CliParse &p)
         return p.exitCode;
     if (!p.command)
         return ExitUsage;
+    if (!p.command->run) { // a painting command reached the headless executable on its own
+        printLine(p.context.err, QStringLiteral("cronarca: the command %1 needs cronarca-desktop beside this program")
+                                     .arg(QLatin1String(p.command->name)));
+        return ExitFailed;
+    }
     if (!p.context.workdir.isEmpty())
         setWorkdir(p.context.workdir);
     try {

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the program: `cronarca COMMAND [options]`. Without a command the
-// desktop program starts (main.cpp); everything here runs headless.
+// desktop program starts. Two executables share it: `cronarca` loads only what the headless
+// commands use and hands the desktop, and commands that paint, to `cronarca-desktop` beside it.
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,8 @@ struct CliCommand {
     const char *name;
     const char *synopsis; // "decode FILE"
     const char *summary;  // one line for --help
-    CliFunction run;
+    CliFunction run;      // nullptr for a command that paints (resolved by paintingCommand())
+    bool paints = false;  // needs the GUI library (fonts, pages): runs in cronarca-desktop
 };
 
 constexpr int ExitOk = 0;
@@ -37,10 +39,16 @@ struct CliParse {
     CliContext context;
 };
 
+// The arguments of main() without the program name; file names are kept whatever their bytes.
+QStringList commandLineArguments(int argc, char **argv);
 // Parses argv (without the program name): global options, then the command and its arguments.
 CliParse parseCommandLine(const QStringList &arguments, FILE *out = stdout, FILE *err = stderr);
 // Runs a parsed command; applies --workdir. Returns the exit status.
 int runCommand(CliParse &parse);
+// The function of a command that paints; defined with those commands, linked only into the
+// desktop executable. nullptr for an unknown name.
+CliFunction paintingCommand(const char *name);
+
 // Usage text for --help.
 QString usageText();
 

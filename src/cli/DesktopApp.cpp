@@ -4,6 +4,7 @@
 #include "core/Codec.h"
 #include "core/Progress.h"
 #include "archive/SchemaUpgrade.h"
+#include "desktop/DesktopApplication.h"
 #include "desktop/TdlgProgress.h"
 #include "desktop/TSplashForm.h"
 #include "archive/Tdm.h"
@@ -50,8 +51,7 @@ struct DesktopSeams {
 int runDesktop(int &argc, char **argv, const CliContext &context)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Cronarca"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Cronarca"));
+    setUpDesktopApplication(app);
     if (!context.workdir.isEmpty())
         setWorkdir(context.workdir);
     InitApplication();

@@ -73,4 +73,14 @@ QUrl descriptorUrl(const QString &setting)
     return u;
 }
 
+bool questionDue(TDateTime today, TDateTime lastCheck, TDateTime lastFailed, bool addressConfigured)
+{
+    if (!addressConfigured)
+        return false;
+    const int64_t day = today.dayNumber();
+    if (!lastFailed.isZero() && lastFailed.dayNumber() == day)
+        return false;
+    return day - lastCheck.dayNumber() >= 7;
+}
+
 } // namespace UpdateCheck

@@ -8,6 +8,8 @@
 // Only VERSION is judged; URL is the page where the new version can be downloaded. Nothing
 // is ever downloaded or run by the program itself.
 
+#include "core/TDateTime.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -53,5 +55,10 @@ QUrl downloadPage(const Descriptor &d);
 // "https://host/") gets DescriptorPath; an address with a path is taken as it is. Invalid
 // when the setting is empty or not an http/https address.
 QUrl descriptorUrl(const QString &setting);
+
+// Whether the program offers an update check after the login: only with an update address
+// configured; when 7 days or more have passed since the last check the server answered
+// (lastCheck, zero for never); and not again on a day when a check already failed (lastFailed).
+bool questionDue(TDateTime today, TDateTime lastCheck, TDateTime lastFailed, bool addressConfigured);
 
 } // namespace UpdateCheck

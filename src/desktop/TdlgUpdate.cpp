@@ -83,15 +83,17 @@ void TdlgUpdate::showEvent(QShowEvent *e)
         QTimer::singleShot(0, this, &TdlgUpdate::bCercaClick);
 }
 
+QUrl TdlgUpdate::configuredDescriptorUrl()
+{
+    const QSettings ini(installationSettingsPath(), QSettings::IniFormat);
+    return UpdateCheck::descriptorUrl(ini.value(QLatin1String(UpdateCheck::AddressKey)).toString());
+}
+
 void TdlgUpdate::bCercaClick()
 {
     if (m_reply)
         return;
-    QUrl url = m_url;
-    if (url.isEmpty()) {
-        const QSettings ini(installationSettingsPath(), QSettings::IniFormat);
-        url = UpdateCheck::descriptorUrl(ini.value(QLatin1String(UpdateCheck::AddressKey)).toString());
-    }
+    const QUrl url = m_url.isEmpty() ? configuredDescriptorUrl() : m_url;
     if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) {
         userInteraction().warning(
             QStringLiteral("L'indirizzo del server degli aggiornamenti non è impostato o non è valido "
@@ -164,7 +166,8 @@ void TdlgUpdate::judge(const QByteArray &descriptor)
     }
     if (!UpdateCheck::isNewer(d.version)) {
         userInteraction().information(
-            QStringLiteral("Aggiornamento non necessario. Stai già usando la versione più recente di questo software."));
+            QStringLiteral("Aggiornamento non necessario. Stai già usando la versione più recente di questo software."),
+            QStringLiteral("Aggiornamento"));
         return;
     }
     const QString offer = QStringLiteral("È disponibile la versione %1 del programma (versione in uso: %2).")

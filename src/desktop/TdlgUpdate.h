@@ -27,6 +27,8 @@ public:
     // The descriptor's address; by default it comes from the installation setting
     // "Aggiornamento/Indirizzo".
     void setDescriptorUrl(const QUrl &url) { m_url = url; }
+    // The descriptor's address from the installation setting; invalid when none is configured.
+    static QUrl configuredDescriptorUrl();
     // How long the server may take to answer.
     void setTimeout(int ms) { m_timeoutMs = ms; }
     static constexpr int DefaultTimeoutMs = 8000;

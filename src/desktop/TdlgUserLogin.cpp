@@ -14,7 +14,7 @@
 TdlgUserLogin::TdlgUserLogin(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgUserLogin"));
-    setWindowTitle(QStringLiteral("Login"));
+    setWindowTitle(QStringLiteral("Login Utente"));
     setModal(true);
 
     auto *title = new QLabel(QStringLiteral("Login Utente"), this);

@@ -6,6 +6,7 @@
 #include "import/ImportCommands.h"
 #include "core/Interaction.h"
 #include "core/Clock.h"
+#include "core/UpdateCheck.h"
 #include "desktop/TSplashForm.h"
 #include "archive/TUser.h"
 #include "archive/Tdm.h"
@@ -200,17 +201,22 @@ bool TfrmMain::FormShow()
     setLoggedUser(ActiveUser.username);
 
     if (updateCheckDue() &&
-        userInteraction().question(QStringLiteral("Si vuole verificare se esistono versioni più aggiornate del software ?"))) {
-        // Only a check the server answered counts; otherwise the question returns next time.
+        userInteraction().question(QStringLiteral("Si vuole verificare se esistono versioni più aggiornate del software ?"),
+                                   QStringLiteral("Verifica aggiornamenti"))) {
+        // Only a check the server answered counts; after one that got no answer the question
+        // waits for the next day, so that an office without the server is not asked at every start.
         if (runUpdateCheck())
             ActiveUser.LastUpdate = appClock().today();
+        else
+            ActiveUser.LastUpdateFailed = appClock().today();
     }
     return true;
 }
 
 bool TfrmMain::updateCheckDue() const
 {
-    return appClock().today().dayNumber() - ActiveUser.LastUpdate.dayNumber() >= 7;
+    return UpdateCheck::questionDue(appClock().today(), ActiveUser.LastUpdate, ActiveUser.LastUpdateFailed,
+                                    TdlgUpdate::configuredDescriptorUrl().isValid());
 }
 
 bool TfrmMain::runUpdateCheck()

@@ -36,10 +36,10 @@ public:
     // The splash shown at start stays until 2000 ms after it appeared; FormShow closes it.
     void keepSplash(QWidget *splash, const QElapsedTimer &shownSince);
     // Once the window is on screen: the splash, the login, the logged-in user in the status bar
-    // and, after 7 days without one, the offer of an update check. False when the login did not
+    // and, when one is due (updateCheckDue), the offer of an update check. False when the login did not
     // succeed: the window is then closed without asking and the program ends.
     bool FormShow();
-    // True when 7 days or more have passed since the last update check.
+    // True when the update question is due (UpdateCheck::questionDue with the configured address).
     bool updateCheckDue() const;
     // Runs the update dialog; true when the update server answered.
     bool runUpdateCheck();

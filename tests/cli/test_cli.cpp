@@ -69,6 +69,20 @@ TEST(CommandLine, withoutACommandShowsTheMainWindow)
     EXPECT_TRUE(r.out.contains(QStringLiteral("window: Cronarca"))) << r.out.toStdString();
 }
 
+// The command line starts like a small tool: `cronarca` needs none of the desktop's libraries
+// (they cost more than a whole decode); the desktop and `report` run in cronarca-desktop.
+TEST(CommandLine, headlessProgramNeedsNoDesktopLibrary)
+{
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), binDir() + QStringLiteral("/cronarca")});
+    if (!readelf.waitForFinished(30000) || readelf.exitCode() != 0)
+        GTEST_SKIP() << "readelf (binutils) not available";
+    const QString needed = QString::fromUtf8(readelf.readAllStandardOutput());
+    ASSERT_TRUE(needed.contains(QStringLiteral("libQt6Core"))) << needed.toStdString();
+    for (const char *lib : {"libQt6Gui", "libQt6Widgets", "libQt6DBus", "libQt6Network", "libQt6PrintSupport"})
+        EXPECT_FALSE(needed.contains(QLatin1String(lib))) << lib;
+}
+
 TEST(CommandLine, importPrintsOneLinePerFileAndTheCounts)
 {
     SKIP_WITHOUT_SAMPLES();

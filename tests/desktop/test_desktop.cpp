@@ -13,11 +13,14 @@
 #include "archive/TUser.h"
 #include "archive/Tdm.h"
 #include "desktop/TdlgImpostazioni.h"
+#include "desktop/TdlgProgress.h"
+#include "desktop/TdlgRiepilogo.h"
 #include "desktop/TdlgUpdate.h"
 #include "desktop/TdlgUserLogin.h"
 #include "desktop/TdlgUtenti.h"
 #include "desktop/TfrmMain.h"
 #include "desktop/TfrmUtenti.h"
+#include "desktop/TurquoiseGray.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -47,6 +51,7 @@ using Kind = ScriptedInteraction::Kind;
 namespace {
 const QString AdminPassword = QStringLiteral("Prova-Admin-1");
 const QString UpdateQuestion = QStringLiteral("Si vuole verificare se esistono versioni più aggiornate del software ?");
+const QString UpdateQuestionShown = QStringLiteral("Verifica aggiornamenti | ") + UpdateQuestion + QStringLiteral(" [Sì]");
 
 // Acts on the next modal dialog of type D as soon as it is open (its exec() runs meanwhile).
 template <class D>
@@ -123,6 +128,18 @@ private:
     QTcpServer m_server;
 };
 
+// Each message and question as the user sees it: "title | text", questions with their default
+// button; an empty title is the application's.
+QStringList shown(const ScriptedInteraction &ui, Kind kind)
+{
+    QStringList r;
+    for (const auto &e : ui.log())
+        if (e.kind == kind)
+            r << (e.title.isEmpty() ? QStringLiteral("(Cronarca)") : e.title) + QStringLiteral(" | ") + e.text +
+                     (kind == Kind::Question ? (e.defaultYes ? QStringLiteral(" [Sì]") : QStringLiteral(" [No]")) : QString());
+    return r;
+}
+
 void setUpdateAddress(const QString &address)
 {
     QSettings ini(installationSettingsPath(), QSettings::IniFormat);
@@ -138,6 +155,8 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
+    void windowTitlesAreTheirOwnTexts();
+    void readmePictures();
     void loginCancelledEndsTheProgram();
     void loginRules_data();
     void loginRules();
@@ -174,7 +193,7 @@ private:
     std::unique_ptr<Tdm> m_dm;
     ScriptedInteraction m_ui;
     RecordingDesktopService m_desktop;
-    FixedClock m_clock{TDateTime::fromDateTime(2024, 5, 20, 9, 30)};
+    FixedClock m_clock{TDateTime::fromDateTime(2024, 5, 20, 9, 30)}; // set again before each test
     TUser m_settings;
 };
 
@@ -205,6 +224,7 @@ void TestDesktop::initTestCase()
 void TestDesktop::init()
 {
     ActiveUser = m_settings;
+    m_clock.set(TDateTime::fromDateTime(2024, 5, 20, 9, 30));
     m_ui = ScriptedInteraction(); // no answer left over from another test
     m_desktop.calls.clear();
     setUpdateAddress(QString());
@@ -245,6 +265,59 @@ void TestDesktop::selectUser(TfrmUtenti &w, const QString &name)
 }
 
 // ---- start-up and login ----
+
+void TestDesktop::windowTitlesAreTheirOwnTexts()
+{
+    TfrmMain main;
+    TdlgUserLogin login;
+    TfrmUtenti users;
+    TdlgUtenti user;
+    TdlgImpostazioni settings;
+    TdlgUpdate update;
+    TdlgProgress progress;
+    TdlgRiepilogo summary;
+    const QStringList titles = {main.windowTitle(),     login.windowTitle(),    users.windowTitle(),
+                                user.windowTitle(),     settings.windowTitle(), update.windowTitle(),
+                                progress.windowTitle(), summary.windowTitle()};
+    QCOMPARE(titles, (QStringList{"Cronarca", "Login Utente", "Gestione Utenti", "Scheda Utente", "Impostazioni",
+                                  "Aggiornamento automatico", "Elaborazione dati in corso ...",
+                                  "Riepilogo Importazione File..."}));
+}
+
+// CRONARCA_SCREENSHOTS=folder keeps pictures of the login and the main window for the README,
+// each under a plain title bar that shows its window title.
+void TestDesktop::readmePictures()
+{
+    const QString dir = qEnvironmentVariable("CRONARCA_SCREENSHOTS");
+    if (dir.isEmpty())
+        QSKIP("CRONARCA_SCREENSHOTS not set");
+    qApp->setStyleSheet(turquoiseGrayStyleSheet());
+    auto framed = [](QWidget &w) {
+        const QPixmap body = w.grab();
+        const int bar = 26;
+        QImage picture(body.width(), body.height() + bar, QImage::Format_RGB32);
+        QPainter p(&picture);
+        p.fillRect(0, 0, body.width(), bar, QColor(0x3b, 0x47, 0x4f));
+        QFont f = w.font();
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, body.width(), bar), Qt::AlignCenter, w.windowTitle());
+        p.drawPixmap(0, bar, body);
+        return picture;
+    };
+    TdlgUserLogin login;
+    login.show();
+    QVERIFY(framed(login).save(dir + QStringLiteral("/login.png")));
+    TfrmMain main;
+    main.resize(960, 640);
+    main.setLoggedUser(QStringLiteral("admin"));
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QTest::qWait(200); // the side bar settles its layout
+    QVERIFY(framed(main).save(dir + QStringLiteral("/main.png")));
+    qApp->setStyleSheet(QString());
+}
 
 void TestDesktop::loginCancelledEndsTheProgram()
 {
@@ -322,16 +395,20 @@ void TestDesktop::plainTextPasswordIsHashedAtTheFirstLogin()
 void TestDesktop::loggedInAdminShowsInStatusBarAndUpdateQuestionFollowsTheClock_data()
 {
     QTest::addColumn<int>("daysAgo");
+    QTest::addColumn<bool>("configured"); // an update address in the installation settings
     QTest::addColumn<bool>("asked");
-    QTest::newRow("6 days") << 6 << false;
-    QTest::newRow("7 days") << 7 << true;
-    QTest::newRow("never checked") << -1 << true;
+    QTest::newRow("6 days") << 6 << true << false;
+    QTest::newRow("7 days") << 7 << true << true;
+    QTest::newRow("never checked") << -1 << true << true;
+    QTest::newRow("never checked, no address") << -1 << false << false;
 }
 
 void TestDesktop::loggedInAdminShowsInStatusBarAndUpdateQuestionFollowsTheClock()
 {
     QFETCH(int, daysAgo);
+    QFETCH(bool, configured);
     QFETCH(bool, asked);
+    setUpdateAddress(configured ? TinyHttpServer::deadBase() : QString());
     ActiveUser.LastUpdate = daysAgo < 0 ? TDateTime() : m_clock.today().addDays(-daysAgo).addSecs(15 * 3600);
     const TDateTime before = ActiveUser.LastUpdate;
     TfrmMain w;
@@ -341,7 +418,7 @@ void TestDesktop::loggedInAdminShowsInStatusBarAndUpdateQuestionFollowsTheClock(
         m_ui.queueAnswer(false); // no check now
     QVERIFY(w.FormShow());
     QCOMPARE(w.sbPanel1->text(), QStringLiteral("Utente: admin"));
-    QCOMPARE(m_ui.texts(Kind::Question), asked ? QStringList{UpdateQuestion} : QStringList{});
+    QCOMPARE(shown(m_ui, Kind::Question), asked ? QStringList{UpdateQuestionShown} : QStringList{});
     QCOMPARE(ActiveUser.LastUpdate, before); // "No" records nothing
 
     // Closing asks first; "No" keeps the window.
@@ -351,8 +428,9 @@ void TestDesktop::loggedInAdminShowsInStatusBarAndUpdateQuestionFollowsTheClock(
     QVERIFY(w.isVisible());
     m_ui.queueAnswer(true);
     QVERIFY(w.close());
-    QCOMPARE(m_ui.texts(Kind::Question),
-             QStringList(2, QStringLiteral("Attenzione. Il programma sta per essere terminato. Si vuole continuare ?")));
+    QCOMPARE(shown(m_ui, Kind::Question),
+             QStringList(2, QStringLiteral("(Cronarca) | Attenzione. Il programma sta per essere terminato. Si vuole "
+                                           "continuare ? [Sì]")));
 }
 
 void TestDesktop::lastUpdateIsRecordedOnlyWhenTheServerAnswered_data()
@@ -370,20 +448,38 @@ void TestDesktop::lastUpdateIsRecordedOnlyWhenTheServerAnswered()
     setUpdateAddress(serverUp ? server.base() : TinyHttpServer::deadBase());
     const TDateTime old = m_clock.today().addDays(-30);
     ActiveUser.LastUpdate = old;
-    TfrmMain w;
-    w.show();
-    loginAs(QStringLiteral("admin"), AdminPassword);
-    m_ui.queueAnswer(true); // check now
-    QVERIFY(w.FormShow());
+    const TDateTime start = m_clock.nowLocal();
+    // One start of the program on the clock's day: login, and the answer to the update question.
+    auto startProgram = [this](bool answer) {
+        m_ui.clear();
+        TfrmMain w;
+        w.show();
+        loginAs(QStringLiteral("admin"), AdminPassword);
+        m_ui.queueAnswer(answer);
+        QVERIFY(w.FormShow());
+        w.setConfirmClose(false);
+    };
+    startProgram(true); // check now
+    QCOMPARE(shown(m_ui, Kind::Question), QStringList{UpdateQuestionShown});
     QCOMPARE(ActiveUser.LastUpdate, serverUp ? m_clock.today() : old);
     if (serverUp) {
         QCOMPARE(server.requests, QStringList{"GET /download/update.inf HTTP/1.1"});
-        QCOMPARE(m_ui.texts(Kind::Information),
-                 QStringList{"Aggiornamento non necessario. Stai già usando la versione più recente di questo software."});
+        QCOMPARE(shown(m_ui, Kind::Information),
+                 QStringList{"Aggiornamento | Aggiornamento non necessario. Stai già usando la versione più recente di "
+                             "questo software."});
     } else {
         QCOMPARE(m_ui.texts(Kind::Warning).size(), 1);
+        QCOMPARE(ActiveUser.LastUpdateFailed, m_clock.today());
     }
-    w.setConfirmClose(false);
+
+    // Later the same day nothing is asked, whether the check answered or failed; a failed one is
+    // offered again the next day, an answered one after a week.
+    m_clock.set(start.addSecs(4 * 3600));
+    startProgram(true);
+    QCOMPARE(m_ui.texts(Kind::Question), QStringList{});
+    m_clock.set(start.addDays(1));
+    startProgram(false);
+    QCOMPARE(m_ui.texts(Kind::Question), serverUp ? QStringList{} : QStringList{UpdateQuestion});
 }
 
 // ---- users ----
@@ -395,8 +491,8 @@ void TestDesktop::userFormRefusals_data()
     QTest::addColumn<QString>("confirm");
     QTest::addColumn<QString>("office");
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("message");
-    const QString intro = QStringLiteral("Sono state rilevate le seguenti segnalazioni:\n");
+    QTest::addColumn<QString>("message"); // "title | text"
+    const QString intro = QStringLiteral("(Cronarca) | Sono state rilevate le seguenti segnalazioni:\n");
     QTest::newRow("empty password") << "verdi" << "" << "" << "Sede" << int(Kind::Warning)
                                     << intro + "I campi password non corrispondono;";
     QTest::newRow("confirmation differs") << "verdi" << "Verdi-1" << "Verdi-2" << "Sede" << int(Kind::Warning)
@@ -405,9 +501,9 @@ void TestDesktop::userFormRefusals_data()
         << "" << "" << "" << " " << int(Kind::Warning)
         << intro + "UTENTE: campo obbligatorio;\nI campi password non corrispondono;\nUfficio: campo obbligatorio;";
     QTest::newRow("blank in name") << "a b" << "Verdi-1" << "Verdi-1" << "Sede" << int(Kind::Warning)
-                                   << "Utente non valido.\nEliminare eventuali spazi.";
+                                   << "(Cronarca) | Utente non valido.\nEliminare eventuali spazi.";
     QTest::newRow("duplicate name") << "admin" << "Verdi-1" << "Verdi-1" << "Sede" << int(Kind::Information)
-                                    << "Impossibile salvare le modifiche.\nCodice-Elemento già presente in archivio.";
+                                    << "Informazioni | Impossibile salvare le modifiche.\nCodice-Elemento già presente in archivio.";
 }
 
 void TestDesktop::userFormRefusals()
@@ -430,7 +526,7 @@ void TestDesktop::userFormRefusals()
     form.edUfficio->setText(office);
     form.bSalvaClick();
     QCOMPARE(form.result(), int(QDialog::Rejected));
-    QCOMPARE(m_ui.texts(Kind(kind)), QStringList{message});
+    QCOMPARE(shown(m_ui, Kind(kind)), QStringList{message});
     QCOMPARE(m_ui.log().size(), size_t(1));
     QVERIFY(row.state() != DbRecord::State::Browse); // still being edited
     QCOMPARE(userCount(), users);
@@ -688,28 +784,28 @@ void TestDesktop::updateDialogTellsTheOutcome_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("descriptor");
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message"); // "title | text"
     QTest::addColumn<bool>("answered");
     QTest::addColumn<QStringList>("opened");
     const QString offer = QStringLiteral("È disponibile la versione %1 del programma (versione in uso: 1.67).");
     QTest::newRow("newer, page opened") << 200 << QByteArray("VERSION=1.70\r\nURL=https://example.org/cronarca\r\n")
                                         << int(Kind::Question)
-                                        << offer.arg("1.70") + "\nSi vuole aprire la pagina da cui scaricarla ?" << true
+                                        << "(Cronarca) | " + offer.arg("1.70") + "\nSi vuole aprire la pagina da cui scaricarla ? [Sì]" << true
                                         << QStringList{"url https://example.org/cronarca"};
     QTest::newRow("newer, no usable page") << 200 << QByteArray("VERSION=2.0\nURL=file:///etc/passwd\n")
                                            << int(Kind::Information)
-                                           << offer.arg("2.0") + "\nRivolgersi al fornitore per ottenerla." << true
+                                           << "(Cronarca) | " + offer.arg("2.0") + "\nRivolgersi al fornitore per ottenerla." << true
                                            << QStringList{};
     const QString current =
-        QStringLiteral("Aggiornamento non necessario. Stai già usando la versione più recente di questo software.");
+        QStringLiteral("Aggiornamento | Aggiornamento non necessario. Stai già usando la versione più recente di questo software.");
     QTest::newRow("same version") << 200 << QByteArray("VERSION=1.67\n") << int(Kind::Information) << current << true
                                   << QStringList{};
     QTest::newRow("1.7 is below 1.67") << 200 << QByteArray("VERSION=1.7\nURL=https://example.org/\n")
                                        << int(Kind::Information) << current << true << QStringList{};
     QTest::newRow("malformed version") << 200 << QByteArray("VERSION=1.70beta\n") << int(Kind::Information)
-                                       << "Nessuna nuova versione è al momento disponibile" << true << QStringList{};
+                                       << "(Cronarca) | Nessuna nuova versione è al momento disponibile" << true << QStringList{};
     QTest::newRow("descriptor missing") << 404 << QByteArray("not here") << int(Kind::Information)
-                                        << "Uno o più file non sono stati trovati sul server." << false << QStringList{};
+                                        << "(Cronarca) | Uno o più file non sono stati trovati sul server." << false << QStringList{};
 }
 
 void TestDesktop::updateDialogTellsTheOutcome()
@@ -730,7 +826,7 @@ void TestDesktop::updateDialogTellsTheOutcome()
     QSignalSpy done(&d, &TdlgUpdate::checkFinished);
     d.show();
     QVERIFY(done.wait(15000));
-    QCOMPARE(m_ui.texts(Kind(kind)), QStringList{message});
+    QCOMPARE(shown(m_ui, Kind(kind)), QStringList{message});
     QCOMPARE(m_ui.log().size(), size_t(1));
     QCOMPARE(d.serverAnswered(), answered);
     QCOMPARE(m_desktop.calls, opened);

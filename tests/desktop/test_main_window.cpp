@@ -2,9 +2,13 @@
 #include "core/DesktopService.h"
 #include "core/AppPaths.h"
 #include "core/Interaction.h"
+#include "desktop/DesktopApplication.h"
 #include "desktop/TfrmMain.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QPushButton>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -36,6 +40,20 @@ private slots:
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Utente: admin"));
         w.setLoggedUser(QStringLiteral("Rossi"));
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Utente: Rossi"));
+    }
+
+    // Qt's own buttons and dialogs speak Italian, and window titles stay exactly as set: the
+    // program has no display name of its own, which the windowing system would append to them.
+    void qtTextsAreItalianAndTitlesGetNoSuffix()
+    {
+        setUpDesktopApplication(*qApp);
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Annulla"));
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Cronarca"));
+        QCoreApplication::setApplicationName(QStringLiteral("Altro"));
+        const QString displayName = QGuiApplication::applicationDisplayName();
+        QCoreApplication::setApplicationName(QStringLiteral("Cronarca"));
+        QCOMPARE(displayName, QStringLiteral("Altro")); // follows the name: none set of its own
     }
 
     void closingAsksForConfirmation()

@@ -10,8 +10,10 @@
 #include "archive/Tdm.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace UpgradeFixture;
 
@@ -212,6 +214,42 @@ TEST_F(StartTest, firstStartCreatesTheArchiveAndAsksForTheAdministratorPassword)
     const QStringList users = rows(data.Database1(), "SELECT USERNAME, ISADMIN, PASSWD FROM UTENTI");
     ASSERT_EQ(users.size(), 1);
     EXPECT_TRUE(users.first().startsWith("admin|S|$scrypt$")) << "password stored hashed";
+}
+
+// Cancelling the administrator's password at the first start ends it without leaving an archive
+// nobody can log into: the next start creates it anew and asks again. An archive that existed
+// before (it may hold data) is never removed for that.
+TEST_F(StartTest, cancelledFirstStartLeavesNoArchiveAndTheNextAsksAgain)
+{
+    const QString p = path("dati/TACHO.FDB");
+    for (const std::optional<QString> &answer : {std::optional<QString>(), std::optional<QString>(QStringLiteral("x"))}) {
+        ui.queueText(answer); // cancelled at once, or at the confirmation
+        Tdm data;
+        EXPECT_FALSE(SchemaUpgrade::startDataModule(data, p));
+        EXPECT_FALSE(data.isOpen());
+        EXPECT_FALSE(QFileInfo::exists(p));
+        EXPECT_FALSE(QFileInfo::exists(p + QStringLiteral(".lock")));
+    }
+    ui.clear();
+    ui.queueText(QStringLiteral("Segreta-1"));
+    ui.queueText(QStringLiteral("Segreta-1"));
+    Tdm data;
+    ASSERT_TRUE(SchemaUpgrade::startDataModule(data, p));
+    EXPECT_EQ(ui.texts(ScriptedInteraction::Kind::TextInput).size(), 2);
+    EXPECT_TRUE(data.hasUsers());
+}
+
+TEST_F(StartTest, cancelledAdministratorKeepsAnOlderArchiveWithoutUsers)
+{
+    const QString p = makeOlder({"DELETE FROM UTENTI"});
+    {
+        Tdm data;
+        EXPECT_FALSE(SchemaUpgrade::startDataModule(data, p));
+        EXPECT_EQ(ui.texts(ScriptedInteraction::Kind::TextInput).size(), 1);
+    }
+    Database db;
+    db.open(p);
+    EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM DOWNLOAD_INFO"), QStringList{"3"});
 }
 
 TEST_F(StartTest, refusedUpgradeStopsTheStartAndChangesNoSetting)

@@ -63,3 +63,25 @@ TEST(UpdateCheck, opensOnlyWebPagesAndFindsTheDescriptor)
     for (const Address &a : addresses)
         EXPECT_EQ(descriptorUrl(QString::fromUtf8(a.setting)).toString(), QString::fromUtf8(a.descriptor)) << a.setting;
 }
+
+TEST(UpdateCheck, questionNeedsAnAddressSevenDaysAndNoFailureTheSameDay)
+{
+    const TDateTime today = TDateTime::fromDateTime(2024, 5, 20, 0, 0);
+    const TDateTime never;
+    struct Case {
+        const char *what;
+        TDateTime lastCheck, lastFailed;
+        bool configured, due;
+    };
+    const Case cases[] = {
+        {"never checked", never, never, true, true},
+        {"no address", never, never, false, false},
+        {"6 days ago", today.addDays(-6).addSecs(23 * 3600), never, true, false},
+        {"7 days ago", today.addDays(-7), never, true, true},
+        {"failed earlier today", never, today.addSecs(8 * 3600), true, false},
+        {"failed yesterday", never, today.addDays(-1).addSecs(23 * 3600), true, true},
+        {"failed today, checked recently", today.addDays(-2), today, true, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(UpdateCheck::questionDue(today, c.lastCheck, c.lastFailed, c.configured), c.due) << c.what;
+}
