@@ -165,11 +165,16 @@ bool TTachoFile::UpdateVehicleActivities(int overviewId, const QString &vrn)
             !UpdateVehicleSpecificConditions(*day, overviewId, vrn, dayId))
             return false;
     }
+    // Each day's step showed its name already: a failure here is told under it, quietly.
     for (VuDayRows::Entry &e : rows.tables) {
         if (!e.writer)
             continue;
-        if (!step(e.step, failureReason, [&] { e.writer->write(kVrn, QLatin1String(e.table->range)); }))
+        try {
+            e.writer->write(kVrn, QLatin1String(e.table->range));
+        } catch (const std::exception &ex) {
+            failureReason = QString::fromLatin1(e.step) + QStringLiteral(": ") + failureText(ex);
             return false;
+        }
     }
     return true;
 }
