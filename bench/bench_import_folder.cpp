@@ -204,6 +204,15 @@ int main(int argc, char **argv)
         printf("import folder: no sample files found, skipped\n");
         return 0;
     }
+    // "monthly": only the monthly card downloads.
+    if (app.arguments().contains(QStringLiteral("monthly"))) {
+        QTemporaryDir work;
+        ScriptedInteraction quiet;
+        setUserInteraction(&quiet);
+        monthlyDownloads(work.path(), cards);
+        setUserInteraction(nullptr);
+        return 0;
+    }
     sources.sort();
 
     QTemporaryDir work;

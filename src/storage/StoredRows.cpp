@@ -1,4 +1,4 @@
-// Detail rows of a download sent only when new or changed, several per statement.
+// Detail rows of a download sent only when new or changed.
 
 #include "storage/StoredRows.h"
 
@@ -12,9 +12,6 @@ namespace {
 bool everyRow = false;
 uint64_t sent = 0;
 
-// Blocks smaller than a full one: the rest of a write goes out in blocks of this many rows,
-// then one row a statement.
-constexpr int SmallBlock = 8;
 
 // Firebird compares text padded with blanks: "AB" and "AB " are the same key.
 QString keyText(const QString &s)
@@ -32,11 +29,18 @@ bool writeEveryRow() { return everyRow; }
 uint64_t rowsSent() { return sent; }
 } // namespace StoredRows
 
-RowWriter::RowWriter(const QString &table, const QString &writeSql, const QStringList &keyColumns, bool keyOnly,
-                     int rowsPerStatement)
-    : m_table(table), m_writeSql(writeSql), m_keyOnly(keyOnly), m_rowsPerStatement(std::max(1, rowsPerStatement))
+RowWriter::RowWriter(const QString &table, const QString &writeSql, const QStringList &keyColumns, bool keyOnly)
+    : m_table(table), m_writeSql(writeSql), m_keyOnly(keyOnly)
 {
     m_single = dm->creaQuery(writeSql);
+    // A row whose key the archive does not hold is inserted: what the update or insert would
+    // do, without looking for the key again.
+    static const QRegularExpression upsert(QStringLiteral("^\\s*UPDATE\\s+OR\\s+INSERT\\s+(INTO\\s.*\\))\\s*MATCHING\\s*\\([^)]*\\)\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = upsert.match(writeSql);
+    if (m.hasMatch())
+        m_insertSql = QStringLiteral("INSERT ") + m.captured(1);
     m_columns = m_single->parameterNames();
     for (int i = 0; i < m_columns.size(); ++i)
         m_index.insert(m_columns[i], i);
@@ -85,10 +89,10 @@ RowWriter &RowWriter::setTimestamp(const QString &name, TDateTime value)
     return *this;
 }
 
-void RowWriter::bindRow(Statement &q, const std::vector<Cell> &row, const QString &prefix) const
+void RowWriter::bindRow(Statement &q, const std::vector<Cell> &row) const
 {
     for (int i = 0; i < m_columns.size(); ++i) {
-        const QString name = prefix + m_columns[i];
+        const QString &name = m_columns[i];
         const Cell &c = row[size_t(i)];
         switch (c.kind) {
         case Cell::Null: q.setNull(name); break;
@@ -103,7 +107,7 @@ void RowWriter::bindRow(Statement &q, const std::vector<Cell> &row, const QStrin
 void RowWriter::add()
 {
     if (StoredRows::writeEveryRow()) {
-        bindRow(*m_single, m_current, QString());
+        bindRow(*m_single, m_current);
         m_single->execute();
         ++sent;
         return;
@@ -126,45 +130,21 @@ QString RowWriter::keyOf(const std::vector<Cell> &row) const
     return k;
 }
 
-QString RowWriter::blockSql(int rows) const
+void RowWriter::send(const std::vector<const std::vector<Cell> *> &rows, const std::vector<bool> &isNew)
 {
-    // EXECUTE BLOCK (R0_A TYPE OF COLUMN T.A = :R0_A, ...) AS BEGIN <statement of row 0>; ... END
-    static const QRegularExpression param(QStringLiteral(":([A-Za-z_][A-Za-z0-9_$]*)"));
-    QStringList decls, body;
-    for (int r = 0; r < rows; ++r) {
-        const QString prefix = QStringLiteral("R%1_").arg(r);
-        for (const QString &c : m_columns)
-            decls << QStringLiteral("%1%2 TYPE OF COLUMN %3.%2 = :%1%2").arg(prefix, c, m_table);
-        QString one = m_writeSql;
-        one.replace(param, QStringLiteral(":") + prefix + QStringLiteral("\\1"));
-        body << one + u';';
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Statement &q = isNew[i] && !m_insertSql.isEmpty() ? insertStatement() : *m_single;
+        bindRow(q, *rows[i]);
+        q.execute();
+        ++sent;
     }
-    return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN\n%2\nEND").arg(decls.join(QStringLiteral(", ")), body.join(u'\n'));
 }
 
-Statement &RowWriter::statementFor(int rows)
+Statement &RowWriter::insertStatement()
 {
-    if (rows == 1)
-        return *m_single;
-    auto &q = m_blocks[rows];
-    if (!q)
-        q = std::shared_ptr<Statement>(dm->creaQuery(blockSql(rows)).release());
-    return *q;
-}
-
-void RowWriter::send(const std::vector<const std::vector<Cell> *> &rows)
-{
-    size_t i = 0;
-    for (const int size : {m_rowsPerStatement, SmallBlock, 1}) {
-        while (rows.size() - i >= size_t(size)) {
-            Statement &q = statementFor(size);
-            for (int r = 0; r < size; ++r)
-                bindRow(q, *rows[i + size_t(r)], size == 1 ? QString() : QStringLiteral("R%1_").arg(r));
-            q.execute();
-            i += size_t(size);
-            sent += size_t(size);
-        }
-    }
+    if (!m_insert)
+        m_insert = dm->creaQuery(m_insertSql);
+    return *m_insert;
 }
 
 void RowWriter::write(const QString &ownerColumn, const QString &rangeColumn)
@@ -278,12 +258,15 @@ void RowWriter::write(const QString &ownerColumn, const QString &rangeColumn)
     }
 
     std::vector<const std::vector<Cell> *> out;
+    std::vector<bool> isNew;
     out.reserve(order.size());
     for (size_t i : order) {
         const auto it = held.constFind(keyOf(rows[i]));
         if (it != held.constEnd() && (m_keyOnly || (!it->several && it->values == rows[i])))
             continue;
         out.push_back(&rows[i]);
+        // Only when the stored rows were read is a key known to be missing.
+        isNew.push_back(oneOwner && it == held.constEnd());
     }
-    send(out);
+    send(out, isNew);
 }

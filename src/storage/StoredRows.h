@@ -5,10 +5,13 @@
 // insert matching the table's natural key, or a procedure call): set the values, then add()
 // the row. write() then reads, with one query, the rows the archive holds for the download's
 // owner and time range, compares them in memory and sends only the rows whose key is not
-// stored or whose values differ, several rows per statement (an EXECUTE BLOCK repeating the
-// one-row statement). The rows are the same, with the same values and keys, as when every
-// row goes through the one-row statement: rows unchanged are the only ones left out, and
-// rows are sent in the order they were added, so new rows get their keys in the same order.
+// stored (inserted) or whose values differ (through the write statement). The rows are the
+// same, with the same values and keys, as when every row goes through the write statement:
+// rows unchanged are the only ones left out, and rows are sent in the order they were added,
+// so new rows get their keys in the same order.
+//
+// Rows are not sent several per statement (EXECUTE BLOCK): preparing such a block costs the
+// engine as much as running its statements one by one some forty times over.
 
 #include "core/TDateTime.h"
 
@@ -46,10 +49,8 @@ public:
     // table: where the rows go. writeSql: the one-row statement, whose :NAME parameters are the
     // table's columns. keyColumns: the columns the statement matches on. keyOnly: a stored row
     // with the key is left as it is by the statement (a procedure that inserts only), so its
-    // values are not compared. rowsPerStatement: rows sent together (the engine's message of
-    // one statement must stay below 64 KiB).
-    RowWriter(const QString &table, const QString &writeSql, const QStringList &keyColumns, bool keyOnly = false,
-              int rowsPerStatement = 64);
+    // values are not compared.
+    RowWriter(const QString &table, const QString &writeSql, const QStringList &keyColumns, bool keyOnly = false);
     ~RowWriter();
     RowWriter(const RowWriter &) = delete;
     RowWriter &operator=(const RowWriter &) = delete;
@@ -76,19 +77,16 @@ private:
     int column(const QString &name) const;
     Cell &cell(const QString &name) { return m_current[size_t(column(name))]; }
     QString keyOf(const std::vector<Cell> &row) const;
-    void bindRow(Statement &q, const std::vector<Cell> &row, const QString &prefix) const;
-    void send(const std::vector<const std::vector<Cell> *> &rows);
-    Statement &statementFor(int rows);
-    QString blockSql(int rows) const;
+    void bindRow(Statement &q, const std::vector<Cell> &row) const;
+    void send(const std::vector<const std::vector<Cell> *> &rows, const std::vector<bool> &isNew);
+    Statement &insertStatement();
 
-    QString m_table, m_writeSql;
+    QString m_table, m_writeSql, m_insertSql;
     QStringList m_columns;   // parameters of the write statement, upper case
     std::vector<int> m_key;  // indexes of the key columns
     bool m_keyOnly;
-    int m_rowsPerStatement;
     QHash<QString, int> m_index;
     std::vector<Cell> m_current;
     std::vector<std::vector<Cell>> m_rows;
-    std::unique_ptr<Statement> m_single;
-    QHash<int, std::shared_ptr<Statement>> m_blocks;
+    std::unique_ptr<Statement> m_single, m_insert;
 };

@@ -35,7 +35,6 @@ struct DayTable {
     const char *key;
     const char *range;
     bool keyOnly;
-    int rowsPerStatement;
 };
 
 const DayTable activityTable = {
@@ -43,7 +42,7 @@ const DayTable activityTable = {
     "EXECUTE PROCEDURE \"ins_up_vehicle_act\" (:VEHICLE_CARD_ACTIVITIES_ID, :VEHICLE_OVERVIEW_ID, :VRN, :FULL_DATE, "
     ":S, :C, :P, :A, :T, :SHORT_DATE)",
     // the procedure leaves a stored change of the same VRN, instant, slot, activity and card status
-    "VRN,FULL_DATE,S,A,P", "FULL_DATE", true, 64};
+    "VRN,FULL_DATE,S,A,P", "FULL_DATE", true};
 
 const DayTable iwTable = {
     "VEHICLE_CARD_IW_DATA",
@@ -59,7 +58,7 @@ const DayTable iwTable = {
     "CARD_EXPIRY_DATE, CARD_INSERTION_TIME, ODOMETER_AT_INSERTION, CARD_SLOT_NUMBER)",
     "VEHICLE_CARD_ACTIVITIES_ID,VRN,HOLDER_SURNAME,HOLDER_FIRST_NAME,FULL_CARD_NUMBER,CARD_EXPIRY_DATE,"
     "CARD_INSERTION_TIME,ODOMETER_AT_INSERTION,CARD_SLOT_NUMBER",
-    "CARD_INSERTION_TIME", false, 32};
+    "CARD_INSERTION_TIME", false};
 
 const DayTable placeTable = {
     "VEHICLE_PLACES",
@@ -68,7 +67,7 @@ const DayTable placeTable = {
     "FCN_IMS, LATITUDE, LONGITUDE) VALUES (:VEHICLE_OVERVIEW_ID, :VEHICLE_CARD_ACTIVITIES_ID, :VRN, "
     ":ENTRY_TIME, :DAILY_WP_ID, :DAILY_WP_COUNTRY, :DAILY_WP_REGION, :VEHICLE_ODOMETER_VALUE, "
     ":FULL_CARD_NUMBER, :FCN_TYPE, :FCN_IMS, :LATITUDE, :LONGITUDE) MATCHING (VRN, ENTRY_TIME)",
-    "VRN,ENTRY_TIME", "ENTRY_TIME", false, 64};
+    "VRN,ENTRY_TIME", "ENTRY_TIME", false};
 
 const DayTable gnssTable = {
     "VEHICLE_GNSS",
@@ -77,19 +76,19 @@ const DayTable gnssTable = {
     "LATITUDE, LONGITUDE, VEHICLE_ODOMETER_VALUE) VALUES (:VEHICLE_OVERVIEW_ID, :VEHICLE_CARD_ACTIVITIES_ID, "
     ":VRN, :ENTRY_TIME, :FULL_CARD_NUMBER1, :FCN_TYPE1, :FCN_IMS1, :FULL_CARD_NUMBER2, :FCN_TYPE2, :FCN_IMS2, "
     ":GNSS_TIME, :GNSS_ACC, :LATITUDE, :LONGITUDE, :VEHICLE_ODOMETER_VALUE) MATCHING (VRN, ENTRY_TIME)",
-    "VRN,ENTRY_TIME", "ENTRY_TIME", false, 48};
+    "VRN,ENTRY_TIME", "ENTRY_TIME", false};
 
 const DayTable conditionTable = {
     "VEHICLE_SPCOND",
     "UPDATE OR INSERT INTO VEHICLE_SPCOND (VEHICLE_OVERVIEW_ID, VEHICLE_CARD_ACTIVITIES_ID, VRN, ENTRY_TIME, "
     "SPECIFIC_CONDITION_TYPE) VALUES (:VEHICLE_OVERVIEW_ID, :VEHICLE_CARD_ACTIVITIES_ID, :VRN, :ENTRY_TIME, "
     ":SPECIFIC_CONDITION_TYPE) MATCHING (VRN, ENTRY_TIME)",
-    "VRN,ENTRY_TIME", "ENTRY_TIME", false, 64};
+    "VRN,ENTRY_TIME", "ENTRY_TIME", false};
 
 std::unique_ptr<RowWriter> makeWriter(const DayTable &t)
 {
     return std::make_unique<RowWriter>(QLatin1String(t.table), QLatin1String(t.sql),
-                                       QString::fromLatin1(t.key).split(u','), t.keyOnly, t.rowsPerStatement);
+                                       QString::fromLatin1(t.key).split(u','), t.keyOnly);
 }
 
 // The writers of the days' tables, made when a table gets its first row.

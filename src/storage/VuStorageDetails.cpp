@@ -127,7 +127,7 @@ bool TTachoFile::UpdateVehicleEvents(int overviewId, const QString &vrn)
             ":CARD_NUMBER_CODRIVER_BEGIN, :CARD_NUMBER_DRIVER_END, :CARD_NUMBER_CODRIVER_END, "
             ":SIMILAR_EVENTS_NUMBER, :CND_TYPE_BEGIN, :CND_TYPE_END, :CND_IMS_BEGIN, :CND_IMS_END, :CNC_TYPE_BEGIN, "
             ":CNC_TYPE_END, :CNC_IMS_BEGIN, :CNC_IMS_END) MATCHING (VRN, EVENT_TYPE, BEGIN_TIME, END_TIME)"),
-                                             QStringList{QStringLiteral("VRN"), QStringLiteral("EVENT_TYPE"), QStringLiteral("BEGIN_TIME"), QStringLiteral("END_TIME")}, false, 48);
+                                             QStringList{QStringLiteral("VRN"), QStringLiteral("EVENT_TYPE"), QStringLiteral("BEGIN_TIME"), QStringLiteral("END_TIME")});
         q->setInt(kOverview, overviewId).setText(kVrn, vrn);
         for (const TVuEventRecord &e : VuEventFault->vuEvents) {
             q->setInt(QStringLiteral("EVENT_TYPE"), e.eventType);
@@ -156,7 +156,7 @@ bool TTachoFile::UpdateVehicleFaults(int overviewId, const QString &vrn)
             ":CARD_NUMBER_DRIVER_END, :CARD_NUMBER_CODRIVER_END, :CND_TYPE_BEGIN, :CND_TYPE_END, :CND_IMS_BEGIN, "
             ":CND_IMS_END, :CNC_TYPE_BEGIN, :CNC_TYPE_END, :CNC_IMS_BEGIN, :CNC_IMS_END) "
             "MATCHING (VRN, FAULT_TYPE, BEGIN_TIME, END_TIME)"),
-                                             QStringList{QStringLiteral("VRN"), QStringLiteral("FAULT_TYPE"), QStringLiteral("BEGIN_TIME"), QStringLiteral("END_TIME")}, false, 48);
+                                             QStringList{QStringLiteral("VRN"), QStringLiteral("FAULT_TYPE"), QStringLiteral("BEGIN_TIME"), QStringLiteral("END_TIME")});
         q->setInt(kOverview, overviewId).setText(kVrn, vrn);
         for (const TVuFaultRecord &f : VuEventFault->vuFaults) {
             q->setInt(QStringLiteral("FAULT_TYPE"), f.faultType);
@@ -181,7 +181,7 @@ bool TTachoFile::UpdateVehicleOverSpeed(int overviewId, const QString &vrn)
             "CND_TYPE_BEGIN, CND_IMS_BEGIN) VALUES (:VEHICLE_OVERVIEW_ID, :VRN, :EVENT_TYPE, :EVENT_RECORD_PURPOSE, "
             ":BEGIN_TIME, :END_TIME, :MAX_SPEED, :AVERAGE_SPEED, :CARD_NUMBER_DRIVER_BEGIN, :SIMILAR_EVENTS_NUMBER, "
             ":CND_TYPE_BEGIN, :CND_IMS_BEGIN) MATCHING (VRN, EVENT_TYPE, BEGIN_TIME, END_TIME)"),
-                                             QStringList{QStringLiteral("VRN"), QStringLiteral("EVENT_TYPE"), QStringLiteral("BEGIN_TIME"), QStringLiteral("END_TIME")}, false, 64);
+                                             QStringList{QStringLiteral("VRN"), QStringLiteral("EVENT_TYPE"), QStringLiteral("BEGIN_TIME"), QStringLiteral("END_TIME")});
         q->setInt(kOverview, overviewId).setText(kVrn, vrn);
         for (const TVuOverSpeedingEventRecord &e : VuEventFault->vuOverSpeedingEvents) {
             q->setInt(QStringLiteral("EVENT_TYPE"), e.eventType);
@@ -209,7 +209,7 @@ bool TTachoFile::UpdateVehicleTimeAdjustment(int overviewId, const QString &vrn)
             "WORKSHOP_ADDRESS, WORKSHOP_CARD_NUMBER, WCN_TYPE, WCN_IMS) VALUES (:VEHICLE_OVERVIEW_ID, :VRN, "
             ":OLD_TIME, :NEW_TIME, :WORKSHOP_NAME, :WORKSHOP_ADDRESS, :WORKSHOP_CARD_NUMBER, :WCN_TYPE, :WCN_IMS) "
             "MATCHING (VRN, OLD_TIME, NEW_TIME)"),
-                                             QStringList{QStringLiteral("VRN"), QStringLiteral("OLD_TIME"), QStringLiteral("NEW_TIME")}, false, 32);
+                                             QStringList{QStringLiteral("VRN"), QStringLiteral("OLD_TIME"), QStringLiteral("NEW_TIME")});
         q->setInt(kOverview, overviewId).setText(kVrn, vrn);
         for (const TVuTimeAdjustmentRecord &t : VuEventFault->vuTimeAdjustments) {
             bindTime(*q, QStringLiteral("OLD_TIME"), t.oldTimeValue);
@@ -233,7 +233,7 @@ bool TTachoFile::UpdateVehicleSpeed(int overviewId, const QString &vrn)
             "UPDATE OR INSERT INTO VEHICLE_SPEED (VEHICLE_OVERVIEW_ID, VRN, BEGIN_TIME, AVERAGE_SPEED, MAX_SPEED, "
             "MIN_SPEED, DETAIL_SPEED) VALUES (:VEHICLE_OVERVIEW_ID, :VRN, :BEGIN_TIME, :AVERAGE_SPEED, :MAX_SPEED, "
             ":MIN_SPEED, :DETAIL_SPEED) MATCHING (VRN, BEGIN_TIME)"),
-                                             QStringList{QStringLiteral("VRN"), QStringLiteral("BEGIN_TIME")}, false, 12);
+                                             QStringList{QStringLiteral("VRN"), QStringLiteral("BEGIN_TIME")});
         q->setInt(kOverview, overviewId).setText(kVrn, vrn);
         int average = 0, minSpeed = 0, maxSpeed = 0;
         std::string speeds;
@@ -260,7 +260,7 @@ bool TTachoFile::UpdateVehicleControlActivity(int overviewId, const QString &vrn
             "DP_BEGIN_TIME, DP_END_TIME, CONTROL_CARD_NUMBER, CCN_TYPE, CCN_IMS) VALUES (:VEHICLE_OVERVIEW_ID, :VRN, "
             ":CONTROL_TYPE, :CONTROL_TIME, :DP_BEGIN_TIME, :DP_END_TIME, :CONTROL_CARD_NUMBER, :CCN_TYPE, :CCN_IMS) "
             "MATCHING (VRN, CONTROL_TYPE, CONTROL_TIME)"),
-                                             QStringList{QStringLiteral("VRN"), QStringLiteral("CONTROL_TYPE"), QStringLiteral("CONTROL_TIME")}, false, 64);
+                                             QStringList{QStringLiteral("VRN"), QStringLiteral("CONTROL_TYPE"), QStringLiteral("CONTROL_TIME")});
         q->setInt(kOverview, overviewId).setText(kVrn, vrn);
         for (const TVuControlActivityRecord &c : VuOverview->controlActivity) {
             q->setInt(QStringLiteral("CONTROL_TYPE"), c.controlType);

@@ -157,31 +157,6 @@ TEST_P(DbLayer, mapsNamesOutsideLiteralsAndComments)
     EXPECT_THROW(q.setInt(QStringLiteral("B"), 1), DbError);
 }
 
-TEST_P(DbLayer, mapsOnlyTheParameterListOfAnExecuteBlock)
-{
-    // After the block's AS, :NAME are its own variables and stay as they are.
-    Statement q(db.transaction(), QStringLiteral(
-        "execute block (R0_ID TYPE OF COLUMN T_BIND.ID = :R0_ID, R0_V TYPE OF COLUMN T_BIND.V = :R0_V, "
-        "R1_ID TYPE OF COLUMN T_BIND.ID = :R1_ID, R1_V TYPE OF COLUMN T_BIND.V = :R1_V) AS\n"
-        "BEGIN\n"
-        "  INSERT INTO T_BIND (ID, V) VALUES (:R0_ID, :R0_V);\n"
-        "  UPDATE OR INSERT INTO T_BIND (ID, V) VALUES (:R1_ID, :R1_V || ':X') MATCHING (ID);\n"
-        "END"));
-    EXPECT_EQ(q.parameterNames(), (QStringList{QStringLiteral("R0_ID"), QStringLiteral("R0_V"), QStringLiteral("R1_ID"),
-                                               QStringLiteral("R1_V")}));
-    q.setInt(QStringLiteral("R0_ID"), 1).setText(QStringLiteral("R0_V"), QStringLiteral("uno"));
-    q.setInt(QStringLiteral("R1_ID"), 2).setText(QStringLiteral("R1_V"), QStringLiteral("du"));
-    q.execute();
-    // The block's parameters have the columns' types: text too long for V is refused.
-    EXPECT_THROW(q.setText(QStringLiteral("R0_V"), QStringLiteral("troppo")), DbError);
-    Statement sel(db.transaction(), QStringLiteral("SELECT V FROM T_BIND ORDER BY ID"));
-    sel.execute();
-    QStringList got;
-    while (sel.next())
-        got << sel.asText(0);
-    EXPECT_EQ(got, (QStringList{QStringLiteral("uno"), QStringLiteral("du:X")}));
-}
-
 TEST_P(DbLayer, duplicateKeysReachTheCallerWithTheEngineCodes)
 {
     struct Case {

@@ -5,8 +5,6 @@
 #include "archive/db/FbApi.h"
 #include "archive/db/Transaction.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -25,34 +23,15 @@ bool identStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool identPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
 
 // Replaces each :NAME outside literals, quoted names and comments by '?', recording the
-// positions of every name. In an EXECUTE BLOCK only the parameter list is mapped: after its
-// AS, :NAME are the block's own variables.
+// positions of every name.
 QString mapNamedParameters(const QString &sql, std::vector<QString> &order)
 {
     QString out;
     out.reserve(sql.size());
     const qsizetype n = sql.size();
-    static const QRegularExpression blockStart(QStringLiteral("^\\s*EXECUTE\\s+BLOCK\\b"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    const bool block = blockStart.match(sql).hasMatch();
-    int depth = 0;
     for (qsizetype i = 0; i < n;) {
         const QChar c = sql[i];
-        if (block && identStart(c) && (i == 0 || !identPart(sql[i - 1]))) {
-            qsizetype j = i + 1;
-            while (j < n && identPart(sql[j]))
-                ++j;
-            if (depth == 0 && QStringView(sql).mid(i, j - i).compare(u"AS", Qt::CaseInsensitive) == 0) {
-                out += QStringView(sql).mid(i);
-                break;
-            }
-            out += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (block && (c == u'(' || c == u')')) {
-            depth += c == u'(' ? 1 : -1;
-            out += c;
-            ++i;
-        } else if (c == u'\'' || c == u'"') {
+        if (c == u'\'' || c == u'"') {
             qsizetype j = i + 1;
             while (j < n) {
                 if (sql[j] == c) {
