@@ -12,7 +12,6 @@ namespace {
 bool everyRow = false;
 uint64_t sent = 0;
 
-
 // Firebird compares text padded with blanks: "AB" and "AB " are the same key.
 QString keyText(const QString &s)
 {

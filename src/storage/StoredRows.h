@@ -64,7 +64,6 @@ public:
     RowWriter &setTimestamp(const QString &name, TDateTime value); // whole seconds
     // Takes the row as it is set now; with StoredRows::writeEveryRow() it is written at once.
     void add();
-    size_t pendingRows() const { return m_rows.size(); }
 
     // Writes the rows added since the last write. The stored rows compared are those whose
     // ownerColumn equals the rows' value of it and whose rangeColumn lies between the rows'
