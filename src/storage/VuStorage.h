@@ -4,7 +4,6 @@
 // turns a step's database error into its false result.
 
 #include "storage/DownloadCommon.h"
-#include "storage/StoredRows.h"
 #include "core/ByteReader.h"
 #include "core/Codec.h"
 #include "core/Progress.h"
