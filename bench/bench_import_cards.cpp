@@ -83,8 +83,8 @@ double timedMs(Fn fn, std::vector<double> *cpuMs = nullptr)
 }
 
 // Repeats the activity days of both applications until they cover `days` consecutive days
-// ending on the newest day, and widens the card's validity to match.
-void stretchToDays(TTachoFile &f, int days)
+// ending `daysBefore` days before the newest day, and widens the card's validity to match.
+void stretchToDays(TTachoFile &f, int days, int daysBefore = 0)
 {
     for (TEF_Driver_Activity_Data *ef : {f.EF_Driver_Activity_Data.get(),
                                          static_cast<TEF_Driver_Activity_Data *>(f.EF_Driver_Activity_Data2.get())}) {
@@ -96,7 +96,7 @@ void stretchToDays(TTachoFile &f, int days)
                 src.push_back(d);
         if (src.empty())
             continue;
-        const uint32_t newest = src.back().activityRecordDate;
+        const uint32_t newest = src.back().activityRecordDate - uint32_t(daysBefore) * 86400u;
         std::vector<TCardActivityDailyRecord> out;
         for (int i = days - 1; i >= 0; --i) {
             TCardActivityDailyRecord d = src[size_t(i) % src.size()];
@@ -159,6 +159,42 @@ void yearOfActivities(const char *tag, int runs)
     std::printf("card import gen2_year%s activity_changes_per_s %.0f\n", tag, yearRows / (ms / 1000.0));
 }
 
+// The same year-long card imported into an archive that already holds the download of a
+// month before (its 365 days ending 30 days earlier): what a monthly download costs.
+void yearAfterPreviousMonth(int runs)
+{
+    std::vector<double> ms, cpuMs;
+    long long writes = 0;
+    for (int run = 0; run < runs; ++run) {
+        wipe();
+        auto previous = decode(samples() + QStringLiteral("/anon_card_003.DDD"));
+        auto f = decode(samples() + QStringLiteral("/anon_card_003.DDD"));
+        if (!previous || !f)
+            break;
+        stretchToDays(*previous, 365, 30);
+        stretchToDays(*f, 365);
+        if (!previous->UpdateDriverCardDB(TDateTime(), TACHO_SUCCESSFULL)) {
+            ms.clear();
+            break;
+        }
+        bool ok = false;
+        const long long w0 = writeCalls();
+        ms.push_back(timedMs([&] { ok = f->UpdateDriverCardDB(TDateTime(), TACHO_SUCCESSFULL); }, &cpuMs));
+        writes = writeCalls() - w0;
+        if (!ok) {
+            ms.clear();
+            break;
+        }
+    }
+    if (ms.empty()) {
+        std::printf("card import gen2_year_next_month failed\n");
+        return;
+    }
+    std::printf("card import gen2_year_next_month median_ms %.1f\n", median(ms));
+    std::printf("card import gen2_year_next_month median_cpu_ms %.1f\n", median(cpuMs));
+    std::printf("card import gen2_year_next_month write_calls %lld\n", writes);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -217,6 +253,7 @@ int main(int argc, char **argv)
     }
 
     yearOfActivities("", Runs);
+    yearAfterPreviousMonth(Runs);
     // The same without synchronous page writes: what the storage itself costs, apart from the disk.
     wipe();
     tdm.Database1().setForcedWrites(false);

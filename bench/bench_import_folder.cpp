@@ -16,19 +16,201 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A card download's EF block (file identifier, appendix), found by walking the blocks.
+QByteArray *findBlock(QByteArray &file, uint16_t fid, uint8_t appendix, qsizetype &at, qsizetype &len)
+{
+    qsizetype p = 0;
+    while (p + 5 <= file.size()) {
+        const auto b = reinterpret_cast<const uint8_t *>(file.constData()) + p;
+        const qsizetype l = (b[3] << 8) | b[4];
+        if (((b[0] << 8) | b[1]) == fid && b[2] == appendix) {
+            at = p + 5;
+            len = l;
+            return &file;
+        }
+        p += 5 + l;
+    }
+    return nullptr;
+}
+
+void put16(QByteArray &b, qsizetype at, unsigned v)
+{
+    b[at] = char(v >> 8);
+    b[at + 1] = char(v);
+}
+void put32(QByteArray &b, qsizetype at, uint32_t v)
+{
+    put16(b, at, v >> 16);
+    put16(b, at + 2, v & 0xFFFF);
+}
+uint32_t get32(const QByteArray &b, qsizetype at)
+{
+    const auto p = reinterpret_cast<const uint8_t *>(b.constData()) + at;
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+constexpr int CardDays = 300;
+constexpr int MonthDays = 30;
+
+// A sample card made into driver `n`'s download of CardDays days (8 activity changes a day)
+// ending `monthsLater` months of MonthDays days after the first download's last day. Both
+// applications' activity buffers and identifications are rewritten; the signatures no longer
+// match, which the import records and stores all the same.
+bool monthlyCard(QByteArray card, int n, int monthsLater, const QString &to)
+{
+    qsizetype at = 0, len = 0;
+    if (!findBlock(card, 0x0520, 0, at, len) || len < 143)
+        return false;
+    const uint32_t begin = get32(card, at + 57), expiry = get32(card, at + 61);
+    const uint32_t first = (begin / 86400 + 2) * 86400 + uint32_t(monthsLater * MonthDays) * 86400;
+    if (uint64_t(first) + 400ull * 86400 > expiry)
+        return false;
+    for (uint8_t app : {uint8_t(0), uint8_t(2)}) {
+        if (findBlock(card, 0x0520, app, at, len)) {
+            const QByteArray number = QStringLiteral("B%1").arg(n, 13, 10, QChar(u'0')).toLatin1() + "00";
+            card.replace(at + 1, 16, number);
+            const QByteArray surname = QStringLiteral("BENCH %1").arg(n).toLatin1().leftJustified(35, ' ');
+            card.replace(at + 66, 35, surname);
+        }
+        if (!findBlock(card, 0x0504, app, at, len))
+            continue;
+        static const uint16_t changes[8] = {0, 360, 390, 660, 705, 930, 990, 1020};
+        static const uint8_t activities[8] = {0, 2, 3, 0, 3, 2, 1, 0};
+        const qsizetype recordLength = 12 + 2 * 8;
+        if (4 + CardDays * recordLength > len)
+            return false;
+        card.replace(at, len, QByteArray(len, '\0'));
+        for (int d = 0; d < CardDays; ++d) {
+            const qsizetype r = at + 4 + d * recordLength;
+            put16(card, r, d == 0 ? 0 : unsigned(recordLength));
+            put16(card, r + 2, unsigned(recordLength));
+            put32(card, r + 4, first + uint32_t(d) * 86400);
+            put16(card, r + 8, unsigned(d % 10 | (d / 10 % 10) << 4));
+            put16(card, r + 10, 300);
+            for (int c = 0; c < 8; ++c)
+                put16(card, r + 12 + 2 * c, unsigned(activities[c]) << 11 | changes[c]);
+        }
+        put16(card, at, 0);                                          // oldest day record
+        put16(card, at + 2, unsigned((CardDays - 1) * recordLength)); // newest day record
+    }
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QFile out(to);
+    return out.open(QIODevice::WriteOnly) && out.write(card) == card.size();
+}
+
+// Synchronous 16 KiB writes per second of the disk under `dir`, now.
+double syncWritesPerSecond(const QString &dir)
+{
+    const QByteArray path = (dir + QStringLiteral("/disk_probe")).toLocal8Bit();
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_DSYNC, 0600);
+    if (fd < 0)
+        return 0;
+    const QByteArray block(16384, 'x');
+    QElapsedTimer t;
+    t.start();
+    int n = 0;
+    while (t.elapsed() < 1000 && n < 20000) {
+        if (::pwrite(fd, block.constData(), size_t(block.size()), off_t(n % 64) * block.size()) != block.size())
+            break;
+        ++n;
+    }
+    const double secs = t.nsecsElapsed() / 1e9;
+    ::close(fd);
+    ::unlink(path.constData());
+    return n / secs;
+}
+
+// Imports a folder; prints files per second and CPU milliseconds per file under `label`.
+void timedFolder(const char *label, const QString &folder)
+{
+    const std::clock_t c0 = std::clock();
+    QElapsedTimer t;
+    t.start();
+    ImportRun run = ImportCommands(tachoFileImporter()).caricaCartella(folder);
+    const double secs = t.nsecsElapsed() / 1e9;
+    const double cpuMs = 1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC;
+    const int files = int(run.files.size());
+    printf("import folder %s files %d\n", label, files);
+    printf("import folder %s stored %d\n", label, run.imported);
+    printf("import folder %s files_per_second %.1f\n", label, files / secs);
+    printf("import folder %s cpu_ms_per_file %.1f\n", label, files ? cpuMs / files : 0.0);
+}
+
+// Thirty drivers' cards of 300 days: their first import, then their next month's downloads
+// into the same archive (270 days already stored, 30 new), with the disk's synchronous write
+// rate measured in the same run.
+void monthlyDownloads(const QString &work, const QStringList &cards)
+{
+    QByteArray sample;
+    for (const QString &c : cards) {
+        QFile in(c);
+        if (!in.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = in.readAll();
+        if (monthlyCard(bytes, 0, 1, work + QStringLiteral("/probe/x.DDD"))) {
+            sample = bytes;
+            break;
+        }
+    }
+    if (sample.isEmpty()) {
+        printf("import folder monthly: no sample card fits, skipped\n");
+        return;
+    }
+    const QString first = work + QStringLiteral("/month1"), next = work + QStringLiteral("/month2");
+    for (int n = 0; n < 30; ++n)
+        if (!monthlyCard(sample, n + 1, 0, first + QStringLiteral("/M1_%1.DDD").arg(n, 2, 10, QChar(u'0'))) ||
+            !monthlyCard(sample, n + 1, 1, next + QStringLiteral("/M2_%1.DDD").arg(n, 2, 10, QChar(u'0')))) {
+            printf("import folder monthly: files not written\n");
+            return;
+        }
+    const QString archive = work + QStringLiteral("/monthly/TACHO.FDB");
+    ArchiveCreator::create(archive);
+    Tdm data;
+    data.openArchive(archive);
+    data.LoadSettings();
+    ActiveUser.uid = 1;
+    ActiveUser.BackupDisabled = false;
+    ActiveUser.BackupDir = work + QStringLiteral("/BACKUP_MONTHLY");
+    printf("import folder disk_sync_writes_per_s %.0f\n", syncWritesPerSecond(work));
+    timedFolder("cards300_first", first);
+    timedFolder("cards300_next_month", next);
+    printf("import folder disk_sync_writes_per_s %.0f\n", syncWritesPerSecond(work));
+    data.DataModuleDestroy();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QString samples = QStringLiteral(CRONARCA_SAMPLES_DIR);
-    QStringList sources;
+    QStringList sources, cards;
     for (const char *sub : {"/cards", "/vu"}) {
         QDirIterator it(samples + QLatin1String(sub), {QStringLiteral("*.DDD")}, QDir::Files);
         while (it.hasNext())
             sources << it.next();
     }
+    for (const QString &s : sources)
+        if (s.contains(QLatin1String("/cards/anon_card_")))
+            cards << s;
+    cards.sort();
     if (sources.isEmpty()) {
         printf("import folder: no sample files found, skipped\n");
+        return 0;
+    }
+    // "monthly": only the monthly card downloads.
+    if (app.arguments().contains(QStringLiteral("monthly"))) {
+        QTemporaryDir work;
+        ScriptedInteraction quiet;
+        setUserInteraction(&quiet);
+        monthlyDownloads(work.path(), cards);
+        setUserInteraction(nullptr);
         return 0;
     }
     sources.sort();
@@ -66,6 +248,7 @@ int main(int argc, char **argv)
     printf("import folder seconds %.2f\n", secs);
     printf("import folder files_per_second %.1f\n", run.files.size() / secs);
     data.DataModuleDestroy();
+    monthlyDownloads(work.path(), cards);
     setUserInteraction(nullptr);
     return 0;
 }

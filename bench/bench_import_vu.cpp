@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -80,12 +81,12 @@ double timedMs(Fn fn)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Seven days of two slots changing activity every 12 minutes, and speedBlocks minutes of
-// detailed speed.
-Buf busyWeek(int speedBlocks)
+// Seven days from day firstDay of two slots changing activity every 12 minutes, and
+// speedBlocks minutes of detailed speed from the first day on.
+Buf busyWeek(int speedBlocks, int firstDay = 0)
 {
-    Buf all = overview1(1, 1, kDay + 7 * 86400);
-    for (int d = 0; d < 7; ++d) {
+    Buf all = overview1(1, 1, kDay + uint32_t(firstDay + 7) * 86400);
+    for (int d = firstDay; d < firstDay + 7; ++d) {
         std::vector<uint16_t> changes;
         for (uint16_t slot : {uint16_t(0), uint16_t(0x8000)})
             for (uint16_t m = 0; m < 1440; m += 12)
@@ -96,7 +97,7 @@ Buf busyWeek(int speedBlocks)
     VuBuf speed;
     speed.bytes(tag(0x04)).u16(uint32_t(speedBlocks));
     for (int i = 0; i < speedBlocks; ++i)
-        speed.bytes(speedBlock(kDay + 60 * i, uint8_t(40 + i % 50)));
+        speed.bytes(speedBlock(kDay + uint32_t(firstDay) * 86400 + 60 * i, uint8_t(40 + i % 50)));
     return cat({all, eventsFaults1(3, 6, 2, 1), speed.signature1().b, technical1(2)});
 }
 
@@ -122,6 +123,40 @@ void measure(const QString &label, const QString &path)
     std::printf("vu import %s median_ms %.1f\n", qPrintable(label), m);
     std::printf("vu import %s rows %d\n", qPrintable(label), rows);
     std::printf("vu import %s rows_per_s %.0f\n", qPrintable(label), rows / (m / 1000.0));
+}
+
+// The next week's download (one day overlapping) into an archive that holds the week before:
+// what a weekly download costs.
+void measureNextWeek(const QString &label, const QString &previousPath, const QString &path)
+{
+    constexpr int Runs = 5;
+    std::vector<double> ms, cpuMs;
+    for (int run = 0; run < Runs; ++run) {
+        wipe();
+        auto previous = decode(previousPath);
+        auto f = decode(path);
+        if (!previous || !f || !previous->UpdateVehicleDB(TDateTime(), TACHO_SUCCESSFULL)) {
+            std::printf("vu import %s failed\n", qPrintable(label));
+            return;
+        }
+        bool ok = false;
+        const std::clock_t c0 = std::clock();
+        ms.push_back(timedMs([&] { ok = f->UpdateVehicleDB(TDateTime(), TACHO_SUCCESSFULL); }));
+        cpuMs.push_back(1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC);
+        if (!ok) {
+            std::printf("vu import %s failed\n", qPrintable(label));
+            return;
+        }
+    }
+    std::printf("vu import %s median_ms %.1f\n", qPrintable(label), median(ms));
+    std::printf("vu import %s median_cpu_ms %.1f\n", qPrintable(label), median(cpuMs));
+}
+
+bool writeFile(const QString &path, const Buf &bytes)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) &&
+           out.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) == qint64(bytes.size());
 }
 
 } // namespace
@@ -167,6 +202,12 @@ int main(int argc, char **argv)
         out.close();
         measure(QLatin1String(s.label), s.path);
     }
+    const QString nextWeek = dir.path() + QStringLiteral("/gen1_next_week.DDD");
+    if (!writeFile(nextWeek, busyWeek(1440, 6))) {
+        std::printf("vu import gen1_next_week failed to write its file\n");
+        return 1;
+    }
+    measureNextWeek(QStringLiteral("gen1_next_week"), synthetic[0].path, nextWeek);
     try {
         tdm.Database1().setForcedWrites(false);
     } catch (const DbError &e) {

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +50,37 @@ bool sameContent(const QString &a, const QString &b)
     bool okA = false, okB = false;
     const QByteArray da = fileDigest(a, &okA), db = fileDigest(b, &okB);
     return okA && okB && da == db;
+}
+
+// Writes a folder's entries to the disk, so that a name just added to it survives a power
+// cut (the file's content was flushed by the copy itself).
+bool syncFolder(const QString &folder, QString &why)
+{
+    const int fd = ::open(fileNameToBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+// The folder and those of its parents that do not exist yet, up to the first that does:
+// the folders whose entries change when the folder is made.
+QStringList foldersToSync(const QString &folder)
+{
+    QStringList out{folder};
+    QString f = folder;
+    while (!exists(f)) {
+        const QString parent = QFileInfo(f).absolutePath();
+        if (parent == f)
+            break;
+        out << parent;
+        f = parent;
+    }
+    return out;
 }
 
 // A part of a file name that is not a number counts as 0.
@@ -144,6 +178,7 @@ ArchiveCopyResult ArchiveCopies::copy(const QString &source, const QString &back
         return r;
     }
     QString why;
+    const QStringList changedFolders = foldersToSync(folder);
     if (!makePrivatePath(folder, why)) {
         r.error = QStringLiteral("impossibile creare la cartella %1").arg(why);
         return r;
@@ -167,6 +202,15 @@ ArchiveCopyResult ArchiveCopies::copy(const QString &source, const QString &back
             return r;
         }
         m_created << candidate;
+        // The download's record may be committed right after: the copy's name must be on the
+        // disk by then, as its content is.
+        for (const QString &f : changedFolders)
+            if (!syncFolder(f, why)) {
+                ::unlink(fileNameToBytes(candidate).constData());
+                m_created.removeLast();
+                r.error = QStringLiteral("scrittura della cartella %1 non riuscita: %2").arg(f, why);
+                return r;
+            }
         r.ok = true;
         r.created = true;
         r.path = candidate;

@@ -1,10 +1,12 @@
 // Driver card storage: a decoded card download into the archive, in one unit of work of the
 // data module's transaction. Every detail table is written with an update-or-insert on its
-// natural key, so overlapping and repeated downloads never duplicate a row.
+// natural key, so overlapping and repeated downloads never duplicate a row; rows the archive
+// already holds unchanged are not sent again (RowWriter).
 
 #include "storage/CardStorage.h"
 #include "storage/DownloadCommon.h"
 #include "storage/PendingCopies.h"
+#include "storage/StoredRows.h"
 #include "core/FaultPoint.h"
 #include "core/Interrupt.h"
 
@@ -23,7 +25,8 @@ namespace {
 bool unsetTime(uint32_t t) { return t == 0 || t == 0xFFFFFFFFu; }
 
 // A tachograph instant; the "no value" pattern becomes null.
-void bindTime(Statement &q, const QString &name, uint32_t t)
+template <class Target>
+void bindTime(Target &q, const QString &name, uint32_t t)
 {
     const TDateTime v = UnixToDateTime(t);
     if (v.isZero())
@@ -40,7 +43,8 @@ void bindDate(Statement &q, const QString &name, TDateTime v)
         q.setDate(name, v);
 }
 
-void bindOwner(Statement &q, int driversId, int driversCardId, const QString &cardNumber)
+template <class Target>
+void bindOwner(Target &q, int driversId, int driversCardId, const QString &cardNumber)
 {
     q.setInt(QStringLiteral("DRIVERS_ID"), driversId);
     q.setInt(QStringLiteral("DRIVERS_CARD_ID"), driversCardId);
@@ -271,10 +275,14 @@ bool TTachoFile::UpdateDriverEvents(int driversId, int driversCardId, const QStr
 {
     ProgressUpdateInfo(QStringLiteral("EF_Events"));
     try {
-        auto q = dm->creaQuery(QStringLiteral(
-            "UPDATE OR INSERT INTO DRIVER_EVENTS (CARD_NUMBER, EVENT_ID, BEGIN_TIME, END_TIME, VRI, DRIVERS_ID, DRIVERS_CARD_ID) "
-            "VALUES (:CARD_NUMBER, :EVENT_ID, :BEGIN_TIME, :END_TIME, :VRI, :DRIVERS_ID, :DRIVERS_CARD_ID) "
-            "MATCHING (CARD_NUMBER, EVENT_ID, BEGIN_TIME, END_TIME)"));
+        auto q = std::make_unique<RowWriter>(
+            QStringLiteral("DRIVER_EVENTS"),
+            QStringLiteral(
+                "UPDATE OR INSERT INTO DRIVER_EVENTS (CARD_NUMBER, EVENT_ID, BEGIN_TIME, END_TIME, VRI, DRIVERS_ID, DRIVERS_CARD_ID) "
+                "VALUES (:CARD_NUMBER, :EVENT_ID, :BEGIN_TIME, :END_TIME, :VRI, :DRIVERS_ID, :DRIVERS_CARD_ID) "
+                "MATCHING (CARD_NUMBER, EVENT_ID, BEGIN_TIME, END_TIME)"),
+            QStringList{QStringLiteral("CARD_NUMBER"), QStringLiteral("EVENT_ID"), QStringLiteral("BEGIN_TIME"),
+                        QStringLiteral("END_TIME")});
         bindOwner(*q, driversId, driversCardId, cardNumber);
         for (const TEF_Events_Data *ef : {static_cast<const TEF_Events_Data *>(EF_Events_Data.get()),
                                           static_cast<const TEF_Events_Data *>(EF_Events_Data2.get())}) {
@@ -286,9 +294,10 @@ bool TTachoFile::UpdateDriverEvents(int driversId, int driversCardId, const QStr
                     bindTime(*q, QStringLiteral("BEGIN_TIME"), r.eventBeginTime);
                     bindTime(*q, QStringLiteral("END_TIME"), r.eventEndTime);
                     q->setText(QStringLiteral("VRI"), registrationNumberText(r.eventVehicleRegistration.vehicleRegistrationNumber));
-                    q->execute();
+                    q->add();
                 }
         }
+        q->write(QStringLiteral("CARD_NUMBER"), QStringLiteral("BEGIN_TIME"));
         return true;
     } catch (const DbError &e) {
         failWith(*this, QStringLiteral("EF_Events"), e);
@@ -300,10 +309,14 @@ bool TTachoFile::UpdateDriverFaults(int driversId, int driversCardId, const QStr
 {
     ProgressUpdateInfo(QStringLiteral("EF_Faults"));
     try {
-        auto q = dm->creaQuery(QStringLiteral(
-            "UPDATE OR INSERT INTO DRIVER_FAULTS (CARD_NUMBER, FAULT_TYPE, BEGIN_TIME, END_TIME, VRI, DRIVERS_ID, DRIVERS_CARD_ID) "
-            "VALUES (:CARD_NUMBER, :FAULT_TYPE, :BEGIN_TIME, :END_TIME, :VRI, :DRIVERS_ID, :DRIVERS_CARD_ID) "
-            "MATCHING (CARD_NUMBER, FAULT_TYPE, BEGIN_TIME, END_TIME)"));
+        auto q = std::make_unique<RowWriter>(
+            QStringLiteral("DRIVER_FAULTS"),
+            QStringLiteral(
+                "UPDATE OR INSERT INTO DRIVER_FAULTS (CARD_NUMBER, FAULT_TYPE, BEGIN_TIME, END_TIME, VRI, DRIVERS_ID, DRIVERS_CARD_ID) "
+                "VALUES (:CARD_NUMBER, :FAULT_TYPE, :BEGIN_TIME, :END_TIME, :VRI, :DRIVERS_ID, :DRIVERS_CARD_ID) "
+                "MATCHING (CARD_NUMBER, FAULT_TYPE, BEGIN_TIME, END_TIME)"),
+            QStringList{QStringLiteral("CARD_NUMBER"), QStringLiteral("FAULT_TYPE"), QStringLiteral("BEGIN_TIME"),
+                        QStringLiteral("END_TIME")});
         bindOwner(*q, driversId, driversCardId, cardNumber);
         for (const TEF_Faults_Data *ef : {static_cast<const TEF_Faults_Data *>(EF_Faults_Data.get()),
                                           static_cast<const TEF_Faults_Data *>(EF_Faults_Data2.get())}) {
@@ -315,9 +328,10 @@ bool TTachoFile::UpdateDriverFaults(int driversId, int driversCardId, const QStr
                     bindTime(*q, QStringLiteral("BEGIN_TIME"), r.faultBeginTime);
                     bindTime(*q, QStringLiteral("END_TIME"), r.faultEndTime);
                     q->setText(QStringLiteral("VRI"), registrationNumberText(r.faultVehicleRegistration.vehicleRegistrationNumber));
-                    q->execute();
+                    q->add();
                 }
         }
+        q->write(QStringLiteral("CARD_NUMBER"), QStringLiteral("BEGIN_TIME"));
         return true;
     } catch (const DbError &e) {
         failWith(*this, QStringLiteral("EF_Faults"), e);
@@ -332,12 +346,14 @@ bool TTachoFile::UpdateDriverPlaces(int driversId, int driversCardId, const QStr
         return true;
     ProgressUpdateInfo(QStringLiteral("EF_Places"));
     try {
-        auto q = dm->creaQuery(QStringLiteral(
-            "UPDATE OR INSERT INTO DRIVER_PLACES (ENTRY_TIME, CARD_NUMBER, DRIVING_LICENCE_NUMBER, DAILY_WP_ID, "
-            "DAILY_WP_COUNTRY, DAILY_WP_REGION, VEHICLE_ODOMETER_VALUE, DRIVERS_ID, DRIVERS_CARD_ID) "
-            "VALUES (:ENTRY_TIME, :CARD_NUMBER, :DRIVING_LICENCE_NUMBER, :DAILY_WP_ID, "
-            ":DAILY_WP_COUNTRY, :DAILY_WP_REGION, :VEHICLE_ODOMETER_VALUE, :DRIVERS_ID, :DRIVERS_CARD_ID) "
-            "MATCHING (ENTRY_TIME, DRIVERS_ID, DAILY_WP_ID)"));
+        auto q = std::make_unique<RowWriter>(
+            QStringLiteral("DRIVER_PLACES"),
+            QStringLiteral("UPDATE OR INSERT INTO DRIVER_PLACES (ENTRY_TIME, CARD_NUMBER, DRIVING_LICENCE_NUMBER, DAILY_WP_ID, "
+                           "DAILY_WP_COUNTRY, DAILY_WP_REGION, VEHICLE_ODOMETER_VALUE, DRIVERS_ID, DRIVERS_CARD_ID) "
+                           "VALUES (:ENTRY_TIME, :CARD_NUMBER, :DRIVING_LICENCE_NUMBER, :DAILY_WP_ID, "
+                           ":DAILY_WP_COUNTRY, :DAILY_WP_REGION, :VEHICLE_ODOMETER_VALUE, :DRIVERS_ID, :DRIVERS_CARD_ID) "
+                           "MATCHING (ENTRY_TIME, DRIVERS_ID, DAILY_WP_ID)"),
+            QStringList{QStringLiteral("ENTRY_TIME"), QStringLiteral("DRIVERS_ID"), QStringLiteral("DAILY_WP_ID")});
         bindOwner(*q, driversId, driversCardId, cardNumber);
         q->setText(QStringLiteral("DRIVING_LICENCE_NUMBER"), driverCardFileRec.licenceNumber);
         for (const TEF_Places *ef : efs) {
@@ -349,9 +365,10 @@ bool TTachoFile::UpdateDriverPlaces(int driversId, int driversCardId, const QStr
                 q->setInt(QStringLiteral("DAILY_WP_COUNTRY"), r.dailyWorkPeriodCountry);
                 q->setInt(QStringLiteral("DAILY_WP_REGION"), r.dailyWorkPeriodRegion);
                 q->setInt64(QStringLiteral("VEHICLE_ODOMETER_VALUE"), r.vehicleOdometerValue);
-                q->execute();
+                q->add();
             }
         }
+        q->write(QStringLiteral("DRIVERS_ID"), QStringLiteral("ENTRY_TIME"));
         return true;
     } catch (const DbError &e) {
         failWith(*this, QStringLiteral("EF_Places"), e);
@@ -372,12 +389,15 @@ bool TTachoFile::UpdateDriverVehiclesUsed(int driversId, int driversCardId, cons
         return true;
     ProgressUpdateInfo(QStringLiteral("EF_Vehicles_Used"));
     try {
-        auto q = dm->creaQuery(QStringLiteral(
-            "UPDATE OR INSERT INTO DRIVER_USEDVEHICLES (CARD_NUMBER, ODOMETER_BEGIN, ODOMETER_END, "
-            "FIRST_USE, LAST_USE, VIN, DATA_BLOCK_COUNTER, SLOT_NUMBER, DRIVERS_ID, DRIVERS_CARD_ID) "
-            "VALUES (:CARD_NUMBER, :ODOMETER_BEGIN, :ODOMETER_END, "
-            ":FIRST_USE, :LAST_USE, :VIN, :DATA_BLOCK_COUNTER, :SLOT_NUMBER, :DRIVERS_ID, :DRIVERS_CARD_ID) "
-            "MATCHING (CARD_NUMBER, VIN, ODOMETER_BEGIN, ODOMETER_END, FIRST_USE, LAST_USE)"));
+        auto q = std::make_unique<RowWriter>(
+            QStringLiteral("DRIVER_USEDVEHICLES"),
+            QStringLiteral("UPDATE OR INSERT INTO DRIVER_USEDVEHICLES (CARD_NUMBER, ODOMETER_BEGIN, ODOMETER_END, "
+                           "FIRST_USE, LAST_USE, VIN, DATA_BLOCK_COUNTER, SLOT_NUMBER, DRIVERS_ID, DRIVERS_CARD_ID) "
+                           "VALUES (:CARD_NUMBER, :ODOMETER_BEGIN, :ODOMETER_END, "
+                           ":FIRST_USE, :LAST_USE, :VIN, :DATA_BLOCK_COUNTER, :SLOT_NUMBER, :DRIVERS_ID, :DRIVERS_CARD_ID) "
+                           "MATCHING (CARD_NUMBER, VIN, ODOMETER_BEGIN, ODOMETER_END, FIRST_USE, LAST_USE)"),
+            QStringList{QStringLiteral("CARD_NUMBER"), QStringLiteral("VIN"), QStringLiteral("ODOMETER_BEGIN"),
+                        QStringLiteral("ODOMETER_END"), QStringLiteral("FIRST_USE"), QStringLiteral("LAST_USE")});
         bindOwner(*q, driversId, driversCardId, cardNumber);
         q->setInt(QStringLiteral("SLOT_NUMBER"), 0);
         for (const TCardVehicleRecord *r : records) {
@@ -389,8 +409,9 @@ bool TTachoFile::UpdateDriverVehiclesUsed(int driversId, int driversCardId, cons
             bindTime(*q, QStringLiteral("LAST_USE"), r->vehicleLastUse);
             q->setText(QStringLiteral("VIN"), registrationNumberText(r->vehicleRegistration.vehicleRegistrationNumber));
             q->setInt(QStringLiteral("DATA_BLOCK_COUNTER"), r->vuDataBlockCounter);
-            q->execute();
+            q->add();
         }
+        q->write(QStringLiteral("CARD_NUMBER"), QStringLiteral("FIRST_USE"));
         return true;
     } catch (const DbError &e) {
         failWith(*this, QStringLiteral("EF_Vehicles_Used"), e);
@@ -414,10 +435,13 @@ bool TTachoFile::UpdateDriverActivities(int driversId, int driversCardId, const 
     ProgressUpdateInfo(QStringLiteral("EF_Driver_Activity_Data"));
     const TDriverCardFile &rec = driverCardFileRec;
     try {
-        auto q = dm->creaQuery(QStringLiteral(
-            "UPDATE OR INSERT INTO DRIVER_ACT (DRIVERS_ID, FULL_DATE, SHORT_DATE, S, C, P, A, T, DRIVERS_CARD_ID, MATCH_FIELD) "
-            "VALUES (:DRIVERS_ID, :FULL_DATE, :SHORT_DATE, :S, :C, :P, :A, :T, :DRIVERS_CARD_ID, :MATCH_FIELD) "
-            "MATCHING (MATCH_FIELD)"));
+        auto q = std::make_unique<RowWriter>(
+            QStringLiteral("DRIVER_ACT"),
+            QStringLiteral(
+                "UPDATE OR INSERT INTO DRIVER_ACT (DRIVERS_ID, FULL_DATE, SHORT_DATE, S, C, P, A, T, DRIVERS_CARD_ID, MATCH_FIELD) "
+                "VALUES (:DRIVERS_ID, :FULL_DATE, :SHORT_DATE, :S, :C, :P, :A, :T, :DRIVERS_CARD_ID, :MATCH_FIELD) "
+                "MATCHING (MATCH_FIELD)"),
+            QStringList{QStringLiteral("MATCH_FIELD")});
         q->setInt(QStringLiteral("DRIVERS_ID"), driversId);
         q->setInt(QStringLiteral("DRIVERS_CARD_ID"), driversCardId);
         // The first-generation copy of a day mostly repeats what the second wrote: a change
@@ -449,11 +473,15 @@ bool TTachoFile::UpdateDriverActivities(int driversId, int driversCardId, const 
                     q->setInt(QStringLiteral("A"), c.activity);
                     q->setInt(QStringLiteral("T"), c.time_);
                     q->setText(QStringLiteral("MATCH_FIELD"), key);
-                    q->execute();
+                    q->add();
                     UpdateActivityDataInfo(0, at);
                 }
             }
         }
+        // MATCH_FIELD is made of the driver, the day, the slot and the minute, written with
+        // DRIVERS_ID and FULL_DATE by this statement only: the driver's rows of the download's
+        // time range hold every row its keys can match.
+        q->write(QStringLiteral("DRIVERS_ID"), QStringLiteral("FULL_DATE"));
         return true;
     } catch (const DbError &e) {
         failWith(*this, QStringLiteral("EF_Driver_Activity_Data"), e);
@@ -472,10 +500,13 @@ bool TTachoFile::UpdateDriverSpecificConditions(int driversId, int driversCardId
         return true;
     ProgressUpdateInfo(QStringLiteral("EF_Specific_Conditions"));
     try {
-        auto q = dm->creaQuery(QStringLiteral(
-            "UPDATE OR INSERT INTO DRIVER_SPCOND (CARD_NUMBER, DRIVERS_ID, ENTRY_TIME, SPECIFIC_CONDITION_TYPE, DRIVERS_CARD_ID) "
-            "VALUES (:CARD_NUMBER, :DRIVERS_ID, :ENTRY_TIME, :SPECIFIC_CONDITION_TYPE, :DRIVERS_CARD_ID) "
-            "MATCHING (CARD_NUMBER, ENTRY_TIME)"));
+        auto q = std::make_unique<RowWriter>(
+            QStringLiteral("DRIVER_SPCOND"),
+            QStringLiteral(
+                "UPDATE OR INSERT INTO DRIVER_SPCOND (CARD_NUMBER, DRIVERS_ID, ENTRY_TIME, SPECIFIC_CONDITION_TYPE, DRIVERS_CARD_ID) "
+                "VALUES (:CARD_NUMBER, :DRIVERS_ID, :ENTRY_TIME, :SPECIFIC_CONDITION_TYPE, :DRIVERS_CARD_ID) "
+                "MATCHING (CARD_NUMBER, ENTRY_TIME)"),
+            QStringList{QStringLiteral("CARD_NUMBER"), QStringLiteral("ENTRY_TIME")});
         bindOwner(*q, driversId, driversCardId, cardNumber);
         for (const TEF_Specific_Conditions *ef : efs) {
             if (!ef)
@@ -485,9 +516,10 @@ bool TTachoFile::UpdateDriverSpecificConditions(int driversId, int driversCardId
                     continue;
                 bindTime(*q, QStringLiteral("ENTRY_TIME"), r.entryTime);
                 q->setInt(QStringLiteral("SPECIFIC_CONDITION_TYPE"), r.SpecificConditionType);
-                q->execute();
+                q->add();
             }
         }
+        q->write(QStringLiteral("CARD_NUMBER"), QStringLiteral("ENTRY_TIME"));
         return true;
     } catch (const DbError &e) {
         failWith(*this, QStringLiteral("EF_Specific_Conditions"), e);

@@ -31,21 +31,6 @@ QString upperAsciiLetters(const QString &s)
     return out;
 }
 
-void bindOptionalTime(Statement &q, const QString &name, uint32_t t)
-{
-    if (t == 0 || t == 0xFFFFFFFFu)
-        q.setNull(name);
-    else
-        q.setTimestamp(name, UnixToDateTime(t));
-}
-
-void bindCard(Statement &q, const QString &number, const QString &type, const QString &ims, const TFullCardNumber &c)
-{
-    q.setText(number, cardText(c));
-    q.setInt(type, c.cardType);
-    q.setInt(ims, c.cardIssuingMemberState);
-}
-
 QString monthYearText(uint8_t month, uint8_t year)
 {
     // BCD digits read as hexadecimal are the decimal digits; other bytes stay within 2 digits each.

@@ -48,12 +48,30 @@ inline QString addressText(const TAddress &a) { return decodeAddress(a); }
 // Upper case of a to z only, other letters as they are.
 QString upperAsciiLetters(const QString &s);
 
+// The binders below take a Statement or a RowWriter (the rows of a detail table).
 // A download time (seconds since 1970 UTC) as the stored UTC date-time.
-inline void bindTime(Statement &q, const QString &name, uint32_t t) { q.setTimestamp(name, UnixToDateTime(t)); }
+template <class Target>
+void bindTime(Target &q, const QString &name, uint32_t t)
+{
+    q.setTimestamp(name, UnixToDateTime(t));
+}
 // A time the download may leave unset: 0 or all bits set are stored as null.
-void bindOptionalTime(Statement &q, const QString &name, uint32_t t);
+template <class Target>
+void bindOptionalTime(Target &q, const QString &name, uint32_t t)
+{
+    if (t == 0 || t == 0xFFFFFFFFu)
+        q.setNull(name);
+    else
+        q.setTimestamp(name, UnixToDateTime(t));
+}
 // A card number with its type and issuing state columns.
-void bindCard(Statement &q, const QString &number, const QString &type, const QString &ims, const TFullCardNumber &c);
+template <class Target>
+void bindCard(Target &q, const QString &number, const QString &type, const QString &ims, const TFullCardNumber &c)
+{
+    q.setText(number, cardText(c));
+    q.setInt(type, c.cardType);
+    q.setInt(ims, c.cardIssuingMemberState);
+}
 
 // The month and year of an extended serial number (BCD bytes) as their decimal digits: month
 // without, year with a leading zero ("3" and "19" give "319"); never longer than 4 characters.

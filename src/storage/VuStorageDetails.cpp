@@ -1,13 +1,14 @@
 // VU storage of one download overview's details: technical data, events, faults,
 // over-speeding, time adjustments, detailed speed, controls and company locks. Each group is
-// one prepared statement executed once per record; its natural key makes a repeated or
-// overlapping download update rows instead of adding them.
+// written through one update-or-insert on its natural key, so a repeated or overlapping
+// download updates rows instead of adding them; rows held unchanged are not sent again.
 
 #include "storage/VuStorage.h"
 
 #include "tacho/TTachoFile.h"
 #include "archive/Tdm.h"
 #include "tacho/vu/VuObjects.h"
+#include "storage/StoredRows.h"
 
 #include <algorithm>
 #include <string>
@@ -19,8 +20,8 @@ const QString kOverview = QStringLiteral("VEHICLE_OVERVIEW_ID");
 const QString kVrn = QStringLiteral("VRN");
 
 // The driver and co-driver cards at begin and end, shared by events and faults.
-template <class Rec>
-void bindSlotCards(Statement &q, const Rec &r)
+template <class Target, class Rec>
+void bindSlotCards(Target &q, const Rec &r)
 {
     bindCard(q, QStringLiteral("CARD_NUMBER_DRIVER_BEGIN"), QStringLiteral("CND_TYPE_BEGIN"),
              QStringLiteral("CND_IMS_BEGIN"), r.cardNumberDriverSlotBegin);
@@ -117,7 +118,7 @@ bool TTachoFile::UpdateVehicleEvents(int overviewId, const QString &vrn)
     return step("Vehicle Events", failureReason, [&] {
         if (!VuEventFault || VuEventFault->vuEvents.empty())
             return;
-        auto q = dm->creaQuery(QStringLiteral(
+        auto q = std::make_unique<RowWriter>(QStringLiteral("VEHICLE_EVENTS"), QStringLiteral(
             "UPDATE OR INSERT INTO VEHICLE_EVENTS (VEHICLE_OVERVIEW_ID, VRN, EVENT_TYPE, EVENT_RECORD_PURPOSE, "
             "BEGIN_TIME, END_TIME, CARD_NUMBER_DRIVER_BEGIN, CARD_NUMBER_CODRIVER_BEGIN, CARD_NUMBER_DRIVER_END, "
             "CARD_NUMBER_CODRIVER_END, SIMILAR_EVENTS_NUMBER, CND_TYPE_BEGIN, CND_TYPE_END, CND_IMS_BEGIN, "
@@ -125,7 +126,8 @@ bool TTachoFile::UpdateVehicleEvents(int overviewId, const QString &vrn)
             ":VRN, :EVENT_TYPE, :EVENT_RECORD_PURPOSE, :BEGIN_TIME, :END_TIME, :CARD_NUMBER_DRIVER_BEGIN, "
             ":CARD_NUMBER_CODRIVER_BEGIN, :CARD_NUMBER_DRIVER_END, :CARD_NUMBER_CODRIVER_END, "
             ":SIMILAR_EVENTS_NUMBER, :CND_TYPE_BEGIN, :CND_TYPE_END, :CND_IMS_BEGIN, :CND_IMS_END, :CNC_TYPE_BEGIN, "
-            ":CNC_TYPE_END, :CNC_IMS_BEGIN, :CNC_IMS_END) MATCHING (VRN, EVENT_TYPE, BEGIN_TIME, END_TIME)"));
+            ":CNC_TYPE_END, :CNC_IMS_BEGIN, :CNC_IMS_END) MATCHING (VRN, EVENT_TYPE, BEGIN_TIME, END_TIME)"),
+                                             QStringList{QStringLiteral("VRN"), QStringLiteral("EVENT_TYPE"), QStringLiteral("BEGIN_TIME"), QStringLiteral("END_TIME")});
         q->setInt(kOverview, overviewId).setText(kVrn, vrn);
         for (const TVuEventRecord &e : VuEventFault->vuEvents) {
             q->setInt(QStringLiteral("EVENT_TYPE"), e.eventType);
@@ -134,8 +136,9 @@ bool TTachoFile::UpdateVehicleEvents(int overviewId, const QString &vrn)
             bindTime(*q, QStringLiteral("END_TIME"), e.eventEndTime);
             bindSlotCards(*q, e);
             q->setInt(QStringLiteral("SIMILAR_EVENTS_NUMBER"), e.similarEventsNumber);
-            q->execute();
+            q->add();
         }
+        q->write(kVrn, QStringLiteral("BEGIN_TIME"));
     });
 }
 
@@ -144,7 +147,7 @@ bool TTachoFile::UpdateVehicleFaults(int overviewId, const QString &vrn)
     return step("Vehicle Faults", failureReason, [&] {
         if (!VuEventFault || VuEventFault->vuFaults.empty())
             return;
-        auto q = dm->creaQuery(QStringLiteral(
+        auto q = std::make_unique<RowWriter>(QStringLiteral("VEHICLE_FAULTS"), QStringLiteral(
             "UPDATE OR INSERT INTO VEHICLE_FAULTS (VEHICLE_OVERVIEW_ID, VRN, FAULT_TYPE, FAULT_RECORD_PURPOSE, "
             "BEGIN_TIME, END_TIME, CARD_NUMBER_DRIVER_BEGIN, CARD_NUMBER_CODRIVER_BEGIN, CARD_NUMBER_DRIVER_END, "
             "CARD_NUMBER_CODRIVER_END, CND_TYPE_BEGIN, CND_TYPE_END, CND_IMS_BEGIN, CND_IMS_END, CNC_TYPE_BEGIN, "
@@ -152,7 +155,8 @@ bool TTachoFile::UpdateVehicleFaults(int overviewId, const QString &vrn)
             ":FAULT_RECORD_PURPOSE, :BEGIN_TIME, :END_TIME, :CARD_NUMBER_DRIVER_BEGIN, :CARD_NUMBER_CODRIVER_BEGIN, "
             ":CARD_NUMBER_DRIVER_END, :CARD_NUMBER_CODRIVER_END, :CND_TYPE_BEGIN, :CND_TYPE_END, :CND_IMS_BEGIN, "
             ":CND_IMS_END, :CNC_TYPE_BEGIN, :CNC_TYPE_END, :CNC_IMS_BEGIN, :CNC_IMS_END) "
-            "MATCHING (VRN, FAULT_TYPE, BEGIN_TIME, END_TIME)"));
+            "MATCHING (VRN, FAULT_TYPE, BEGIN_TIME, END_TIME)"),
+                                             QStringList{QStringLiteral("VRN"), QStringLiteral("FAULT_TYPE"), QStringLiteral("BEGIN_TIME"), QStringLiteral("END_TIME")});
         q->setInt(kOverview, overviewId).setText(kVrn, vrn);
         for (const TVuFaultRecord &f : VuEventFault->vuFaults) {
             q->setInt(QStringLiteral("FAULT_TYPE"), f.faultType);
@@ -160,8 +164,9 @@ bool TTachoFile::UpdateVehicleFaults(int overviewId, const QString &vrn)
             bindTime(*q, QStringLiteral("BEGIN_TIME"), f.faultBeginTime);
             bindTime(*q, QStringLiteral("END_TIME"), f.faultEndTime);
             bindSlotCards(*q, f);
-            q->execute();
+            q->add();
         }
+        q->write(kVrn, QStringLiteral("BEGIN_TIME"));
     });
 }
 
@@ -170,12 +175,13 @@ bool TTachoFile::UpdateVehicleOverSpeed(int overviewId, const QString &vrn)
     return step("Vehicle OverSpeeding Events", failureReason, [&] {
         if (!VuEventFault || VuEventFault->vuOverSpeedingEvents.empty())
             return;
-        auto q = dm->creaQuery(QStringLiteral(
+        auto q = std::make_unique<RowWriter>(QStringLiteral("VEHICLE_OVER_SPEED"), QStringLiteral(
             "UPDATE OR INSERT INTO VEHICLE_OVER_SPEED (VEHICLE_OVERVIEW_ID, VRN, EVENT_TYPE, EVENT_RECORD_PURPOSE, "
             "BEGIN_TIME, END_TIME, MAX_SPEED, AVERAGE_SPEED, CARD_NUMBER_DRIVER_BEGIN, SIMILAR_EVENTS_NUMBER, "
             "CND_TYPE_BEGIN, CND_IMS_BEGIN) VALUES (:VEHICLE_OVERVIEW_ID, :VRN, :EVENT_TYPE, :EVENT_RECORD_PURPOSE, "
             ":BEGIN_TIME, :END_TIME, :MAX_SPEED, :AVERAGE_SPEED, :CARD_NUMBER_DRIVER_BEGIN, :SIMILAR_EVENTS_NUMBER, "
-            ":CND_TYPE_BEGIN, :CND_IMS_BEGIN) MATCHING (VRN, EVENT_TYPE, BEGIN_TIME, END_TIME)"));
+            ":CND_TYPE_BEGIN, :CND_IMS_BEGIN) MATCHING (VRN, EVENT_TYPE, BEGIN_TIME, END_TIME)"),
+                                             QStringList{QStringLiteral("VRN"), QStringLiteral("EVENT_TYPE"), QStringLiteral("BEGIN_TIME"), QStringLiteral("END_TIME")});
         q->setInt(kOverview, overviewId).setText(kVrn, vrn);
         for (const TVuOverSpeedingEventRecord &e : VuEventFault->vuOverSpeedingEvents) {
             q->setInt(QStringLiteral("EVENT_TYPE"), e.eventType);
@@ -187,8 +193,9 @@ bool TTachoFile::UpdateVehicleOverSpeed(int overviewId, const QString &vrn)
             bindCard(*q, QStringLiteral("CARD_NUMBER_DRIVER_BEGIN"), QStringLiteral("CND_TYPE_BEGIN"),
                      QStringLiteral("CND_IMS_BEGIN"), e.cardNumberDriverSlotBegin);
             q->setInt(QStringLiteral("SIMILAR_EVENTS_NUMBER"), e.similarEventsNumber);
-            q->execute();
+            q->add();
         }
+        q->write(kVrn, QStringLiteral("BEGIN_TIME"));
     });
 }
 
@@ -197,11 +204,12 @@ bool TTachoFile::UpdateVehicleTimeAdjustment(int overviewId, const QString &vrn)
     return step("Vehicle Time Adjustments Data", failureReason, [&] {
         if (!VuEventFault || VuEventFault->vuTimeAdjustments.empty())
             return;
-        auto q = dm->creaQuery(QStringLiteral(
+        auto q = std::make_unique<RowWriter>(QStringLiteral("VEHICLE_TIME_ADJUST"), QStringLiteral(
             "UPDATE OR INSERT INTO VEHICLE_TIME_ADJUST (VEHICLE_OVERVIEW_ID, VRN, OLD_TIME, NEW_TIME, WORKSHOP_NAME, "
             "WORKSHOP_ADDRESS, WORKSHOP_CARD_NUMBER, WCN_TYPE, WCN_IMS) VALUES (:VEHICLE_OVERVIEW_ID, :VRN, "
             ":OLD_TIME, :NEW_TIME, :WORKSHOP_NAME, :WORKSHOP_ADDRESS, :WORKSHOP_CARD_NUMBER, :WCN_TYPE, :WCN_IMS) "
-            "MATCHING (VRN, OLD_TIME, NEW_TIME)"));
+            "MATCHING (VRN, OLD_TIME, NEW_TIME)"),
+                                             QStringList{QStringLiteral("VRN"), QStringLiteral("OLD_TIME"), QStringLiteral("NEW_TIME")});
         q->setInt(kOverview, overviewId).setText(kVrn, vrn);
         for (const TVuTimeAdjustmentRecord &t : VuEventFault->vuTimeAdjustments) {
             bindTime(*q, QStringLiteral("OLD_TIME"), t.oldTimeValue);
@@ -210,8 +218,9 @@ bool TTachoFile::UpdateVehicleTimeAdjustment(int overviewId, const QString &vrn)
             q->setText(QStringLiteral("WORKSHOP_ADDRESS"), addressText(t.workshopAddress));
             bindCard(*q, QStringLiteral("WORKSHOP_CARD_NUMBER"), QStringLiteral("WCN_TYPE"), QStringLiteral("WCN_IMS"),
                      t.workshopCardNumber);
-            q->execute();
+            q->add();
         }
+        q->write(kVrn, QStringLiteral("OLD_TIME"));
     });
 }
 
@@ -220,10 +229,11 @@ bool TTachoFile::UpdateVehicleSpeed(int overviewId, const QString &vrn)
     return step("Vehicle Speed Data", failureReason, [&] {
         if (!VuDetailedSpeedData || VuDetailedSpeedData->vuDetailedSpeedBlocks.empty())
             return;
-        auto q = dm->creaQuery(QStringLiteral(
+        auto q = std::make_unique<RowWriter>(QStringLiteral("VEHICLE_SPEED"), QStringLiteral(
             "UPDATE OR INSERT INTO VEHICLE_SPEED (VEHICLE_OVERVIEW_ID, VRN, BEGIN_TIME, AVERAGE_SPEED, MAX_SPEED, "
             "MIN_SPEED, DETAIL_SPEED) VALUES (:VEHICLE_OVERVIEW_ID, :VRN, :BEGIN_TIME, :AVERAGE_SPEED, :MAX_SPEED, "
-            ":MIN_SPEED, :DETAIL_SPEED) MATCHING (VRN, BEGIN_TIME)"));
+            ":MIN_SPEED, :DETAIL_SPEED) MATCHING (VRN, BEGIN_TIME)"),
+                                             QStringList{QStringLiteral("VRN"), QStringLiteral("BEGIN_TIME")});
         q->setInt(kOverview, overviewId).setText(kVrn, vrn);
         int average = 0, minSpeed = 0, maxSpeed = 0;
         std::string speeds;
@@ -234,8 +244,9 @@ bool TTachoFile::UpdateVehicleSpeed(int overviewId, const QString &vrn)
             q->setInt(QStringLiteral("MAX_SPEED"), maxSpeed);
             q->setInt(QStringLiteral("MIN_SPEED"), minSpeed);
             q->setText(QStringLiteral("DETAIL_SPEED"), QString::fromLatin1(speeds));
-            q->execute();
+            q->add();
         }
+        q->write(kVrn, QStringLiteral("BEGIN_TIME"));
     });
 }
 
@@ -244,11 +255,12 @@ bool TTachoFile::UpdateVehicleControlActivity(int overviewId, const QString &vrn
     return step("Vehicle Control Activity", failureReason, [&] {
         if (!VuOverview || VuOverview->controlActivity.empty())
             return;
-        auto q = dm->creaQuery(QStringLiteral(
+        auto q = std::make_unique<RowWriter>(QStringLiteral("VEHICLE_CONTROL_ACTIVITY"), QStringLiteral(
             "UPDATE OR INSERT INTO VEHICLE_CONTROL_ACTIVITY (VEHICLE_OVERVIEW_ID, VRN, CONTROL_TYPE, CONTROL_TIME, "
             "DP_BEGIN_TIME, DP_END_TIME, CONTROL_CARD_NUMBER, CCN_TYPE, CCN_IMS) VALUES (:VEHICLE_OVERVIEW_ID, :VRN, "
             ":CONTROL_TYPE, :CONTROL_TIME, :DP_BEGIN_TIME, :DP_END_TIME, :CONTROL_CARD_NUMBER, :CCN_TYPE, :CCN_IMS) "
-            "MATCHING (VRN, CONTROL_TYPE, CONTROL_TIME)"));
+            "MATCHING (VRN, CONTROL_TYPE, CONTROL_TIME)"),
+                                             QStringList{QStringLiteral("VRN"), QStringLiteral("CONTROL_TYPE"), QStringLiteral("CONTROL_TIME")});
         q->setInt(kOverview, overviewId).setText(kVrn, vrn);
         for (const TVuControlActivityRecord &c : VuOverview->controlActivity) {
             q->setInt(QStringLiteral("CONTROL_TYPE"), c.controlType);
@@ -257,8 +269,9 @@ bool TTachoFile::UpdateVehicleControlActivity(int overviewId, const QString &vrn
             bindTime(*q, QStringLiteral("DP_END_TIME"), c.controlPeriodEndTime);
             bindCard(*q, QStringLiteral("CONTROL_CARD_NUMBER"), QStringLiteral("CCN_TYPE"), QStringLiteral("CCN_IMS"),
                      c.controlCardNumber);
-            q->execute();
+            q->add();
         }
+        q->write(kVrn, QStringLiteral("CONTROL_TIME"));
     });
 }
 
