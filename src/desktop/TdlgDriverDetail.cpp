@@ -2,6 +2,7 @@
 
 #include "desktop/ActivityLinesModel.h"
 #include "desktop/DayDateBar.h"
+#include "desktop/ReadOnlyFields.h"
 #include "desktop/TfrmPreview.h"
 #include "reports/ReportAttivitaGiornaliera.h"
 
@@ -15,17 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const char *const infoCaptions[] = {"Cognome", "Nome", "Data di nascita", "Lingua abituale", "Numero  della patente",
-                                    "Numero  della carta", "Data di rilascio", "Data inizio validità", "Data fine validità",
-                                    "Stato che  ha rilasciato la carta", "Autorità che ha rilasciato la carta"};
-
-QLineEdit *readOnlyField(QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
-}
-
 QString dateText(TDateTime t) { return t.isZero() ? QString() : t.toItalianDate(); }
 } // namespace
 
@@ -88,17 +78,14 @@ QWidget *TdlgDriverDetail::buildInfoPanel()
     auto *panel = new QWidget(this);
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
-    int i = 0;
-    for (const char *caption : infoCaptions) {
-        const QString text = QString::fromUtf8(caption);
-        QLineEdit *e = readOnlyField(panel);
-        info[text] = e;
-        // Two columns of captions and fields: the driver on the left, the card on the right.
-        const int row = i < 4 ? i : i - 4, col = i < 4 ? 0 : 2;
-        grid->addWidget(new QLabel(text, panel), row, col);
-        grid->addWidget(e, row, col + 1);
-        ++i;
-    }
+    // The driver on the left, the card on the right.
+    const QStringList captions{QStringLiteral("Cognome"), QStringLiteral("Nome"), QStringLiteral("Data di nascita"),
+                               QStringLiteral("Lingua abituale"), QStringLiteral("Numero  della patente"),
+                               QStringLiteral("Numero  della carta"), QStringLiteral("Data di rilascio"),
+                               QStringLiteral("Data inizio validità"), QStringLiteral("Data fine validità"),
+                               QStringLiteral("Stato che  ha rilasciato la carta"),
+                               QStringLiteral("Autorità che ha rilasciato la carta")};
+    addReadOnlyFields(grid, panel, captions, [](int i) { return i < 4 ? std::pair{i, 0} : std::pair{i - 4, 2}; }, info);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 2);
     return panel;
@@ -109,20 +96,10 @@ QWidget *TdlgDriverDetail::buildTotalsPanel()
     auto *panel = new QWidget(this);
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
-    const auto field = [&](QWidget *parent, const QString &key) {
-        QLineEdit *e = readOnlyField(parent);
-        e->setAlignment(Qt::AlignRight);
-        e->setMaximumWidth(70);
-        totals[key] = e;
-        return e;
-    };
+    const auto column = [](int i) { return std::pair{i, 0}; };
     auto *single = new QWidget(panel);
-    auto *singleForm = new QGridLayout(single);
-    for (const QString &caption : {QStringLiteral("Riposo:"), QStringLiteral("Estrazione carta:")}) {
-        const int r = singleForm->rowCount();
-        singleForm->addWidget(new QLabel(caption, single), r, 0);
-        singleForm->addWidget(field(single, caption), r, 1);
-    }
+    addReadOnlyFields(new QGridLayout(single), single, {QStringLiteral("Riposo:"), QStringLiteral("Estrazione carta:")}, column,
+                      totals, QString(), true);
     row->addWidget(single);
     const std::pair<QString, QString> groups[] = {{QStringLiteral(" Disponibilità "), QStringLiteral("Disponibilità")},
                                                   {QStringLiteral(" Lavoro "), QStringLiteral("Lavoro")},
@@ -130,15 +107,10 @@ QWidget *TdlgDriverDetail::buildTotalsPanel()
                                                   {QStringLiteral(" Lavoro  totale "), QStringLiteral("Lavoro totale")}};
     for (const auto &[title, key] : groups) {
         auto *box = new QGroupBox(title, panel);
-        auto *form = new QGridLayout(box);
         QStringList captions{QStringLiteral("Giorno:"), QStringLiteral("Notte:"), QStringLiteral("Totale:")};
         if (key == u"Guida")
             captions << QStringLiteral("di cui Out:");
-        for (const QString &caption : captions) {
-            const int r = form->rowCount();
-            form->addWidget(new QLabel(caption, box), r, 0);
-            form->addWidget(field(box, key + u' ' + caption), r, 1);
-        }
+        addReadOnlyFields(new QGridLayout(box), box, captions, column, totals, key + u' ', true);
         row->addWidget(box);
     }
     return panel;

@@ -3,6 +3,7 @@
 #include "core/DesktopService.h"
 #include "desktop/ActivityLinesModel.h"
 #include "desktop/DayDateBar.h"
+#include "desktop/ReadOnlyFields.h"
 #include "desktop/TfrmPreview.h"
 #include "reports/ReportAttivitaGiornaliera.h"
 
@@ -16,18 +17,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-const char *const infoCaptions[] = {"Numero di targa",           "Numero del telaio",    "Valore odometro alla partenza",
-                                    "Valore odometro all'arrivo", "Distanza (Km)",        "Velocità media (Km/h)"};
-const char *const totalCaptions[] = {"Riposo:", "Lavoro:", "Disponibilità:", "Guida:", "Estrazione carta:", "Lav. totale:"};
-
-QLineEdit *readOnlyField(QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
-}
-} // namespace
 
 TdlgVehicleDetail::TdlgVehicleDetail(QWidget *parent) : QDialog(parent)
 {
@@ -93,33 +82,20 @@ QWidget *TdlgVehicleDetail::buildInfoPanel()
     auto *panel = new QWidget(this);
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
-    int i = 0;
-    for (const char *caption : infoCaptions) {
-        const QString text = QString::fromUtf8(caption);
-        QLineEdit *e = readOnlyField(panel);
-        info[text] = e;
-        grid->addWidget(new QLabel(text, panel), i % 2, i / 2 * 2);
-        grid->addWidget(e, i % 2, i / 2 * 2 + 1);
-        ++i;
-    }
+    const QStringList captions{QStringLiteral("Numero di targa"),           QStringLiteral("Numero del telaio"),
+                               QStringLiteral("Valore odometro alla partenza"), QStringLiteral("Valore odometro all'arrivo"),
+                               QStringLiteral("Distanza (Km)"),             QStringLiteral("Velocità media (Km/h)")};
+    addReadOnlyFields(grid, panel, captions, [](int i) { return std::pair{i % 2, i / 2 * 2}; }, info);
     return panel;
 }
 
 QWidget *TdlgVehicleDetail::buildTotals(int slot)
 {
     auto *box = new QGroupBox(slot == 0 ? QStringLiteral(" Totali Lettore 1 ") : QStringLiteral(" Totali Lettore 2 "), this);
-    auto *grid = new QGridLayout(box);
-    int i = 0;
-    for (const char *caption : totalCaptions) {
-        const QString text = QString::fromUtf8(caption);
-        QLineEdit *e = readOnlyField(box);
-        e->setAlignment(Qt::AlignRight);
-        e->setMaximumWidth(70);
-        totals[size_t(slot)][text] = e;
-        grid->addWidget(new QLabel(text, box), i % 3, i / 3 * 2);
-        grid->addWidget(e, i % 3, i / 3 * 2 + 1);
-        ++i;
-    }
+    const QStringList captions{QStringLiteral("Riposo:"), QStringLiteral("Lavoro:"),            QStringLiteral("Disponibilità:"),
+                               QStringLiteral("Guida:"),  QStringLiteral("Estrazione carta:"), QStringLiteral("Lav. totale:")};
+    addReadOnlyFields(new QGridLayout(box), box, captions, [](int i) { return std::pair{i % 3, i / 3 * 2}; },
+                      totals[size_t(slot)], QString(), true);
     return box;
 }
 

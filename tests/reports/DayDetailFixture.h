@@ -20,6 +20,7 @@
 
 #include <QTemporaryDir>
 #include <ostream>
+#include <variant>
 
 // Texts in failure messages as text.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -127,59 +128,57 @@ public:
     }
     void card(int slot, const QString &surname, const QString &firstName, TDateTime in, TDateTime out)
     {
-        auto q = m_tdm.creaQuery(QStringLiteral("INSERT INTO VEHICLE_CARD_IW_DATA (VEHICLE_OVERVIEW_ID, VRN, HOLDER_SURNAME, "
-                                                "HOLDER_FIRST_NAME, CARD_INSERTION_TIME, CARD_WITHDRAWAL_TIME, CARD_SLOT_NUMBER) "
-                                                "VALUES (:O, :R, :S, :F, :I, :W, :N)"));
-        q->setInt(QStringLiteral("O"), m_overview);
-        q->setText(QStringLiteral("R"), m_vrn);
-        q->setText(QStringLiteral("S"), surname);
-        q->setText(QStringLiteral("F"), firstName);
-        q->setTimestamp(QStringLiteral("I"), in);
-        if (out.isZero())
-            q->setNull(QStringLiteral("W"));
-        else
-            q->setTimestamp(QStringLiteral("W"), out);
-        q->setInt(QStringLiteral("N"), slot);
-        q->execute();
+        insert("VEHICLE_CARD_IW_DATA", {{"HOLDER_SURNAME", surname},
+                                        {"HOLDER_FIRST_NAME", firstName},
+                                        {"CARD_INSERTION_TIME", in},
+                                        {"CARD_WITHDRAWAL_TIME", out.isZero() ? Value() : Value(out)},
+                                        {"CARD_SLOT_NUMBER", slot}});
     }
     // A daily work period entry (0 begin, 1 end) with its position (packed degrees and minutes).
     void place(const char *when, int type, int country, int lat, int lon)
     {
-        auto q = m_tdm.creaQuery(QStringLiteral("INSERT INTO VEHICLE_PLACES (VEHICLE_OVERVIEW_ID, VRN, ENTRY_TIME, DAILY_WP_ID, "
-                                                "DAILY_WP_COUNTRY, LATITUDE, LONGITUDE) VALUES (:O, :R, :T, :W, :C, :LA, :LO)"));
-        q->setInt(QStringLiteral("O"), m_overview);
-        q->setText(QStringLiteral("R"), m_vrn);
-        q->setTimestamp(QStringLiteral("T"), at(when));
-        q->setInt(QStringLiteral("W"), type);
-        q->setInt(QStringLiteral("C"), country);
-        q->setInt(QStringLiteral("LA"), lat);
-        q->setInt(QStringLiteral("LO"), lon);
-        q->execute();
+        insert("VEHICLE_PLACES", {{"ENTRY_TIME", at(when)}, {"DAILY_WP_ID", type}, {"DAILY_WP_COUNTRY", country},
+                                  {"LATITUDE", lat}, {"LONGITUDE", lon}});
     }
     void gnss(const char *when, int lat, int lon)
     {
-        auto q = m_tdm.creaQuery(QStringLiteral("INSERT INTO VEHICLE_GNSS (VEHICLE_OVERVIEW_ID, VRN, ENTRY_TIME, LATITUDE, "
-                                                "LONGITUDE) VALUES (:O, :R, :T, :LA, :LO)"));
-        q->setInt(QStringLiteral("O"), m_overview);
-        q->setText(QStringLiteral("R"), m_vrn);
-        q->setTimestamp(QStringLiteral("T"), at(when));
-        q->setInt(QStringLiteral("LA"), lat);
-        q->setInt(QStringLiteral("LO"), lon);
-        q->execute();
+        insert("VEHICLE_GNSS", {{"ENTRY_TIME", at(when)}, {"LATITUDE", lat}, {"LONGITUDE", lon}});
     }
     void condition(const char *when, int type)
     {
-        auto q = m_tdm.creaQuery(QStringLiteral("INSERT INTO VEHICLE_SPCOND (VEHICLE_OVERVIEW_ID, VRN, ENTRY_TIME, "
-                                                "SPECIFIC_CONDITION_TYPE) VALUES (:O, :R, :T, :C)"));
-        q->setInt(QStringLiteral("O"), m_overview);
-        q->setText(QStringLiteral("R"), m_vrn);
-        q->setTimestamp(QStringLiteral("T"), at(when));
-        q->setInt(QStringLiteral("C"), type);
-        q->execute();
+        insert("VEHICLE_SPCOND", {{"ENTRY_TIME", at(when)}, {"SPECIFIC_CONDITION_TYPE", type}});
     }
     void commit() { m_tdm.Transaction1().commitRetaining(); }
 
 private:
+    using Value = std::variant<std::monostate, int, QString, TDateTime>;
+    // A row of the current download's vehicle: the overview and registration number added.
+    void insert(const char *table, std::initializer_list<std::pair<const char *, Value>> columns)
+    {
+        QStringList names{QStringLiteral("VEHICLE_OVERVIEW_ID"), QStringLiteral("VRN")}, params{QStringLiteral(":O"), QStringLiteral(":R")};
+        int n = 0;
+        for (const auto &c : columns) {
+            names << QLatin1String(c.first);
+            params << QStringLiteral(":P%1").arg(n++);
+        }
+        auto q = m_tdm.creaQuery(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(QLatin1String(table), names.join(u','), params.join(u',')));
+        q->setInt(QStringLiteral("O"), m_overview);
+        q->setText(QStringLiteral("R"), m_vrn);
+        n = 0;
+        for (const auto &c : columns) {
+            const QString p = QStringLiteral("P%1").arg(n++);
+            if (const int *i = std::get_if<int>(&c.second))
+                q->setInt(p, *i);
+            else if (const QString *t = std::get_if<QString>(&c.second))
+                q->setText(p, *t);
+            else if (const TDateTime *d = std::get_if<TDateTime>(&c.second))
+                q->setTimestamp(p, *d);
+            else
+                q->setNull(p);
+        }
+        q->execute();
+    }
     void exec(const QString &sql) { m_tdm.creaQuery(sql)->execute(); }
     Tdm &m_tdm;
     QString m_vrn;
