@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 QToolButton *toolButton(const QString &text, const QString &name, const QString &hint, QWidget *parent)
 {
@@ -114,9 +116,11 @@ void DayDateBar::dateEdited(QDateEdit *edit)
 {
     if (m_showing || !edit->date().isValid())
         return;
+    // A first day chosen after the last one takes the last along, and the other way round:
+    // the days shown are never an empty range.
     const TDateTime d = TDateTime::fromQDate(edit->date());
     if (edit == edData1 && d != m_first)
-        change(d, m_last);
+        change(d, std::max(d, m_last));
     else if (edit == edData2 && d != m_last)
-        change(m_first, d);
+        change(std::min(m_first, d), d);
 }

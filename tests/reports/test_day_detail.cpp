@@ -261,7 +261,8 @@ TEST(DayDetailRules, mapAddressHoldsOnlyNumbers)
              {"0", "0"}, {"0", "9.2"}, {"45.5", ""}, {"45.5;rm", "9"}, {"95", "9"}, {"45", "181"}, {"nan", "9"}})
         EXPECT_TRUE(VehicleDayDetail::mapUrl(QLatin1String(lat), QLatin1String(lon)).isEmpty()) << lat << " " << lon;
     // The address pattern is a setting; one that is no web address with both places is refused.
-    ActiveUser.MapUrl = QStringLiteral("https://www.openstreetmap.org/?mlat={LAT}&mlon={LON}");
+    EXPECT_EQ(Tdm::setSettingText(QStringLiteral("MAPURL"), QStringLiteral("https://www.openstreetmap.org/?mlat={LAT}&mlon={LON}")),
+              QString());
     EXPECT_EQ(VehicleDayDetail::mapUrl(QStringLiteral("45.5"), QStringLiteral("9.2")),
               QStringLiteral("https://www.openstreetmap.org/?mlat=45.50000&mlon=9.20000"));
     EXPECT_FALSE(Tdm::setSettingText(QStringLiteral("MAPURL"), QStringLiteral("file:///etc/passwd?{LAT}{LON}")).isEmpty());

@@ -94,6 +94,11 @@ TEST_F(DayDetailArchive, driverDialogShowsTheDayAndMovesThroughDays)
     EXPECT_EQ(bar->last(), at("2024-03-05 00:00"));
     EXPECT_EQ(d.detail().mtDriverAct.rowCount(), 12);
     EXPECT_EQ(bar->firstText(), QStringLiteral("04/03/2024"));
+    // A first day after the last one takes the last along.
+    bar->edData1->setDate(QDate(2024, 3, 11));
+    EXPECT_EQ(std::make_pair(bar->first(), bar->last()), std::make_pair(at("2024-03-11 00:00"), at("2024-03-11 00:00")));
+    EXPECT_EQ(bar->edData2->date(), QDate(2024, 3, 11));
+    EXPECT_EQ(d.detail().mtDriverAct.rowCount(), 8);
 }
 
 TEST_F(DayDetailArchive, vehicleDialogShowsBothSlotsAndOpensTheMapOfALine)
