@@ -60,3 +60,9 @@ void SelectedRowDelegate::initStyleOption(QStyleOptionViewItem *option, const QM
     if (option->state & (QStyle::State_Selected | QStyle::State_HasFocus))
         option->font.setBold(true);
 }
+
+QString incompleteText()
+{
+    return QStringLiteral("Non è stato possibile leggere dall'archivio tutte le attività dei giorni scelti: "
+                          "l'elenco mostrato può essere incompleto.");
+}

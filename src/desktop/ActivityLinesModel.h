@@ -34,3 +34,6 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };
+
+// The warning of a day detail whose lines could not all be read from the archive.
+QString incompleteText();

@@ -1,5 +1,6 @@
 #include "desktop/TdlgDriverDetail.h"
 
+#include "core/Interaction.h"
 #include "desktop/ActivityLinesModel.h"
 #include "desktop/DayDateBar.h"
 #include "desktop/ReadOnlyFields.h"
@@ -136,6 +137,8 @@ bool TdlgDriverDetail::rebuild()
     refreshSpecificConditionData();
     refreshActivityCounter();
     updateDriversInfo();
+    if (!ok)
+        userInteraction().warning(incompleteText(), windowTitle());
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "desktop/TdlgVehicleDetail.h"
 
 #include "core/DesktopService.h"
+#include "core/Interaction.h"
 #include "desktop/ActivityLinesModel.h"
 #include "desktop/DayDateBar.h"
 #include "desktop/ReadOnlyFields.h"
@@ -122,6 +123,8 @@ bool TdlgVehicleDetail::rebuild()
     dateBar->setBuilding(false);
     refreshActivityCounter();
     refreshOdoInfo();
+    if (!ok)
+        userInteraction().warning(incompleteText(), windowTitle());
     return ok;
 }
 

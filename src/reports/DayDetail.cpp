@@ -57,7 +57,7 @@ void DayContext::refresh(int id, TDateTime from, TDateTime to)
     (driver ? m_conditions->driversId : m_conditions->vehiclesId) = id;
     try {
         m_conditions->RefreshDataSet(from, to);
-    } catch (const DbError &) {
+    } catch (const std::exception &) {
         // Without conditions no time counts as out of scope.
         m_conditions->outOfScopeList.clear();
         m_conditions->farryTrainCrossingList.clear();

@@ -231,7 +231,7 @@ DriverCardInfo DriverDayDetail::updateDriversInfo() const
             info.validityBegin = date("CARD_VALIDITY_BEGIN");
             info.validityExpire = date("CARD_VALIDITY_EXPIRE");
         }
-    } catch (const DbError &) {
+    } catch (const std::exception &) {
     }
     return info;
 }
@@ -250,7 +250,7 @@ DriverHeader DriverDayDetail::driverHeader() const
             h.birthDate = q->isNull(2) ? TDateTime() : q->asDateTime(2);
             h.language = q->asText(3).trimmed();
         }
-    } catch (const DbError &) {
+    } catch (const std::exception &) {
     }
     return h;
 }

@@ -82,7 +82,7 @@ QString VehicleDayDetail::getDriverInfo(TDateTime s, TDateTime e, const QString 
             m_insertionsVrn = vrn;
             m_insertionsSlot = slot;
         }
-    } catch (const DbError &) {
+    } catch (const std::exception &) {
         return QString();
     }
     for (const CardInsertion &r : m_insertions) {
@@ -293,7 +293,7 @@ void VehicleDayDetail::updateOdoInfo(TDateTime actDate, TDateTime actDate2)
             else if (d == before)
                 FOdoBegin = q->asInt(1);
         }
-    } catch (const DbError &) {
+    } catch (const std::exception &) {
         FOdoBegin = FOdoEnd = -1;
     }
     if (FOdoBegin < 0 || FOdoEnd < 0 || FOdoEnd < FOdoBegin)

@@ -6,6 +6,8 @@
 
 #include "core/Codec.h"
 #include "core/DesktopService.h"
+#include "core/Interaction.h"
+#include "desktop/ActivityLinesModel.h"
 #include "desktop/DayDateBar.h"
 #include "desktop/TdlgDriverDetail.h"
 #include "desktop/TdlgVehicleDetail.h"
@@ -148,4 +150,34 @@ TEST_F(DayDetailArchive, vehicleDialogShowsBothSlotsAndOpensTheMapOfALine)
     EXPECT_TRUE(d.prepareStampa());
     setDesktopService(nullptr);
     ActiveUser = before;
+}
+
+TEST(DayDetailBrokenArchive, dialogsSayWhenTheLinesCouldNotBeReadWhole)
+{
+    Tdm *const saved = dm;
+    const TUser savedUser = ActiveUser;
+    {
+        // An archive whose activity tables have lost a column: every read of the lines fails.
+        CheckArchive broken;
+        for (const char *sql : {"DROP PROCEDURE \"ins_up_driver_act\"", "DROP PROCEDURE \"ins_up_vehicle_act\"",
+                                "ALTER TABLE DRIVER_ACT DROP A", "ALTER TABLE VEHICLE_ACT DROP A"}) {
+            broken.tdm->creaQuery(QLatin1String(sql))->execute();
+            broken.tdm->Transaction1().commitRetaining();
+        }
+        ScriptedInteraction script;
+        ScopedInteraction scope(&script);
+        TdlgDriverDetail d;
+        EXPECT_FALSE(d.InitForm(1, at("2024-03-11 00:00")));
+        EXPECT_EQ(d.detail().mtDriverAct.rowCount(), 0);
+        EXPECT_EQ(d.totals.at(QStringLiteral("Riposo:"))->text(), QStringLiteral("0:00"));
+        TdlgVehicleDetail v;
+        EXPECT_FALSE(v.InitForm(1, at("2024-03-12 00:00"), QStringLiteral("AB123CD"), QString()));
+        ASSERT_EQ(script.log().size(), 2u);
+        EXPECT_EQ(script.log()[0].kind, ScriptedInteraction::Kind::Warning);
+        EXPECT_EQ(script.log()[0].text, incompleteText());
+        EXPECT_EQ(script.log()[0].title, QStringLiteral("Dettaglio attività del conducente"));
+        EXPECT_EQ(script.log()[1].title, QStringLiteral("Dettaglio attività del veicolo"));
+    }
+    dm = saved;
+    ActiveUser = savedUser;
 }
