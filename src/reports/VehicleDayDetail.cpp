@@ -71,13 +71,14 @@ void VehicleDayDetail::readInsertions(const QString &vrn, int slot, TDateTime to
     q->execute();
     while (q->next())
         m_insertions.push_back({toMinute(q->asDateTime(0)), q->isNull(1) ? TDateTime() : q->asDateTime(1),
-                                QStringLiteral("%1 %2").arg(q->asText(2).trimmed(), q->asText(3).trimmed())});
+                                QStringLiteral("%1 %2").arg(q->asText(2).trimmed(), q->asText(3).trimmed()).trimmed()});
+    m_insertionsTo = to;
 }
 
 QString VehicleDayDetail::getDriverInfo(TDateTime s, TDateTime e, const QString &vrn, int slot)
 {
     try {
-        if (vrn != m_insertionsVrn || slot != m_insertionsSlot) {
+        if (vrn != m_insertionsVrn || slot != m_insertionsSlot || e >= m_insertionsTo) {
             readInsertions(vrn, slot, TDateTime::fromDate(9999, 12, 31));
             m_insertionsVrn = vrn;
             m_insertionsSlot = slot;

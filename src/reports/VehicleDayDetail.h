@@ -94,4 +94,5 @@ private:
     std::vector<CardInsertion> m_insertions; // of one registration number and slot
     QString m_insertionsVrn;
     int m_insertionsSlot = -1;
+    TDateTime m_insertionsTo; // insertions read up to this instant
 };

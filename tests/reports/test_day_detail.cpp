@@ -238,6 +238,26 @@ TEST_F(DayDetailArchive, vehicleOdometerNeedsBothEnds)
     EXPECT_EQ(v.mtVehicleAct[0].rowCount(), 0);
 }
 
+TEST_F(DayDetailArchive, holderOfTheCardInTheSlot)
+{
+    // Rossi: slot 1 from 06:00:20 (read as 06:00) to 14:00; Bianchi: slot 2 from 05:59, still in.
+    struct Case {
+        int slot;
+        const char *from, *to, *holder;
+    } const cases[] = {{0, "2024-03-12 06:00", "2024-03-12 06:30", "Rossi Mario"}, // inserted before, withdrawn after
+                       {0, "2024-03-12 10:45", "2024-03-12 14:00", "Rossi Mario"}, // withdrawn at the end
+                       {0, "2024-03-12 05:00", "2024-03-12 15:00", "Rossi Mario"}, // inserted and withdrawn within
+                       {0, "2024-03-12 05:30", "2024-03-12 07:00", "Rossi Mario"}, // inserted within, withdrawn after
+                       {0, "2024-03-12 14:00", "2024-03-12 15:00", ""},            // already withdrawn
+                       {0, "2024-03-12 04:00", "2024-03-12 05:00", ""},            // not yet inserted
+                       {1, "2024-03-12 16:00", "2024-03-13 00:00", "Bianchi Luca"}, // still inserted
+                       {1, "2024-03-12 05:00", "2024-03-12 05:30", ""}};
+    VehicleDayDetail v;
+    for (const Case &c : cases)
+        EXPECT_EQ(v.getDriverInfo(at(c.from), at(c.to), QStringLiteral("AB123CD"), c.slot), QString::fromUtf8(c.holder))
+            << c.slot << " " << c.from << " " << c.to;
+}
+
 TEST(DayDetailRules, averageSpeedRoundsHalvesToEven)
 {
     struct Case {
