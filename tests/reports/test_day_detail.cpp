@@ -11,11 +11,18 @@
 #include <QFileInfo>
 
 namespace {
-// CRONARCA_SCREENSHOTS=folder keeps the prints too, to look at their layout.
-void keepForDocs(const QString &pdf)
+// The report prepared in the program's engine, saved as PDF and read back as laid out, with
+// every expected text on it. CRONARCA_SCREENSHOTS=folder keeps the PDF, to look at its layout.
+void expectPrinted(const QString &name, std::initializer_list<const char *> expected)
 {
-    if (const QString dir = qEnvironmentVariable("CRONARCA_SCREENSHOTS"); !dir.isEmpty())
-        QFile::copy(pdf, dir + u'/' + QFileInfo(pdf).fileName());
+    QTemporaryDir dir;
+    const QString pdf = dir.path() + u'/' + name;
+    ASSERT_TRUE(mySaveReport(pdf, frxRep1()));
+    if (const QString keep = qEnvironmentVariable("CRONARCA_SCREENSHOTS"); !keep.isEmpty())
+        QFile::copy(pdf, keep + u'/' + name);
+    const QString text = pdfText(pdf);
+    for (const char *e : expected)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << text.toStdString();
 }
 } // namespace
 
@@ -139,21 +146,14 @@ TEST_F(DayDetailArchive, driverPrintHasTheLinesConditionsAndTotals)
 {
     DriverDayDetail d;
     ASSERT_TRUE(d.BuildDriverActDataSet(1, at("2024-03-11 00:00"), at("2024-03-11 00:00")));
-    ReportEngine &rep = frxRep1();
     ASSERT_TRUE(reportAttivitaDriverGiornaliera(d, QStringLiteral("Rossi Mario"), QStringLiteral("I100000000000000"),
-                                                QStringLiteral("11/03/2024"), QStringLiteral("11/03/2024"), rep));
-    QTemporaryDir dir;
-    const QString pdf = dir.path() + QStringLiteral("/giorno.pdf");
-    ASSERT_TRUE(mySaveReport(pdf, rep));
-    keepForDocs(pdf);
-    const QString text = pdfText(pdf);
-    for (const char *expected :
-         {"Dettaglio attività del conducente", "Conducente Rossi Mario", "Carta I100000000000000", "dal 11/03/2024 al 11/03/2024",
-          "3 Guida 10:00 11:00 01:00 Equipaggio; Out [00:30] AB123CD Conducente Italy",
-          "8 Interruzione/Riposo 20:00 00:00 04:00 Immissione manuale Conducente Italy",
-          "11/03/2024 10:30 1 Escluso dal campo di applicazione - Inizio", "Guida (di cui Out 0:30) 10:00 0:00 10:00",
-          "Lavoro totale 11:00 0:00 11:00", "Estrazione carta 6:00"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+                                                QStringLiteral("11/03/2024"), QStringLiteral("11/03/2024")));
+    expectPrinted(QStringLiteral("giorno.pdf"),
+                  {"Dettaglio attività del conducente", "Conducente Rossi Mario", "Carta I100000000000000",
+                   "dal 11/03/2024 al 11/03/2024", "3 Guida 10:00 11:00 01:00 Equipaggio; Out [00:30] AB123CD Conducente Italy",
+                   "8 Interruzione/Riposo 20:00 00:00 04:00 Immissione manuale Conducente Italy",
+                   "11/03/2024 10:30 1 Escluso dal campo di applicazione - Inizio", "Guida (di cui Out 0:30) 10:00 0:00 10:00",
+                   "Lavoro totale 11:00 0:00 11:00", "Estrazione carta 6:00"});
 }
 
 namespace {
@@ -295,18 +295,11 @@ TEST(DayDetailRules, mapAddressHoldsOnlyNumbers)
 TEST_F(DayDetailArchive, vehiclePrintHasBothSlotsAndTheOdometer)
 {
     const VehicleDayDetail v = vehicleDay("2024-03-12 00:00", "2024-03-12 00:00");
-    ReportEngine &rep = frxRep1();
-    ASSERT_TRUE(reportAttivitaVeicoloGiornaliera(v, QStringLiteral("12/03/2024"), QStringLiteral("12/03/2024"), rep));
-    QTemporaryDir dir;
-    const QString pdf = dir.path() + QStringLiteral("/veicolo.pdf");
-    ASSERT_TRUE(mySaveReport(pdf, rep));
-    keepForDocs(pdf);
-    const QString text = pdfText(pdf);
-    for (const char *expected :
-         {"Dettaglio attività del veicolo", "Targa AB123CD", "Telaio ZFA00000000000001", "Odometro partenza 100000",
-          "Odometro arrivo 100400", "Distanza (Km) 400", "Velocità media 48", "Lettore 1", "Lettore 2",
-          "4 Guida 06:30 10:00 03:30 Rossi Mario Italy 45.5 9.2",
-          "2 Disponibilità 06:00 14:00 08:00 Immissione manuale; Out [00:30] Bianchi Luca Italy 45.5 9.2",
-          "Totali Lettore 1", "9:45 0:30 0:00 8:15 16:00 8:45", "8:00 2:00 8:00 0:00 6:00 10:00"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    ASSERT_TRUE(reportAttivitaVeicoloGiornaliera(v, QStringLiteral("12/03/2024"), QStringLiteral("12/03/2024")));
+    expectPrinted(QStringLiteral("veicolo.pdf"),
+                  {"Dettaglio attività del veicolo", "Targa AB123CD", "Telaio ZFA00000000000001", "Odometro partenza 100000",
+                   "Odometro arrivo 100400", "Distanza (Km) 400", "Velocità media 48", "Lettore 1", "Lettore 2",
+                   "4 Guida 06:30 10:00 03:30 Rossi Mario Italy 45.5 9.2",
+                   "2 Disponibilità 06:00 14:00 08:00 Immissione manuale; Out [00:30] Bianchi Luca Italy 45.5 9.2",
+                   "Totali Lettore 1", "9:45 0:30 0:00 8:15 16:00 8:45", "8:00 2:00 8:00 0:00 6:00 10:00"});
 }
