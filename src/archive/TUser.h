@@ -32,6 +32,15 @@ struct TUser {
     QString Citta = QStringLiteral("CAP - Città (PR)");
     TDateTime LastUpdate;       // the last update check the server answered
     TDateTime LastUpdateFailed; // the last day a check got no answer: no question again that day
+    // The map page opened at a position: {LAT} and {LON} become decimal degrees.
+    QString MapUrl = QStringLiteral("https://www.google.com/maps/place/{LAT},{LON}");
 };
+
+// A map address pattern the program accepts: a web address with both {LAT} and {LON}.
+inline bool isMapUrlPattern(const QString &pattern)
+{
+    return (pattern.startsWith(QStringLiteral("https://")) || pattern.startsWith(QStringLiteral("http://"))) &&
+           pattern.contains(QStringLiteral("{LAT}")) && pattern.contains(QStringLiteral("{LON}"));
+}
 
 extern TUser ActiveUser;

@@ -37,6 +37,7 @@ const SettingDef settings[] = {
     {"REPORTFOOTER", &TUser::ReportFooter}, {"RAGSOC", &TUser::RagSoc},
     {"INDIRIZZO", &TUser::Indirizzo},       {"CITTA", &TUser::Citta},
     {"LASTUPDATE", &TUser::LastUpdate},     {"LASTUPDATEFAILED", &TUser::LastUpdateFailed},
+    {"MAPURL", &TUser::MapUrl},
 };
 
 // Tables holding a driver's rows, emptied (by DRIVERS_ID) before the driver itself.
@@ -511,6 +512,8 @@ QString Tdm::setSettingText(const QString &key, const QString &value)
                     return QStringLiteral("%1 is longer than 1024 characters").arg(sigla);
                 if (sigla == u"BACKUPDIR" && value.trimmed().isEmpty())
                     return QStringLiteral("BACKUPDIR must name a folder");
+                if (sigla == u"MAPURL" && !isMapUrlPattern(value))
+                    return QStringLiteral("MAPURL must be a web address (http:// or https://) with {LAT} and {LON}");
                 ActiveUser.*member = value;
             } else {
                 if (value.isEmpty()) {
