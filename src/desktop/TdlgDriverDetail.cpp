@@ -5,13 +5,17 @@
 #include "desktop/DayDateBar.h"
 #include "desktop/ReadOnlyFields.h"
 #include "desktop/TfrmPreview.h"
+#include "reports/GraficoAttivita.h"
 #include "reports/ReportAttivitaGiornaliera.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -61,9 +65,16 @@ TdlgDriverDetail::TdlgDriverDetail(QWidget *parent) : QDialog(parent)
     gridCondizioni->horizontalHeader()->setStretchLastSection(true);
     gridCondizioni->setMaximumHeight(110);
 
+    grafici = new QScrollArea(this);
+    grafici->setObjectName(QStringLiteral("grafici"));
+    grafici->setWidgetResizable(true);
+    grafici->setFrameShape(QFrame::NoFrame);
+    grafici->setFixedHeight(GraficoGiorno::Altezza + 6);
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildInfoPanel());
     layout->addWidget(gridAttivita, 1);
+    layout->addWidget(grafici);
     layout->addWidget(dateBar);
     layout->addWidget(gridCondizioni);
     auto *bottom = new QHBoxLayout;
@@ -136,6 +147,7 @@ bool TdlgDriverDetail::rebuild()
     dateBar->setBuilding(false);
     refreshSpecificConditionData();
     refreshActivityCounter();
+    refreshGrafici();
     updateDriversInfo();
     if (!ok)
         userInteraction().warning(incompleteText(), windowTitle());
@@ -172,6 +184,26 @@ void TdlgDriverDetail::refreshSpecificConditionData()
         gridCondizioni->setItem(r, 2, new QTableWidgetItem(c.SPECIFIC_CONDITION_DESCR));
         ++r;
     }
+}
+
+void TdlgDriverDetail::refreshGrafici()
+{
+    auto *days = new QWidget;
+    auto *column = new QVBoxLayout(days);
+    column->setContentsMargins(0, 0, 0, 0);
+    for (const auto &[day, image] : m_detail.graficiGiornate()) {
+        auto *row = new QHBoxLayout;
+        auto *date = new QLabel(day.toItalianDate(), days);
+        date->setMinimumWidth(80);
+        auto *picture = new QLabel(days);
+        picture->setObjectName(QStringLiteral("grafico"));
+        picture->setPixmap(QPixmap::fromImage(image));
+        row->addWidget(date);
+        row->addWidget(picture);
+        row->addStretch(1);
+        column->addLayout(row);
+    }
+    grafici->setWidget(days); // the previous days' widget is deleted
 }
 
 void TdlgDriverDetail::refreshActivityCounter()

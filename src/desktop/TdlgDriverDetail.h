@@ -11,6 +11,7 @@
 class ActivityLinesModel;
 class DayDateBar;
 class QLineEdit;
+class QScrollArea;
 class QTableView;
 class QTableWidget;
 
@@ -37,6 +38,8 @@ public:
     QTableView *gridAttivita;
     QTableWidget *gridCondizioni;
     DayDateBar *dateBar;
+    // The 24-hour chart of each day shown, drawn as the activity chart report draws it.
+    QScrollArea *grafici;
     // Totals panel, by group and caption: "Riposo:", "Estrazione carta:", "Disponibilità Giorno:",
     // ... "Guida di cui Out:", "Lavoro totale Totale:".
     std::map<QString, QLineEdit *> totals;
@@ -45,6 +48,7 @@ private:
     void updateDriversInfo();
     void refreshSpecificConditionData();
     void refreshActivityCounter();
+    void refreshGrafici();
     QWidget *buildInfoPanel();
     QWidget *buildTotalsPanel();
 

@@ -17,6 +17,7 @@
 #include "desktop/TdlgSelectItemsViolazioni.h"
 #include "desktop/TdlgViolazioniConducente.h"
 #include "desktop/TdlgDriver.h"
+#include "desktop/TdlgDriverDetail.h"
 
 #include <QAction>
 #include <QApplication>
@@ -267,6 +268,12 @@ void TfrmMain::actViolazioniExecute()
 void TfrmMain::actAnagConducentiExecute()
 {
     TdlgDriver dlg(this);
+    // A calendar day with data opens its detail over the register.
+    connect(&dlg, &TdlgDriver::dayDetailRequested, &dlg, [&dlg](int driversId, QDate day) {
+        TdlgDriverDetail detail(&dlg);
+        detail.InitForm(driversId, TDateTime::fromQDate(day));
+        detail.exec();
+    });
     dlg.exec();
 }
 

@@ -2,6 +2,8 @@
 
 #include "archive/TUser.h"
 #include "core/Codec.h"
+#include "analysis/AnalysisRecords.h"
+#include "reports/GraficoAttivita.h"
 
 #include <cstdlib>
 
@@ -253,4 +255,34 @@ DriverHeader DriverDayDetail::driverHeader() const
     } catch (const std::exception &) {
     }
     return h;
+}
+
+std::vector<std::pair<TDateTime, QImage>> DriverDayDetail::graficiGiornate() const
+{
+    std::vector<std::pair<TDateTime, QImage>> days;
+    if (FactDate.isZero() || FactDate2 < FactDate)
+        return days;
+    const int fType = mtDriverAct.requireField(QStringLiteral("act_type"));
+    const int fBegin = mtDriverAct.requireField(QStringLiteral("act_begin"));
+    const int fEnd = mtDriverAct.requireField(QStringLiteral("act_end"));
+    RiportoGrafico riporto;
+    int row = 0;
+    for (TDateTime day = FactDate.date(); day <= FactDate2.date(); day = day.addDays(1)) {
+        std::vector<PeriodoGrafico> periodi;
+        for (; row < mtDriverAct.rowCount(); ++row) {
+            const TDateTime begin = mtDriverAct.asDateTime(row, fBegin);
+            if (begin.date() > day)
+                break;
+            if (begin.date() < day)
+                continue;
+            periodi.push_back({begin, minutesBetween(begin, mtDriverAct.asDateTime(row, fEnd)),
+                               mtDriverAct.asInt(row, fType)});
+        }
+        std::vector<CondizioneGrafico> condizioni;
+        for (const DriverOutOfScopeRow &c : specificConditions)
+            if (c.ENTRY_TIME_LOCALE.date() == day)
+                condizioni.push_back({c.ENTRY_TIME_LOCALE, c.SPECIFIC_CONDITION_TYPE});
+        days.emplace_back(day, disegnaGiornata(periodi, condizioni, &riporto));
+    }
+    return days;
 }

@@ -12,6 +12,9 @@
 
 #include "archive/Tdm.h"
 #include "core/MemTable.h"
+
+#include <QImage>
+#include <utility>
 #include "reports/DayDetail.h"
 
 #include <array>
@@ -59,6 +62,9 @@ public:
     void updateActivityCounter(int activity, bool estrazioneCarta, TDateTime actBegin, TDateTime actEnd, int ttOut);
     void resetActivityCounter() { FactivityCounter = TActivityCounter(); }
     DriverTotalsText refreshActivityCounter() const;
+    // One 24-hour chart per day built, drawn from the lines and the specific conditions as the
+    // activity chart report draws its days (a bar running past midnight goes on the next day).
+    std::vector<std::pair<TDateTime, QImage>> graficiGiornate() const;
 
     int driversId() const { return FdriversId; }
     TDateTime actDate() const { return FactDate; }

@@ -68,6 +68,33 @@ TEST_F(DayDetailArchive, periodAcrossMidnightCountsWholeWhenBothDaysAreShown)
                            "19:15", "2:30", "21:45"}));
 }
 
+// The chart shown under the lines is the activity chart's drawing: each bar as many pixels as
+// its minutes (25 an hour, truncated), the rest that runs past midnight going on the next day.
+TEST_F(DayDetailArchive, dayChartsDrawTheLinesAsTheActivityChartDoes)
+{
+    DriverDayDetail d;
+    ASSERT_TRUE(d.BuildDriverActDataSet(1, at("2024-03-04 00:00"), at("2024-03-05 00:00")));
+    d.refreshSpecificConditionData();
+    const auto days = d.graficiGiornate();
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_EQ(days[0].first, at("2024-03-04 00:00"));
+    EXPECT_EQ(days[1].first, at("2024-03-05 00:00"));
+    const auto pixels = [](const QImage &img, int y, QColor c) {
+        int n = 0;
+        for (int x = 0; x < img.width(); ++x)
+            n += img.pixelColor(x, y) == c;
+        return n;
+    };
+    const QColor red(255, 0, 0), blue(0, 0, 255);
+    // Monday: driving 2:30 + 4:00 + 3:00 + 2:30 (62 + 100 + 75 + 62 pixels); rest 5:00, 0:45
+    // and the 13 pixels of 23:30 left before the edge.
+    EXPECT_EQ(pixels(days[0].second, 29, red), 299);
+    EXPECT_EQ(pixels(days[0].second, 89, blue), 125 + 18 + 13);
+    // Tuesday: the rest carried over (162 - 13 pixels), driving 4:00, rest 10:00 to midnight.
+    EXPECT_EQ(pixels(days[1].second, 29, red), 100);
+    EXPECT_EQ(pixels(days[1].second, 89, blue), 149 + 350);
+}
+
 TEST_F(DayDetailArchive, lastPeriodKeepsItsRealStart)
 {
     // Tuesday 10:00 to Thursday 00:00 is one rest, recorded again at Wednesday's midnight.
