@@ -50,6 +50,7 @@ struct GridColumn {
     bool localTime = false;         // a UTC instant shown in local time
     bool blankMeansEmpty = false;   // a filter of one blank lists the rows whose value is null or blank
     int width = 0;                  // preferred width in pixels (0: the view's default)
+    QString sortKeyDown;            // what "order by" uses for "down"; empty: the sort key + " DESC"
 };
 
 struct GridQuery {
