@@ -2,6 +2,7 @@
 
 #include "archive/Tdm.h"
 #include "archive/db/DbError.h"
+#include "archive/db/Statement.h"
 #include "core/Clock.h"
 #include "core/Interaction.h"
 #include "core/Progress.h"
@@ -93,6 +94,99 @@ std::vector<GridColumn> downloadsColumns(const QString &beginField, const QStrin
          .format = QStringLiteral("dd/mm/yyyy"), .width = 110},
         {.field = QStringLiteral("FNAME_SRC_CALC"), .title = QStringLiteral("File"), .sortKey = QStringLiteral("-"), .width = 300},
     };
+}
+
+std::vector<DaySummaryRow> daySummary(const std::vector<DayRecords> &days, const std::vector<TDateTime> &downloads,
+                                      DownloadDays shown)
+{
+    QSet<int64_t> downloadDays;
+    for (TDateTime d : downloads)
+        downloadDays.insert(d.dayNumber());
+    std::vector<DaySummaryRow> out;
+    out.reserve(days.size() + 1);
+    QSet<int64_t> summaryDays;
+    for (const DayRecords &d : days) {
+        // Record by record: a rest record makes 1, any other 2; on a download day the first
+        // record turns 1 into 3 and anything else into 4, and every later one finds 3 or 4.
+        int status = d.activity ? DAY_ACTIVITY : DAY_REST;
+        const int64_t day = TDateTime::fromDate(d.yy, d.mm, d.dd).dayNumber();
+        if (downloadDays.contains(day))
+            status = (d.records == 1 && !d.activity) ? DAY_DOWNLOAD_REST : DAY_DOWNLOAD_ACTIVITY;
+        out.push_back({d.yy, d.mm, d.dd, status});
+        summaryDays.insert(day);
+    }
+    auto addDownloadDay = [&](TDateTime t) {
+        if (summaryDays.contains(t.dayNumber()))
+            return;
+        out.push_back({t.year(), t.month(), t.day(), DAY_DOWNLOAD_REST});
+        summaryDays.insert(t.dayNumber());
+    };
+    if (shown == DownloadDays::Every) {
+        for (TDateTime t : downloads)
+            addDownloadDay(t);
+    } else if (!downloads.empty()) {
+        addDownloadDay(*std::max_element(downloads.begin(), downloads.end()));
+    }
+    return out;
+}
+
+bool readDaySummary(const SummarySource &source, const CalendarPeriod &filtro, std::vector<DaySummaryRow> &summary)
+{
+    summary.clear();
+    if (!dm || !dm->isOpen())
+        return false;
+    try {
+        std::vector<TDateTime> downloads;
+        {
+            auto q = dm->creaQuery(QStringLiteral("SELECT DOWNLOAD_DATETIME FROM DOWNLOAD_INFO WHERE ") + source.downloadsWhere +
+                                   QStringLiteral(" AND DOWNLOAD_DATETIME IS NOT NULL ORDER BY DOWNLOAD_DATETIME"));
+            source.bindDownloads(*q);
+            q->execute();
+            while (q->next())
+                downloads.push_back(q->asDateTime(0));
+        }
+        const bool dal = filtro.byFilter && !filtro.dal.isZero();
+        const bool al = filtro.byFilter && !filtro.al.isZero();
+        QString sql = QStringLiteral("SELECT SHORT_DATE, COUNT(*) AS N, MAX(A) AS MA FROM %1 WHERE %2")
+                          .arg(source.activityTable, source.activityWhere);
+        if (dal)
+            sql += QStringLiteral(" AND (SHORT_DATE >= :DAL)");
+        if (al)
+            sql += QStringLiteral(" AND (SHORT_DATE <= :AL)");
+        sql += QStringLiteral(" GROUP BY SHORT_DATE ORDER BY SHORT_DATE");
+        auto q = dm->creaQuery(sql);
+        source.bindActivity(*q);
+        if (dal)
+            q->setDate(QStringLiteral("DAL"), filtro.dal);
+        if (al)
+            q->setDate(QStringLiteral("AL"), filtro.al);
+        q->execute();
+        std::vector<DayRecords> days;
+        while (q->next()) {
+            if (q->isNull(0))
+                continue;
+            const TDateTime d = q->asDateTime(0);
+            days.push_back({d.year(), d.month(), d.day(), q->asInt(1), !q->isNull(2) && q->asInt(2) > 0});
+        }
+        summary = daySummary(days, downloads, source.shown);
+        return true;
+    } catch (const DbError &) {
+        summary.clear();
+        return false;
+    }
+}
+
+CalendarOutcome buildCalendar(CalendarGrid &grid, const SummarySource &source, const CalendarPeriod &period, TDateTime today)
+{
+    if (period.byFilter && !period.dal.isZero() && !period.al.isZero() && period.dal.date() > period.al.date())
+        return CalendarOutcome::BadPeriod;
+    std::vector<DaySummaryRow> summary;
+    if (!readDaySummary(source, period, summary)) {
+        grid.fill({today.year(), 1, today.year(), today.month()}, {});
+        return CalendarOutcome::SummaryFailed;
+    }
+    grid.fill(CalendarGrid::monthRange(period, summary, today), summary);
+    return CalendarOutcome::Built;
 }
 
 int addToWorkingList(MemTable &mtLista, const GridModel &list, const QList<int> &rows)

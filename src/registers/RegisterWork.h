@@ -6,6 +6,7 @@
 // work on one row; messages go through userInteraction(), long runs through the progress procedures.
 
 #include "core/MemTable.h"
+#include "registers/CalendarGrid.h"
 #include "registers/GridModel.h"
 
 #include <QColor>
@@ -60,6 +61,39 @@ bool deleteOneAsking(const DeleteTexts &t, const QString &name, const std::funct
 // stopping when the user asks; tells the outcome. Returns how many were removed.
 int deleteManyAsking(const DeleteTexts &t, int total, const std::function<QString(int)> &info,
                      const std::function<bool(int)> &remove);
+
+// The activity records of one day, as the day summary reads them.
+struct DayRecords {
+    int yy = 0, mm = 0, dd = 0;
+    int records = 0;       // activity changes that day
+    bool activity = false; // one of them is availability, work or driving
+};
+// Which downloads on days without records still show: the driver register shows the latest,
+// the vehicle register every one.
+enum class DownloadDays { Latest, Every };
+// The day summary from the days with records (in date order) and the download instants (UTC):
+// a day's status is 1, or 2 with activity; a download day becomes 3 when it has a single rest
+// record and 4 otherwise; downloads on days without records add those days with status 3.
+std::vector<DaySummaryRow> daySummary(const std::vector<DayRecords> &days, const std::vector<TDateTime> &downloads,
+                                      DownloadDays shown);
+
+// Where a register finds an entity's records and downloads: the activity table and its
+// condition, the DOWNLOAD_INFO condition, and the binding of their parameters.
+struct SummarySource {
+    QString activityTable;   // "DRIVER_ACT"
+    QString activityWhere;   // "(DRIVERS_ID = :ID)"
+    QString downloadsWhere;  // a condition on DOWNLOAD_INFO
+    std::function<void(Statement &)> bindActivity, bindDownloads;
+    DownloadDays shown = DownloadDays::Latest;
+};
+// buildTempAttivita: the summary from the archive, the records restricted to the period when it
+// is given by filter. False when the archive could not be read (the summary is then empty).
+bool readDaySummary(const SummarySource &source, const CalendarPeriod &filtro, std::vector<DaySummaryRow> &summary);
+
+enum class CalendarOutcome { Built, BadPeriod, SummaryFailed };
+// buildAttivita: BadPeriod ("Dalla data:" after "Alla data:" by filter) leaves the calendar as
+// it was; SummaryFailed shows January to the current month, empty. The messages are the caller's.
+CalendarOutcome buildCalendar(CalendarGrid &grid, const SummarySource &source, const CalendarPeriod &period, TDateTime today);
 
 // Commit-retaining of the program's transaction, when the archive is open; errors are left to
 // the next unit of work.

@@ -1,6 +1,7 @@
 #include "registers/VehicleRegister.h"
 
 #include "archive/Tdm.h"
+#include "archive/db/Statement.h"
 #include "core/Constants.h"
 #include "core/Interaction.h"
 #include "core/Progress.h"
@@ -136,6 +137,36 @@ std::vector<GridColumn> downloadsColumns()
 {
     return RegisterWork::downloadsColumns(QStringLiteral("VU_ACT_BEGIN"), QStringLiteral("VU_ACT_END"));
 }
+
+RegisterWork::SummarySource summarySource(const QString &vrn, const QString &vin)
+{
+    RegisterWork::SummarySource s;
+    s.activityTable = QStringLiteral("VEHICLE_ACT");
+    s.activityWhere = QStringLiteral("(VRN = CAST(:VRN AS VARCHAR(20)))");
+    s.downloadsWhere = QStringLiteral("VU_VRN IS NOT NULL AND VU_VIN IS NOT NULL AND VU_VRN = CAST(:VRN AS VARCHAR(20)) "
+                                      "AND VU_VIN = CAST(:VIN AS VARCHAR(20))");
+    s.bindActivity = [vrn](Statement &q) { q.setText(QStringLiteral("VRN"), vrn); };
+    s.bindDownloads = [vrn, vin](Statement &q) {
+        q.setText(QStringLiteral("VRN"), vrn);
+        q.setText(QStringLiteral("VIN"), vin);
+    };
+    s.shown = RegisterWork::DownloadDays::Every;
+    return s;
+}
+
+bool buildTempAttivita(int, const QString &vrn, const CalendarPeriod &filtro, const QString &vin,
+                       std::vector<DaySummaryRow> &mtVehicleDailyAct)
+{
+    return RegisterWork::readDaySummary(summarySource(vrn, vin), filtro, mtVehicleDailyAct);
+}
+
+CalendarOutcome buildAttivita(CalendarGrid &grid, int, const QString &vrn, const QString &vin, const CalendarPeriod &period,
+                              TDateTime today)
+{
+    return RegisterWork::buildCalendar(grid, summarySource(vrn, vin), period, today);
+}
+
+QString calendarTitle(const QString &vrn) { return QStringLiteral("Targa del veicolo ") + vrn.trimmed(); }
 
 VehicleRef vehicleAt(const GridModel &vehicles, int row)
 {

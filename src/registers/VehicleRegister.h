@@ -37,6 +37,21 @@ const std::vector<std::pair<QString, QString>> &periodEntries();
 GridQuery downloadsQuery();
 std::vector<GridColumn> downloadsColumns();
 
+using RegisterWork::CalendarOutcome;
+
+// Where the calendar of a vehicle comes from: VEHICLE_ACT by registration number, the downloads
+// by registration and chassis number (both whole); every download day shows.
+RegisterWork::SummarySource summarySource(const QString &vrn, const QString &vin);
+// buildTempAttivita: the day summary (mtVehicleDailyAct) of a vehicle. False when the archive
+// could not be read.
+bool buildTempAttivita(int id, const QString &vrn, const CalendarPeriod &filtro, const QString &vin,
+                       std::vector<DaySummaryRow> &mtVehicleDailyAct);
+// buildAttivita: the calendar of a vehicle (see RegisterWork::buildCalendar).
+CalendarOutcome buildAttivita(CalendarGrid &grid, int id, const QString &vrn, const QString &vin, const CalendarPeriod &period,
+                              TDateTime today);
+// The texts of the printed calendar: "Targa del veicolo " + the registration number.
+QString calendarTitle(const QString &vrn);
+
 // A vehicle as the commands need it: the identification values as stored.
 struct VehicleRef {
     int id = 0;

@@ -10,6 +10,7 @@
 #include "core/Interaction.h"
 #include "core/Progress.h"
 #include "registers/VehicleRegister.h"
+#include "tacho/vu/VuObjects.h"
 
 #include <QAbstractItemModelTester>
 #include <map>
@@ -423,6 +424,104 @@ TEST_F(VehicleDeletion, aSampleVehicleDeletedWithItsDataLeavesTheOtherSamplesWho
     for (const auto &[table, n] : after.own)
         EXPECT_EQ(n, 0) << table;
     EXPECT_EQ(after.others, before.others);
+}
+
+} // namespace
+
+namespace {
+
+std::string summaryText(const std::vector<DaySummaryRow> &rows)
+{
+    QStringList out;
+    for (const DaySummaryRow &r : rows)
+        out << QStringLiteral("%1-%2-%3:%4").arg(r.yy).arg(r.mm, 2, 10, QChar(u'0')).arg(r.dd, 2, 10, QChar(u'0')).arg(r.status);
+    return out.join(u' ').toStdString();
+}
+
+TEST(VehicleDaySummary, everyDownloadDayWithoutRecordsShowsAsADownload)
+{
+    using RegisterWork::DayRecords;
+    struct Case {
+        const char *name;
+        std::vector<DayRecords> days;
+        std::vector<TDateTime> downloads;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"records only", {{2024, 3, 4, 2, false}, {2024, 3, 5, 3, true}}, {}, "2024-03-04:1 2024-03-05:2"},
+        {"download on a day with one rest record", {{2024, 3, 4, 1, false}}, {day(2024, 3, 4, 17)}, "2024-03-04:3"},
+        {"download on a day with more records", {{2024, 3, 4, 2, false}}, {day(2024, 3, 4, 17)}, "2024-03-04:4"},
+        {"every download day without records",
+         {{2024, 3, 4, 1, true}},
+         {day(2024, 2, 1, 9), day(2024, 3, 4, 7), day(2024, 3, 9, 8), day(2024, 3, 9, 18)},
+         "2024-03-04:4 2024-02-01:3 2024-03-09:3"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(summaryText(RegisterWork::daySummary(c.days, c.downloads, RegisterWork::DownloadDays::Every)), c.expected)
+            << c.name;
+    // The driver register keeps only the latest download of the days without records.
+    EXPECT_EQ(summaryText(RegisterWork::daySummary({}, {day(2024, 2, 1, 9), day(2024, 3, 9, 8)}, RegisterWork::DownloadDays::Latest)),
+              "2024-03-09:3");
+}
+
+class VehicleCalendar : public VehicleList {};
+
+TEST_F(VehicleCalendar, theSummaryReadsTheVehiclesRecordsByPlateAndItsDownloadsByPlateAndChassis)
+{
+    Tdm &tdm = *db().tdm;
+    const int id = addVehicle(tdm, {.vrn = QStringLiteral("AB123CD"), .vin = QStringLiteral("VIN1")});
+    addDay(tdm, QStringLiteral("AB123CD"), day(2024, 3, 4), {0, 0});
+    addDay(tdm, QStringLiteral("AB123CD"), day(2024, 3, 5), {0, 3, 0});
+    addDay(tdm, QStringLiteral("AB123CD"), day(2024, 3, 6), {0});
+    addDay(tdm, QStringLiteral("AB123CDX"), day(2024, 3, 7), {3}); // another plate
+    addDownload(tdm, QStringLiteral("AB123CD"), QStringLiteral("VIN1"), day(2024, 3, 6, 18));
+    addDownload(tdm, QStringLiteral("AB123CD"), QStringLiteral("VIN1"), day(2024, 4, 2, 9));
+    addDownload(tdm, QStringLiteral("AB123CD"), QStringLiteral("VIN2"), day(2024, 4, 3, 9)); // another chassis
+    addDownload(tdm, QStringLiteral("AB123CD"), QStringLiteral("VIN1"), day(2023, 12, 1, 9));
+
+    std::vector<DaySummaryRow> summary;
+    ASSERT_TRUE(buildTempAttivita(id, QStringLiteral("AB123CD"), {}, QStringLiteral("VIN1"), summary));
+    EXPECT_EQ(summaryText(summary), "2024-03-04:1 2024-03-05:2 2024-03-06:3 2023-12-01:3 2024-04-02:3");
+    // By filter, the records of the period; the download days stay.
+    ASSERT_TRUE(buildTempAttivita(id, QStringLiteral("AB123CD"), {true, day(2024, 3, 5), day(2024, 3, 5)}, QStringLiteral("VIN1"),
+                                  summary));
+    EXPECT_EQ(summaryText(summary), "2024-03-05:2 2023-12-01:3 2024-03-06:3 2024-04-02:3");
+
+    // The calendar: "Tutto" from the first recorded month to today's.
+    CalendarGrid grid;
+    ASSERT_EQ(buildAttivita(grid, id, QStringLiteral("AB123CD"), QStringLiteral("VIN1"), {}, Now), CalendarOutcome::Built);
+    ASSERT_EQ(grid.stMonths(), 4);
+    EXPECT_EQ(grid.status(0, 6), DAY_DOWNLOAD_REST);
+    EXPECT_EQ(grid.status(1, 2), DAY_DOWNLOAD_REST);
+    // Dates in the wrong order leave the calendar as it was.
+    EXPECT_EQ(buildAttivita(grid, id, QStringLiteral("AB123CD"), QStringLiteral("VIN1"), {true, day(2024, 3, 6), day(2024, 3, 5)}, Now),
+              CalendarOutcome::BadPeriod);
+    EXPECT_EQ(grid.stMonths(), 4);
+    EXPECT_EQ(calendarTitle(QStringLiteral("AB123CD")), "Targa del veicolo AB123CD");
+}
+
+TEST_F(VehicleCalendar, aSampleVehicleShowsEveryRecordedDayAndItsDownload)
+{
+    SKIP_WITHOUT_SAMPLES();
+    auto f = decodeDownload(samplesDir() + QStringLiteral("/vu/anon_vu_000.DDD"));
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->UpdateVehicleDB(TDateTime(), TACHO_SUCCESSFULL));
+    auto m = model();
+    ASSERT_TRUE(m->refresh());
+    ASSERT_EQ(m->rowCount(), 1);
+    const VehicleRef v = vehicleAt(*m, 0);
+    std::vector<DaySummaryRow> summary;
+    ASSERT_TRUE(buildTempAttivita(v.id, v.vrn, {}, v.vin, summary));
+    const int recordedDays = db().count(QStringLiteral("(SELECT DISTINCT SHORT_DATE FROM VEHICLE_ACT)"));
+    ASSERT_GT(recordedDays, 0);
+    // The recorded days, and the download's own day when nothing was recorded on it.
+    const TDateTime downloaded = UnixToDateTime(f->VuOverview->currentDateTime);
+    const bool downloadDayRecorded =
+        std::any_of(summary.begin(), summary.begin() + recordedDays, [&](const DaySummaryRow &r) {
+            return r.yy == downloaded.year() && r.mm == downloaded.month() && r.dd == downloaded.day();
+        });
+    EXPECT_EQ(int(summary.size()), recordedDays + (downloadDayRecorded ? 0 : 1));
+    EXPECT_EQ(summary.back().status >= DAY_DOWNLOAD_REST, true);
 }
 
 } // namespace
