@@ -15,6 +15,7 @@
 #include "desktop/TfrmUtenti.h"
 #include "desktop/TdlgSelectItemsViolazioni.h"
 #include "desktop/TdlgViolazioniConducente.h"
+#include "desktop/TdlgDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -104,7 +105,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     actChiudi = makeAction("actChiudi", QStringLiteral("Chiudi programma"));
 
     // Commands whose windows are not part of the program yet stay visible but disabled.
-    for (QAction *a : {actStorico, actAnagConducenti, actAnagVeicoli, actReportConducenti, actReportVeicoli,
+    for (QAction *a : {actStorico, actAnagVeicoli, actReportConducenti, actReportVeicoli,
                        actVerificheIncrociate})
         a->setEnabled(false);
 
@@ -114,6 +115,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(actInformazioni, &QAction::triggered, this, &TfrmMain::actInformazioniExecute);
     connect(actManuale, &QAction::triggered, this, &TfrmMain::actManualeExecute);
     connect(actViolazioni, &QAction::triggered, this, &TfrmMain::actViolazioniExecute);
+    connect(actAnagConducenti, &QAction::triggered, this, &TfrmMain::actAnagConducentiExecute);
     connect(actChiudi, &QAction::triggered, this, &QWidget::close);
     connect(actCaricaDaFile, &QAction::triggered, this, [this] { actCaricaDaFileExecute(); });
     connect(actCaricaDaCartella, &QAction::triggered, this, [this] { actCaricaDaCartellaExecute(); });
@@ -253,6 +255,12 @@ void TfrmMain::actViolazioniExecute()
 {
     SelectItemsViolazioni = true;
     TdlgViolazioniConducente dlg(analisi, this);
+    dlg.exec();
+}
+
+void TfrmMain::actAnagConducentiExecute()
+{
+    TdlgDriver dlg(this);
     dlg.exec();
 }
 

@@ -51,6 +51,8 @@ public:
     void actManualeExecute();
     // The infringement analysis and review of one driver over a period.
     void actViolazioniExecute();
+    // The driver register.
+    void actAnagConducentiExecute();
 
     // The analysis state lives here from one run to the next.
     AnalysisEngine analisi;

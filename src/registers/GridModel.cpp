@@ -186,6 +186,8 @@ void GridModel::closeCursor()
 
 bool GridModel::refresh()
 {
+    // Slots of modelReset (views, testers) must not read on before the reset has ended.
+    m_inReset = true;
     beginResetModel();
     closeCursor();
     m_rows = MemTable(QStringLiteral("grid"));
@@ -231,6 +233,7 @@ bool GridModel::refresh()
         m_error = QString::fromUtf8(e.what());
     }
     endResetModel();
+    m_inReset = false;
     emit checksChanged();
     return ok;
 }
@@ -275,20 +278,26 @@ void GridModel::appendRows(std::vector<std::vector<FieldValue>> &&staged)
     }
 }
 
-bool GridModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && m_cursor != nullptr; }
+bool GridModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_inReset && !m_fetching && m_cursor != nullptr;
+}
 
 void GridModel::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid() || !m_cursor)
+    if (!canFetchMore(parent))
         return;
-    // Rows are read first and announced afterwards: their number is not known before.
+    // Rows are read first and announced afterwards: their number is not known before. Slots
+    // of the insertion signals that ask for more wait until this page is in.
+    m_fetching = true;
     auto staged = readRows(m_pageSize);
-    if (staged.empty())
-        return;
-    const int first = m_rows.rowCount();
-    beginInsertRows({}, first, first + int(staged.size()) - 1);
-    appendRows(std::move(staged));
-    endInsertRows();
+    if (!staged.empty()) {
+        const int first = m_rows.rowCount();
+        beginInsertRows({}, first, first + int(staged.size()) - 1);
+        appendRows(std::move(staged));
+        endInsertRows();
+    }
+    m_fetching = false;
 }
 
 void GridModel::fetchAll()

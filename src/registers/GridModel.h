@@ -180,4 +180,6 @@ private:
     QSet<int64_t> m_checked;
     QString m_error;
     bool m_open = false;
+    bool m_inReset = false;
+    bool m_fetching = false;
 };

@@ -30,7 +30,8 @@ private slots:
             titles << w.sideBar->itemText(i);
         QCOMPARE(titles, (QStringList{"Principale", "Anagrafiche", "Rapporti", "Files"}));
         QVERIFY(w.actCaricaDaFile->isEnabled());
-        QVERIFY(!w.actAnagConducenti->isEnabled()); // its window is not part of the program yet
+        QVERIFY(w.actAnagConducenti->isEnabled());
+        QVERIFY(!w.actAnagVeicoli->isEnabled()); // its window is not part of the program yet
         w.setLoggedUser(QStringLiteral("Admin"));
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Utente: admin"));
         w.setLoggedUser(QStringLiteral("Rossi"));
