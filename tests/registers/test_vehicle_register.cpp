@@ -440,28 +440,15 @@ std::string summaryText(const std::vector<DaySummaryRow> &rows)
 
 TEST(VehicleDaySummary, everyDownloadDayWithoutRecordsShowsAsADownload)
 {
-    using RegisterWork::DayRecords;
-    struct Case {
-        const char *name;
-        std::vector<DayRecords> days;
-        std::vector<TDateTime> downloads;
-        const char *expected;
-    };
-    const Case cases[] = {
-        {"records only", {{2024, 3, 4, 2, false}, {2024, 3, 5, 3, true}}, {}, "2024-03-04:1 2024-03-05:2"},
-        {"download on a day with one rest record", {{2024, 3, 4, 1, false}}, {day(2024, 3, 4, 17)}, "2024-03-04:3"},
-        {"download on a day with more records", {{2024, 3, 4, 2, false}}, {day(2024, 3, 4, 17)}, "2024-03-04:4"},
-        {"every download day without records",
-         {{2024, 3, 4, 1, true}},
-         {day(2024, 2, 1, 9), day(2024, 3, 4, 7), day(2024, 3, 9, 8), day(2024, 3, 9, 18)},
-         "2024-03-04:4 2024-02-01:3 2024-03-09:3"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(summaryText(RegisterWork::daySummary(c.days, c.downloads, RegisterWork::DownloadDays::Every)), c.expected)
-            << c.name;
-    // The driver register keeps only the latest download of the days without records.
-    EXPECT_EQ(summaryText(RegisterWork::daySummary({}, {day(2024, 2, 1, 9), day(2024, 3, 9, 8)}, RegisterWork::DownloadDays::Latest)),
-              "2024-03-09:3");
+    // The statuses of recorded days are the driver register's (tested there); what differs is
+    // which downloads add a day of their own.
+    using RegisterWork::DownloadDays;
+    const std::vector<RegisterWork::DayRecords> days = {{2024, 3, 4, 1, true}};
+    const std::vector<TDateTime> downloads = {day(2024, 2, 1, 9), day(2024, 3, 4, 7), day(2024, 3, 9, 8), day(2024, 3, 9, 18)};
+    EXPECT_EQ(summaryText(RegisterWork::daySummary(days, downloads, DownloadDays::Every)),
+              "2024-03-04:4 2024-02-01:3 2024-03-09:3");
+    EXPECT_EQ(summaryText(RegisterWork::daySummary(days, downloads, DownloadDays::Latest)), "2024-03-04:4 2024-03-09:3");
+    EXPECT_EQ(summaryText(RegisterWork::daySummary({}, {}, DownloadDays::Every)), "");
 }
 
 class VehicleCalendar : public VehicleList {};
