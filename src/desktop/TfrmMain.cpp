@@ -16,6 +16,7 @@
 #include "desktop/TdlgSelectItemsViolazioni.h"
 #include "desktop/TdlgViolazioniConducente.h"
 #include "desktop/TdlgDriver.h"
+#include "desktop/TdlgVehicle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -105,8 +106,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     actChiudi = makeAction("actChiudi", QStringLiteral("Chiudi programma"));
 
     // Commands whose windows are not part of the program yet stay visible but disabled.
-    for (QAction *a : {actStorico, actAnagVeicoli, actReportConducenti, actReportVeicoli,
-                       actVerificheIncrociate})
+    for (QAction *a : {actStorico, actReportConducenti, actReportVeicoli, actVerificheIncrociate})
         a->setEnabled(false);
 
     connect(actGestioneUtenti, &QAction::triggered, this, &TfrmMain::actGestioneUtentiExecute);
@@ -116,6 +116,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(actManuale, &QAction::triggered, this, &TfrmMain::actManualeExecute);
     connect(actViolazioni, &QAction::triggered, this, &TfrmMain::actViolazioniExecute);
     connect(actAnagConducenti, &QAction::triggered, this, &TfrmMain::actAnagConducentiExecute);
+    connect(actAnagVeicoli, &QAction::triggered, this, &TfrmMain::actAnagVeicoliExecute);
     connect(actChiudi, &QAction::triggered, this, &QWidget::close);
     connect(actCaricaDaFile, &QAction::triggered, this, [this] { actCaricaDaFileExecute(); });
     connect(actCaricaDaCartella, &QAction::triggered, this, [this] { actCaricaDaCartellaExecute(); });
@@ -261,6 +262,12 @@ void TfrmMain::actViolazioniExecute()
 void TfrmMain::actAnagConducentiExecute()
 {
     TdlgDriver dlg(this);
+    dlg.exec();
+}
+
+void TfrmMain::actAnagVeicoliExecute()
+{
+    TdlgVehicle dlg(this);
     dlg.exec();
 }
 

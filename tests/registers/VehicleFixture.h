@@ -3,15 +3,12 @@
 // by the data module: the vehicle, its company lock and calibration, its VU downloads and its
 // activity days. Plates and names are invented; times are UTC.
 
-#include "archive/Tdm.h"
+#include "RegisterFixture.h"
 #include "archive/db/Statement.h"
-#include "core/TDateTime.h"
 
 #include <initializer_list>
 
 namespace vehicle_fixture {
-
-inline TDateTime day(int y, int m, int d, int h = 0, int mi = 0) { return TDateTime::fromDateTime(y, m, d, h, mi); }
 
 struct Vehicle {
     QString vrn{}, vin{};
