@@ -1,18 +1,20 @@
 // The vehicle register on a fleet archive: 200 vehicles, each with a year of VU data (about 7,000
 // activity changes over both slots, a card-activities row a day, card insertions, places, a
 // download a month with its overview, a company lock and a calibration). The archive is built
-// once with bulk inserts and kept beside the benchmark (bench-data/), so later runs measure at
-// once. Figures: opening the register (the list as the dialog shows it and the calendar of the
-// first vehicle for the current year), the list alone, a filtered and sorted list, and the
-// calendar of one vehicle. One figure per line.
+// once with bulk inserts and kept beside this program, so later runs measure at once (delete it
+// to build it again). Figures: the register window opened as the user sees it (goal < 300 ms),
+// the same work without widgets (the list and the first vehicle's year), the list alone, a
+// filtered and sorted list, and the calendar of one vehicle-year. One figure per line.
 
 #include "archive/ArchiveCreator.h"
 #include "archive/Tdm.h"
 #include "core/Clock.h"
+#include "core/Interaction.h"
+#include "desktop/TdlgVehicle.h"
 #include "registers/CalendarGrid.h"
 #include "registers/VehicleRegister.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -199,33 +201,34 @@ int vehicleCount()
     }
 }
 
-// Opens the kept archive, building it first when it is missing or incomplete.
-bool openFleet(Tdm &tdm, const QString &path)
+// Makes sure the kept archive is there and complete, building it when it is not.
+bool ensureFleet(const QString &path)
 {
     if (QFile::exists(path)) {
+        bool complete = false;
         try {
-            tdm.openArchive(path);
-            tdm.LoadSettings();
-            if (vehicleCount() == Vehicles) {
-                std::printf("vehicle_register archive reused\n");
-                return true;
-            }
-            tdm.DataModuleDestroy();
+            Tdm check;
+            check.openArchive(path);
+            complete = vehicleCount() == Vehicles;
+            check.DataModuleDestroy();
         } catch (const DbError &) {
+        }
+        if (complete) {
+            std::printf("vehicle_register archive reused\n");
+            return true;
         }
         QFile::remove(path);
     }
     // Built under another name and renamed when complete: an interrupted build is not reused.
     const QString building = path + QStringLiteral(".building");
     QFile::remove(building);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    size_t rows = 0;
     try {
         ArchiveCreator::create(building);
         Tdm builder;
         builder.openArchive(building);
         builder.Database1().setForcedWrites(false);
         builder.LoadSettings();
+        size_t rows = 0;
         const double ms = timedMs([&] {
             FleetWriter w;
             for (int v = 1; v <= Vehicles; ++v)
@@ -243,8 +246,6 @@ bool openFleet(Tdm &tdm, const QString &path)
         std::printf("vehicle_register failed to keep the archive at %s\n", qPrintable(path));
         return false;
     }
-    tdm.openArchive(path);
-    tdm.LoadSettings();
     return true;
 }
 
@@ -252,15 +253,24 @@ bool openFleet(Tdm &tdm, const QString &path)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QString dir = qEnvironmentVariable("CRONARCA_BENCH_DATA",
-                                             QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-data"));
-    const QString path = QDir(dir).absoluteFilePath(QLatin1String(ArchiveName));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ScriptedInteraction ui;
+    ScopedInteraction scoped(&ui);
+    const QString path = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QLatin1String(ArchiveName));
     FixedClock clock(Today);
     ScopedClock useClock(&clock);
-    Tdm tdm;
-    if (!openFleet(tdm, path))
+    if (!ensureFleet(path))
         return 1;
+    Tdm tdm;
+    try {
+        tdm.openArchive(path);
+        tdm.LoadSettings();
+    } catch (const DbError &e) {
+        std::printf("vehicle_register failed to open the archive: %s\n", qPrintable(e.message()));
+        return 1;
+    }
     ActiveUser.FusoOrario = 1;
     ActiveUser.oraLegaleAbilitata = true;
 
@@ -272,7 +282,12 @@ int main(int argc, char **argv)
     getOppure(QStringLiteral("ANNO"), year.dal, year.al, Today);
 
     // What showing the dialog does: the list, its first vehicle and that vehicle's year.
-    std::vector<double> open, listOnly, filtered, calendar;
+    std::vector<double> window, open, listOnly, filtered, calendar;
+    for (int run = 0; run < Runs; ++run)
+        window.push_back(timedMs([&] {
+            TdlgVehicle dlg;
+            dlg.FormShow();
+        }));
     int days = 0;
     bool ok = true;
     for (int run = 0; run < Runs && ok; ++run) {
@@ -306,7 +321,8 @@ int main(int argc, char **argv)
     }
     std::printf("vehicle_register vehicles %d\n", list.rowCount());
     std::printf("vehicle_register calendar_days_with_data %d\n", days);
-    std::printf("vehicle_register open_median_ms %.1f (target < 300)\n", median(open));
+    std::printf("vehicle_register window_opened_median_ms %.1f (goal < 300)\n", median(window));
+    std::printf("vehicle_register list_and_first_calendar_median_ms %.1f\n", median(open));
     std::printf("vehicle_register list_median_ms %.1f\n", median(listOnly));
     std::printf("vehicle_register filtered_sorted_list_median_ms %.1f\n", median(filtered));
     std::printf("vehicle_register calendar_year_median_ms %.1f\n", median(calendar));
