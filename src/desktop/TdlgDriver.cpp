@@ -31,17 +31,7 @@ TRegisterDialog::Setup driverSetup()
                             {QStringLiteral("FIRST_NAME"), QStringLiteral("Nome")}};
     s.clearListQuestion = QStringLiteral("Si è sicuri di voler cancellare la lista dei conducenti ?");
     s.addedText = QStringLiteral("%1 conducenti sono stati aggiunti alla lista osservazioni");
-    // The period list: caption and key of getOppure.
-    s.periods = {{QStringLiteral("Oggi"), QStringLiteral("OGGI")},
-                 {QStringLiteral("Ieri"), QStringLiteral("IERI")},
-                 {QStringLiteral("Settimana corrente"), QStringLiteral("SETT")},
-                 {QStringLiteral("Settimana precedente"), QStringLiteral("SETTP")},
-                 {QStringLiteral("Mese corrente"), QStringLiteral("MESE")},
-                 {QStringLiteral("Mese precedente"), QStringLiteral("MESEP")},
-                 {QStringLiteral("Anno corrente"), QStringLiteral("ANNO")},
-                 {QStringLiteral("Anno precedente"), QStringLiteral("ANNOP")},
-                 {QStringLiteral("Ultimi 6 mesi"), QStringLiteral("ULTIMI6M")},
-                 {QStringLiteral("Ultimi 12 mesi"), QStringLiteral("ULTIMI12M")}};
+    s.periods = RegisterWork::periodEntries();
     s.searchField = QStringLiteral("SURNAME");
     return s;
 }

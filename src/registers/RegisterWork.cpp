@@ -27,6 +27,23 @@ void commitQuietly()
     }
 }
 
+const std::vector<std::pair<QString, QString>> &periodEntries()
+{
+    static const std::vector<std::pair<QString, QString>> entries = {
+        {QStringLiteral("Oggi"), QStringLiteral("OGGI")},
+        {QStringLiteral("Ieri"), QStringLiteral("IERI")},
+        {QStringLiteral("Settimana corrente"), QStringLiteral("SETT")},
+        {QStringLiteral("Settimana precedente"), QStringLiteral("SETTP")},
+        {QStringLiteral("Mese corrente"), QStringLiteral("MESE")},
+        {QStringLiteral("Mese precedente"), QStringLiteral("MESEP")},
+        {QStringLiteral("Anno corrente"), QStringLiteral("ANNO")},
+        {QStringLiteral("Anno precedente"), QStringLiteral("ANNOP")},
+        {QStringLiteral("Ultimi 6 mesi"), QStringLiteral("ULTIMI6M")},
+        {QStringLiteral("Ultimi 12 mesi"), QStringLiteral("ULTIMI12M")},
+    };
+    return entries;
+}
+
 int deltaDownload(TDateTime lastUtc, TDateTime nowUtc)
 {
     return int(std::llabs(nowUtc.seconds() - lastUtc.seconds()) / TDateTime::SecsPerDay);

@@ -95,6 +95,10 @@ enum class CalendarOutcome { Built, BadPeriod, SummaryFailed };
 // it was; SummaryFailed shows January to the current month, empty. The messages are the caller's.
 CalendarOutcome buildCalendar(CalendarGrid &grid, const SummarySource &source, const CalendarPeriod &period, TDateTime today);
 
+// The period list of the registers: caption and key of each period, in the list's order. The
+// vehicle register shows the first eight.
+const std::vector<std::pair<QString, QString>> &periodEntries();
+
 // Commit-retaining of the program's transaction, when the archive is open; errors are left to
 // the next unit of work.
 void commitQuietly();

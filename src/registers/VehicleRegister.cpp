@@ -105,16 +105,8 @@ void getOppure(const QString &key, TDateTime &eDal, TDateTime &eAl, TDateTime to
 
 const std::vector<std::pair<QString, QString>> &periodEntries()
 {
-    static const std::vector<std::pair<QString, QString>> entries = {
-        {QStringLiteral("Oggi"), QStringLiteral("OGGI")},
-        {QStringLiteral("Ieri"), QStringLiteral("IERI")},
-        {QStringLiteral("Settimana corrente"), QStringLiteral("SETT")},
-        {QStringLiteral("Settimana precedente"), QStringLiteral("SETTP")},
-        {QStringLiteral("Mese corrente"), QStringLiteral("MESE")},
-        {QStringLiteral("Mese precedente"), QStringLiteral("MESEP")},
-        {QStringLiteral("Anno corrente"), QStringLiteral("ANNO")},
-        {QStringLiteral("Anno precedente"), QStringLiteral("ANNOP")},
-    };
+    static const std::vector<std::pair<QString, QString>> entries(RegisterWork::periodEntries().begin(),
+                                                                  RegisterWork::periodEntries().begin() + 8);
     return entries;
 }
 
