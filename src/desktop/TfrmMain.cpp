@@ -18,6 +18,8 @@
 #include "desktop/TdlgViolazioniConducente.h"
 #include "desktop/TdlgDriver.h"
 #include "desktop/TdlgDriverDetail.h"
+#include "desktop/TdlgVehicle.h"
+#include "desktop/TdlgVehicleDetail.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,8 +109,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     actChiudi = makeAction("actChiudi", QStringLiteral("Chiudi programma"));
 
     // Commands whose windows are not part of the program yet stay visible but disabled.
-    for (QAction *a : {actStorico, actAnagVeicoli, actReportConducenti, actReportVeicoli,
-                       actVerificheIncrociate})
+    for (QAction *a : {actStorico, actReportConducenti, actReportVeicoli, actVerificheIncrociate})
         a->setEnabled(false);
 
     connect(actGestioneUtenti, &QAction::triggered, this, &TfrmMain::actGestioneUtentiExecute);
@@ -118,6 +119,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(actManuale, &QAction::triggered, this, &TfrmMain::actManualeExecute);
     connect(actViolazioni, &QAction::triggered, this, &TfrmMain::actViolazioniExecute);
     connect(actAnagConducenti, &QAction::triggered, this, &TfrmMain::actAnagConducentiExecute);
+    connect(actAnagVeicoli, &QAction::triggered, this, &TfrmMain::actAnagVeicoliExecute);
     connect(actChiudi, &QAction::triggered, this, &QWidget::close);
     connect(actCaricaDaFile, &QAction::triggered, this, [this] { actCaricaDaFileExecute(); });
     connect(actCaricaDaCartella, &QAction::triggered, this, [this] { actCaricaDaCartellaExecute(); });
@@ -274,6 +276,18 @@ void TfrmMain::actAnagConducentiExecute()
         detail.InitForm(driversId, TDateTime::fromQDate(day));
         detail.exec();
     });
+    dlg.exec();
+}
+
+void TfrmMain::actAnagVeicoliExecute()
+{
+    TdlgVehicle dlg(this);
+    connect(&dlg, &TdlgVehicle::dayDetailRequested, &dlg,
+            [&dlg](int vehiclesId, QDate day, const QString &vrn, const QString &vin) {
+                TdlgVehicleDetail detail(&dlg);
+                detail.InitForm(vehiclesId, TDateTime::fromQDate(day), vrn, vin);
+                detail.exec();
+            });
     dlg.exec();
 }
 

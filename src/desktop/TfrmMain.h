@@ -53,6 +53,7 @@ public:
     void actViolazioniExecute();
     // The driver register.
     void actAnagConducentiExecute();
+    void actAnagVeicoliExecute();
 
     // The analysis state lives here from one run to the next.
     AnalysisEngine analisi;

@@ -1,27 +1,17 @@
 #include "registers/DriverRegister.h"
 
 #include "archive/Tdm.h"
-#include "core/Clock.h"
+#include "archive/db/Statement.h"
 #include "core/Constants.h"
-#include "core/Interaction.h"
-#include "core/Progress.h"
-
-#include <QFileInfo>
-#include <QSet>
-#include <cstdlib>
 
 namespace DriverRegister {
 
 namespace {
-const QString InsertError = QStringLiteral("Errore durante l'operazione di inserimento.\nOperazione annullata");
-
-void commitQuietly()
-{
-    try {
-        dm->Transaction1().commitRetaining();
-    } catch (const DbError &) {
-    }
-}
+// The identification of a driver and the first 14 characters of a card number: the index of
+// the card number serves through STARTING WITH, the comparison keeps the meaning.
+const QString CardOfDriver = QStringLiteral(
+    "CD_CARD_NUMBER IS NOT NULL AND CD_CARD_NUMBER STARTING WITH CAST(:IDENT AS VARCHAR(20)) "
+    "AND SUBSTRING(CD_CARD_NUMBER FROM 1 FOR 14) = CAST(:IDENT AS VARCHAR(20))");
 } // namespace
 
 GridQuery driversQuery()
@@ -37,21 +27,7 @@ GridQuery driversQuery()
     q.defaultOrder = QStringLiteral("D.SURNAME, D.FIRST_NAME");
     q.tieBreak = QStringLiteral("D.DRIVERS_ID");
     q.keyField = QStringLiteral("DRIVERS_ID");
-    q.calcFields = {{QStringLiteral("PROSSIMO_DOWNLOAD"), MemTable::Type::DateTime},
-                    {QStringLiteral("DELTA_DOWNLOAD"), MemTable::Type::Int}};
-    // The fields' places are the same for every row of every refresh: looked up once.
-    q.calc = [last = -1, next = -1, delta = -1](MemTable &rows, int row) mutable {
-        if (last < 0) {
-            last = rows.fieldIndex(QStringLiteral("ULTIMO_DOWNLOAD"));
-            next = rows.fieldIndex(QStringLiteral("PROSSIMO_DOWNLOAD"));
-            delta = rows.fieldIndex(QStringLiteral("DELTA_DOWNLOAD"));
-        }
-        if (rows.isNull(row, last))
-            return;
-        const TDateTime t = rows.asDateTime(row, last);
-        rows.setValue(row, next, t.addDays(DRIVERS_DOWNLOAD_MAX_DD));
-        rows.setValue(row, delta, deltaDownload(t, appClock().nowUtc()));
-    };
+    RegisterWork::addDownloadDueFields(q, DRIVERS_DOWNLOAD_MAX_DD);
     return q;
 }
 
@@ -82,26 +58,9 @@ std::vector<GridColumn> driversColumns()
     };
 }
 
-int deltaDownload(TDateTime lastUtc, TDateTime nowUtc)
-{
-    return int(std::llabs(nowUtc.seconds() - lastUtc.seconds()) / TDateTime::SecsPerDay);
-}
-
 QColor downloadDueColor(const MemTable &rows, int row)
 {
-    const int last = rows.fieldIndex(QStringLiteral("ULTIMO_DOWNLOAD"));
-    const int delta = rows.fieldIndex(QStringLiteral("DELTA_DOWNLOAD"));
-    if (last < 0 || delta < 0)
-        return {};
-    // A driver never downloaded is overdue.
-    if (rows.isNull(row, last) || rows.asDateTime(row, last).isZero())
-        return Overdue;
-    const int d = rows.asInt(row, delta);
-    if (d >= DRIVERS_DOWNLOAD_MAX_DD)
-        return Overdue;
-    if (d >= 24)
-        return DueSoon;
-    return {};
+    return RegisterWork::downloadDueColor(rows, row, DRIVERS_DOWNLOAD_MAX_DD, 24);
 }
 
 GridQuery downloadsQuery()
@@ -109,123 +68,49 @@ GridQuery downloadsQuery()
     GridQuery q;
     q.select = QStringLiteral("SELECT DOWNLOAD_INFO_ID, DOWNLOAD_DATETIME, CD_ACT_BEGIN, CD_ACT_END, FNAME_SRC, FNAME_DST "
                               "FROM DOWNLOAD_INFO");
-    // STARTING WITH lets the card number's index serve; the comparison keeps its meaning.
-    q.where = QStringLiteral("CD_CARD_NUMBER IS NOT NULL AND CD_CARD_NUMBER STARTING WITH CAST(:IDENT AS VARCHAR(20)) "
-                             "AND SUBSTRING(CD_CARD_NUMBER FROM 1 FOR 14) = CAST(:IDENT AS VARCHAR(20))");
+    q.where = CardOfDriver;
     q.defaultOrder = QStringLiteral("DOWNLOAD_DATETIME");
     q.tieBreak = QStringLiteral("DOWNLOAD_INFO_ID");
     q.keyField = QStringLiteral("DOWNLOAD_INFO_ID");
     q.params = {{QStringLiteral("IDENT"), QString()}};
-    q.calcFields = {{QStringLiteral("FNAME_SRC_CALC"), MemTable::Type::Text}};
-    q.calc = [](MemTable &rows, int row) {
-        // Archive copies made on Windows keep their backslashes.
-        QString src = rows.asText(row, QStringLiteral("FNAME_SRC"));
-        src.replace(u'\\', u'/');
-        rows.setValue(row, QStringLiteral("FNAME_SRC_CALC"), QFileInfo(src).fileName());
-    };
+    RegisterWork::addSourceFileNameField(q);
     return q;
 }
 
 std::vector<GridColumn> downloadsColumns()
 {
-    return {
-        {.field = QStringLiteral("DOWNLOAD_DATETIME"), .title = QStringLiteral("Data caricamento"), .sortKey = QStringLiteral("-"),
-         .format = QStringLiteral("dd/mm/yyyy hh:nn"), .localTime = true, .width = 130},
-        {.field = QStringLiteral("CD_ACT_BEGIN"), .title = QStringLiteral("Attività da..."), .sortKey = QStringLiteral("-"),
-         .format = QStringLiteral("dd/mm/yyyy"), .width = 110},
-        {.field = QStringLiteral("CD_ACT_END"), .title = QStringLiteral("Attività fino a..."), .sortKey = QStringLiteral("-"),
-         .format = QStringLiteral("dd/mm/yyyy"), .width = 110},
-        {.field = QStringLiteral("FNAME_SRC_CALC"), .title = QStringLiteral("File"), .sortKey = QStringLiteral("-"), .width = 300},
-    };
+    return RegisterWork::downloadsColumns(QStringLiteral("CD_ACT_BEGIN"), QStringLiteral("CD_ACT_END"));
 }
 
 std::vector<DaySummaryRow> daySummary(const std::vector<DayRecords> &days, const std::vector<TDateTime> &downloads)
 {
-    QSet<int64_t> downloadDays;
-    for (TDateTime d : downloads)
-        downloadDays.insert(d.dayNumber());
-    std::vector<DaySummaryRow> out;
-    out.reserve(days.size() + 1);
-    QSet<int64_t> summaryDays;
-    for (const DayRecords &d : days) {
-        // Record by record: a rest record makes 1, any other 2; on a download day the first
-        // record turns 1 into 3 and anything else into 4, and every later one finds 3 or 4.
-        int status = d.activity ? DAY_ACTIVITY : DAY_REST;
-        const int64_t day = TDateTime::fromDate(d.yy, d.mm, d.dd).dayNumber();
-        if (downloadDays.contains(day))
-            status = (d.records == 1 && !d.activity) ? DAY_DOWNLOAD_REST : DAY_DOWNLOAD_ACTIVITY;
-        out.push_back({d.yy, d.mm, d.dd, status});
-        summaryDays.insert(day);
-    }
-    if (!downloads.empty()) {
-        const TDateTime latest = *std::max_element(downloads.begin(), downloads.end());
-        if (!summaryDays.contains(latest.dayNumber()))
-            out.push_back({latest.year(), latest.month(), latest.day(), DAY_DOWNLOAD_REST});
-    }
-    return out;
+    return RegisterWork::daySummary(days, downloads, RegisterWork::DownloadDays::Latest);
 }
+
+namespace {
+RegisterWork::SummarySource summarySource(int id, const QString &driversIdentification)
+{
+    RegisterWork::SummarySource s;
+    s.activityTable = QStringLiteral("DRIVER_ACT");
+    s.activityWhere = QStringLiteral("(DRIVERS_ID = :ID)");
+    s.downloadsWhere = CardOfDriver;
+    s.bindActivity = [id](Statement &q) { q.setInt(QStringLiteral("ID"), id); };
+    s.bindDownloads = [ident = driversIdentification.trimmed()](Statement &q) { q.setText(QStringLiteral("IDENT"), ident); };
+    s.shown = RegisterWork::DownloadDays::Latest;
+    return s;
+}
+} // namespace
 
 bool buildTempAttivita(int id, const QString &driversIdentification, const CalendarPeriod &filtro,
                        std::vector<DaySummaryRow> &mtDriverDailyAct)
 {
-    mtDriverDailyAct.clear();
-    if (!dm || !dm->isOpen())
-        return false;
-    try {
-        std::vector<TDateTime> downloads;
-        {
-            auto q = dm->creaQuery(QStringLiteral(
-                "SELECT DOWNLOAD_DATETIME FROM DOWNLOAD_INFO WHERE CD_CARD_NUMBER IS NOT NULL "
-                "AND CD_CARD_NUMBER STARTING WITH CAST(:IDENT AS VARCHAR(20)) "
-                "AND SUBSTRING(CD_CARD_NUMBER FROM 1 FOR 14) = CAST(:IDENT AS VARCHAR(20)) "
-                "AND DOWNLOAD_DATETIME IS NOT NULL ORDER BY DOWNLOAD_DATETIME"));
-            q->setText(QStringLiteral("IDENT"), driversIdentification.trimmed());
-            q->execute();
-            while (q->next())
-                downloads.push_back(q->asDateTime(0));
-        }
-        const bool dal = filtro.byFilter && !filtro.dal.isZero();
-        const bool al = filtro.byFilter && !filtro.al.isZero();
-        QString sql = QStringLiteral("SELECT SHORT_DATE, COUNT(*) AS N, MAX(A) AS MA FROM DRIVER_ACT WHERE (DRIVERS_ID = :ID)");
-        if (dal)
-            sql += QStringLiteral(" AND (SHORT_DATE >= :DAL)");
-        if (al)
-            sql += QStringLiteral(" AND (SHORT_DATE <= :AL)");
-        sql += QStringLiteral(" GROUP BY SHORT_DATE ORDER BY SHORT_DATE");
-        auto q = dm->creaQuery(sql);
-        q->setInt(QStringLiteral("ID"), id);
-        if (dal)
-            q->setDate(QStringLiteral("DAL"), filtro.dal);
-        if (al)
-            q->setDate(QStringLiteral("AL"), filtro.al);
-        q->execute();
-        std::vector<DayRecords> days;
-        while (q->next()) {
-            if (q->isNull(0))
-                continue;
-            const TDateTime d = q->asDateTime(0);
-            days.push_back({d.year(), d.month(), d.day(), q->asInt(1), !q->isNull(2) && q->asInt(2) > 0});
-        }
-        mtDriverDailyAct = daySummary(days, downloads);
-        return true;
-    } catch (const DbError &) {
-        mtDriverDailyAct.clear();
-        return false;
-    }
+    return RegisterWork::readDaySummary(summarySource(id, driversIdentification), filtro, mtDriverDailyAct);
 }
 
 CalendarOutcome buildAttivita(CalendarGrid &grid, int id, const QString &driversIdentification, const CalendarPeriod &period,
                               TDateTime today)
 {
-    if (period.byFilter && !period.dal.isZero() && !period.al.isZero() && period.dal.date() > period.al.date())
-        return CalendarOutcome::BadPeriod;
-    std::vector<DaySummaryRow> summary;
-    if (!buildTempAttivita(id, driversIdentification, period, summary)) {
-        grid.fill({today.year(), 1, today.year(), today.month()}, {});
-        return CalendarOutcome::SummaryFailed;
-    }
-    grid.fill(CalendarGrid::monthRange(period, summary, today), summary);
-    return CalendarOutcome::Built;
+    return RegisterWork::buildCalendar(grid, summarySource(id, driversIdentification), period, today);
 }
 
 MemTable newWorkingList()
@@ -238,71 +123,16 @@ MemTable newWorkingList()
 
 int addToWorkingList(MemTable &mtLista, const GridModel &drivers, const QList<int> &rows)
 {
-    QSet<int> present;
-    for (int r = 0; r < mtLista.rowCount(); ++r)
-        present.insert(mtLista.asInt(r, 0));
-    int added = 0;
-    for (int row : rows) {
-        const DriverRef d = driverAt(drivers, row);
-        if (d.id <= 0 || present.contains(d.id))
-            continue;
-        mtLista.append({d.id, d.identification, d.firstName, d.surname});
-        present.insert(d.id);
-        ++added;
-    }
-    return added;
+    return RegisterWork::addToWorkingList(mtLista, drivers, rows);
 }
 
 BulkOutcome insertOsservazioni(MemTable &mtLista, const QString &text)
 {
-    BulkOutcome out;
-    out.total = mtLista.rowCount();
-    if (out.total == 0 || !dm)
-        return out;
-    const QString remark = text.left(50);
-    auto update = [&](int r) {
-        return dm->insertDriverOsservazioni(mtLista.asInt(r, 0), mtLista.asText(r, 1), remark);
-    };
-    if (out.total == 1) {
-        if (update(0)) {
-            out.done = 1;
-            commitQuietly();
-            mtLista.clear();
-        } else {
-            out.failed = 1;
-            userInteraction().warning(InsertError, QStringLiteral("Inserimento Osservazione"));
-        }
-        return out;
-    }
-    {
-        ProgressGuard progress(QStringLiteral("Inserimento Osservazioni"), QString(), QString());
-        ProgressSetLimits(0, out.total);
-        for (int r = 0; r < out.total; ++r) {
-            ProgressUpdateFileName(QStringLiteral("%1 di %2").arg(r + 1).arg(out.total));
-            ProgressUpdateInfo(QStringLiteral("%1 %2").arg(mtLista.asText(r, 3), mtLista.asText(r, 2)));
-            // A row that fails is counted and the run goes on with the next one.
-            if (update(r))
-                ++out.done;
-            else
-                ++out.failed;
-            ProgressStepBy(1);
-            if (ProgressStoppedByUser()) {
-                out.stopped = true;
-                break;
-            }
-        }
-    }
-    commitQuietly();
-    mtLista.clear();
-    if (out.done == 0) {
-        userInteraction().warning(InsertError, QStringLiteral("Inserimento Osservazioni"));
-        return out;
-    }
-    QString msg = QStringLiteral("Procedura di inserimento terminata.\nInserite %1 di %2 Osservazioni").arg(out.done).arg(out.total);
-    if (out.failed > 0)
-        msg += QStringLiteral("\nOsservazioni non inserite per un errore: %1").arg(out.failed);
-    userInteraction().information(msg, QStringLiteral("Inserisci Osservazioni"));
-    return out;
+    return RegisterWork::insertOsservazioni(
+        mtLista, text,
+        [&](int r, const QString &remark) { return dm->insertDriverOsservazioni(mtLista.asInt(r, 0), mtLista.asText(r, 1), remark); },
+        [&](int r) { return QStringLiteral("%1 %2").arg(mtLista.asText(r, 3), mtLista.asText(r, 2)); },
+        QStringLiteral("Inserimento Osservazione"));
 }
 
 DriverRef driverAt(const GridModel &drivers, int row)
@@ -317,47 +147,37 @@ DriverRef driverAt(const GridModel &drivers, int row)
     return d;
 }
 
+namespace {
+const RegisterWork::DeleteTexts &deleteTexts()
+{
+    static const RegisterWork::DeleteTexts t{
+        .titleOne = QStringLiteral("Elimina conducente"),
+        .askOne = QStringLiteral("Sei sicuro di voler eliminare il conducente\n%1 ?"),
+        .failOne = QStringLiteral("Errore durante l'operazione di eliminazione del conducente.\nOperazione annullata"),
+        .titleMany = QStringLiteral("Elimina conducenti"),
+        .askMany = QStringLiteral("Sei sicuro di voler eliminare i %1 conducenti selezionati ?"),
+        .progress = QStringLiteral("Eliminazione conducenti"),
+        .doneMany = QStringLiteral("Eliminati %1 di %2 conducenti"),
+        .failMany = QStringLiteral("Errore durante l'operazione di eliminazione conducenti.\nOperazione annullata"),
+    };
+    return t;
+}
+
+QString nameOf(const DriverRef &d) { return d.surname + u' ' + d.firstName; }
+} // namespace
+
 bool deleteDriverAsking(const DriverRef &d)
 {
-    const QString title = QStringLiteral("Elimina conducente");
-    if (d.id <= 0 || !dm ||
-        !userInteraction().question(QStringLiteral("Sei sicuro di voler eliminare il conducente\n%1 %2 ?").arg(d.surname, d.firstName),
-                                    title))
+    if (d.id <= 0)
         return false;
-    if (dm->deleteDriver(d.id, d.identification))
-        return true;
-    userInteraction().warning(QStringLiteral("Errore durante l'operazione di eliminazione del conducente.\nOperazione annullata"), title);
-    return false;
+    return RegisterWork::deleteOneAsking(deleteTexts(), nameOf(d), [&] { return dm->deleteDriver(d.id, d.identification); });
 }
 
 int deleteDriversAsking(const std::vector<DriverRef> &drivers)
 {
-    const QString title = QStringLiteral("Elimina conducenti");
-    const int total = int(drivers.size());
-    if (total == 0 || !dm ||
-        !userInteraction().question(QStringLiteral("Sei sicuro di voler eliminare i %1 conducenti selezionati ?").arg(total), title))
-        return 0;
-    int done = 0;
-    {
-        ProgressGuard progress(QStringLiteral("Eliminazione conducenti"), QString(), QString());
-        ProgressSetLimits(0, total);
-        for (int i = 0; i < total; ++i) {
-            const DriverRef &d = drivers[size_t(i)];
-            ProgressUpdateFileName(QStringLiteral("%1 di %2").arg(i + 1).arg(total));
-            ProgressUpdateInfo(QStringLiteral("%1 %2").arg(d.surname, d.firstName));
-            if (dm->deleteDriver(d.id, d.identification))
-                ++done;
-            ProgressStepBy(1);
-            if (ProgressStoppedByUser())
-                break;
-        }
-    }
-    if (done == 0)
-        userInteraction().warning(QStringLiteral("Errore durante l'operazione di eliminazione conducenti.\nOperazione annullata"), title);
-    else
-        userInteraction().information(
-            QStringLiteral("Procedura di eliminazione terminata.\nEliminati %1 di %2 conducenti").arg(done).arg(total), title);
-    return done;
+    return RegisterWork::deleteManyAsking(
+        deleteTexts(), int(drivers.size()), [&](int i) { return nameOf(drivers[size_t(i)]); },
+        [&](int i) { return dm->deleteDriver(drivers[size_t(i)].id, drivers[size_t(i)].identification); });
 }
 
 } // namespace DriverRegister

@@ -7,6 +7,7 @@
 #include "core/MemTable.h"
 #include "registers/CalendarGrid.h"
 #include "registers/GridModel.h"
+#include "registers/RegisterWork.h"
 
 #include <QColor>
 #include <QList>
@@ -20,12 +21,11 @@ GridQuery driversQuery();
 // The list's columns: Cognome, Nome, Carta (Numero, Data fine validità), N. Patente, Data
 // ultimo Download, Data prossimo Download, Osservazioni.
 std::vector<GridColumn> driversColumns();
-// Whole days between the last download and now, either way round.
-int deltaDownload(TDateTime lastUtc, TDateTime nowUtc);
+using RegisterWork::deltaDownload;
 // Red from 28 days on (and without any download), orange from 24 to 27, none below.
 QColor downloadDueColor(const MemTable &rows, int row);
-inline const QColor Overdue{255, 0, 0};
-inline const QColor DueSoon{255, 128, 64};
+using RegisterWork::DueSoon;
+using RegisterWork::Overdue;
 
 // The downloads of a driver's cards (DOWNLOAD_INFO by the first 14 characters of the card
 // number), with FNAME_SRC_CALC, the file name of FNAME_SRC; ordered by download time. The
@@ -33,12 +33,7 @@ inline const QColor DueSoon{255, 128, 64};
 GridQuery downloadsQuery();
 std::vector<GridColumn> downloadsColumns();
 
-// The activity records of one day of a driver, as the summary reads them.
-struct DayRecords {
-    int yy = 0, mm = 0, dd = 0;
-    int records = 0;      // activity changes that day
-    bool activity = false; // one of them is availability, work or driving
-};
+using RegisterWork::DayRecords;
 // The day summary from the days with records (in date order) and the driver's download
 // instants (UTC): a day's status is 1, or 2 with activity; a download day becomes 3 when it
 // has a single rest record and 4 otherwise; the latest download on a day without records is
@@ -49,7 +44,7 @@ std::vector<DaySummaryRow> daySummary(const std::vector<DayRecords> &days, const
 bool buildTempAttivita(int id, const QString &driversIdentification, const CalendarPeriod &filtro,
                        std::vector<DaySummaryRow> &mtDriverDailyAct);
 
-enum class CalendarOutcome { Built, BadPeriod, SummaryFailed };
+using RegisterWork::CalendarOutcome;
 // buildAttivita: the calendar of a driver. BadPeriod ("Dalla data:" after "Alla data:" by
 // filter) leaves the calendar as it was; SummaryFailed shows January to the current month.
 // The messages are the caller's.
@@ -65,10 +60,7 @@ int addToWorkingList(MemTable &mtLista, const GridModel &drivers, const QList<in
 // the text go to each driver; a row that fails does not stop the others. With more than one
 // driver the progress window shows the run and may stop it. Tells the user the outcome, and
 // empties the list. Returns how many were updated.
-struct BulkOutcome {
-    int done = 0, failed = 0, total = 0;
-    bool stopped = false;
-};
+using RegisterWork::BulkOutcome;
 BulkOutcome insertOsservazioni(MemTable &mtLista, const QString &text);
 
 // A driver as the deletion needs it.

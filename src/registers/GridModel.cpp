@@ -156,7 +156,10 @@ GridModel::Built GridModel::buildStatement() const
         }
         if (m_sorts[i] != Sort::None) {
             const QString key = c.sortKey.isEmpty() ? column : c.sortKey;
-            order << (m_sorts[i] == Sort::Down ? key + QStringLiteral(" DESC") : key);
+            if (m_sorts[i] == Sort::Up)
+                order << key;
+            else
+                order << (c.sortKeyDown.isEmpty() ? key + QStringLiteral(" DESC") : c.sortKeyDown);
         }
     }
     b.sql = m_query.select;

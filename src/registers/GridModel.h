@@ -40,16 +40,17 @@ class Statement;
 
 struct GridColumn {
     enum class Filter { None, StartsWith, Contains };
-    QString field;                  // field of the row (a column of the query, or a calculated one)
-    QString title;                  // the title, or the lower title under a band
-    QString band;                   // upper title shared by neighbouring columns ("Carta"); empty: none
+    QString field{};                  // field of the row (a column of the query, or a calculated one)
+    QString title{};                  // the title, or the lower title under a band
+    QString band{};                   // upper title shared by neighbouring columns ("Carta"); empty: none
     Filter filter = Filter::None;   // what the column's filter cell does
-    QString sql;                    // the column in the statement (e.g. "D.SURNAME"); empty: field
-    QString sortKey;                // what "order by" uses; empty: sql; "-": the column does not sort
-    QString format;                 // dates: "dd/mm/yyyy", "dd/mm/yyyy hh:nn"; empty: the value's text
+    QString sql{};                    // the column in the statement (e.g. "D.SURNAME"); empty: field
+    QString sortKey{};                // what "order by" uses; empty: sql; "-": the column does not sort
+    QString format{};                 // dates: "dd/mm/yyyy", "dd/mm/yyyy hh:nn"; empty: the value's text
     bool localTime = false;         // a UTC instant shown in local time
     bool blankMeansEmpty = false;   // a filter of one blank lists the rows whose value is null or blank
     int width = 0;                  // preferred width in pixels (0: the view's default)
+    QString sortKeyDown{};            // what "order by" uses for "down"; empty: the sort key + " DESC"
 };
 
 struct GridQuery {

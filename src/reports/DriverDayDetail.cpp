@@ -262,9 +262,9 @@ std::vector<std::pair<TDateTime, QImage>> DriverDayDetail::graficiGiornate() con
     std::vector<std::pair<TDateTime, QImage>> days;
     if (FactDate.isZero() || FactDate2 < FactDate)
         return days;
-    const int fType = mtDriverAct.requireField(QStringLiteral("act_type"));
-    const int fBegin = mtDriverAct.requireField(QStringLiteral("act_begin"));
-    const int fEnd = mtDriverAct.requireField(QStringLiteral("act_end"));
+    const int fType = mtDriverAct.fieldIndex(QStringLiteral("act_type"));
+    const int fBegin = mtDriverAct.fieldIndex(QStringLiteral("act_begin"));
+    const int fEnd = mtDriverAct.fieldIndex(QStringLiteral("act_end"));
     RiportoGrafico riporto;
     int row = 0;
     for (TDateTime day = FactDate.date(); day <= FactDate2.date(); day = day.addDays(1)) {

@@ -237,6 +237,23 @@ TEST_P(TdmArchive, deletingAVehicleEmptiesEveryOverviewTable)
     EXPECT_EQ(count(QStringLiteral("DOWNLOAD_INFO")), 1);
 }
 
+TEST_P(TdmArchive, deletingAVehicleMatchesItsDownloadRowsByTheWholeIdentification)
+{
+    // Plates and chassis numbers that begin like the deleted vehicle's, and one of full length.
+    const char *const vehicles[][2] = {{"AB1", "VIN1"}, {"AB12", "VIN1"}, {"AB1", "VIN12"}, {"A", "V"},
+                                       {"ABCDEFGHIJKLMNOPQRST", "VINVINVINVINVINVIN20"}};
+    for (const auto &v : vehicles)
+        exec(QStringLiteral("INSERT INTO DOWNLOAD_INFO (VU_VRN, VU_VIN) VALUES ('%1', '%2')").arg(QLatin1String(v[0]), QLatin1String(v[1])));
+    ASSERT_TRUE(data->deleteVehicle(0, QStringLiteral("AB1"), QStringLiteral("VIN1")));
+    EXPECT_EQ(count(QStringLiteral("DOWNLOAD_INFO")), 4);
+    EXPECT_EQ(count(QStringLiteral("DOWNLOAD_INFO"), QStringLiteral("WHERE VU_VRN = 'AB1' AND VU_VIN = 'VIN1'")), 0);
+    ASSERT_TRUE(data->deleteVehicle(0, QStringLiteral("ABCDEFGHIJKLMNOPQRST"), QStringLiteral("VINVINVINVINVINVIN20")));
+    EXPECT_EQ(count(QStringLiteral("DOWNLOAD_INFO")), 3);
+    // A longer identification than the archive holds is no other vehicle's: nothing is deleted.
+    EXPECT_FALSE(data->deleteVehicle(0, QStringLiteral("AB12") + QString(20, u'X'), QStringLiteral("VIN1")));
+    EXPECT_EQ(count(QStringLiteral("DOWNLOAD_INFO")), 3);
+}
+
 TEST_P(TdmArchive, aFailedCascadeIsRolledBackAsAWhole)
 {
     exec(QStringLiteral("INSERT INTO DRIVERS (DRIVERS_ID, DRIVER_IDENTIFICATION) VALUES (5, 'I1')"));

@@ -35,7 +35,7 @@ private slots:
         QCOMPARE(titles, (QStringList{"Principale", "Anagrafiche", "Rapporti", "Files"}));
         QVERIFY(w.actCaricaDaFile->isEnabled());
         QVERIFY(w.actAnagConducenti->isEnabled());
-        QVERIFY(!w.actAnagVeicoli->isEnabled()); // its window is not part of the program yet
+        QVERIFY(w.actAnagVeicoli->isEnabled());
         w.setLoggedUser(QStringLiteral("Admin"));
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Utente: admin"));
         w.setLoggedUser(QStringLiteral("Rossi"));
