@@ -43,8 +43,7 @@ int cmdDecode(CliContext &c)
     else if (tacho.srcType == SRC_TYPE_VU)
         tacho.VehiclesParse(data);
 
-    const std::string json = toJsonText(tachoFileToJson(tacho));
-    fwrite(json.data(), 1, json.size(), c.out);
+    writeJsonText(tachoFileToJson(tacho), c.out);
     fflush(c.out);
     return tacho.srcType != SRC_TYPE_UNDEFINED && tacho.parseError == 0 ? ExitOk : ExitFailed;
 }

@@ -7,14 +7,26 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
 
 namespace {
 
-bool keyLess(const JsonObject::Member &m, std::string_view key) { return std::string_view(m.first) < key; }
+bool keyLess(const JsonObject::Member &m, std::string_view key) { return m.first.view() < key; }
 
 } // namespace
+
+JsonKey::JsonKey(const std::string &built)
+{
+    // Node-based: the kept names never move.
+    static std::unordered_set<std::string> kept;
+    static std::mutex guard;
+    const std::lock_guard<std::mutex> lock(guard);
+    k = *kept.insert(built).first;
+}
 
 JsonObject::JsonObject(std::initializer_list<Member> members)
 {
@@ -23,31 +35,31 @@ JsonObject::JsonObject(std::initializer_list<Member> members)
         insert(m.first, m.second);
 }
 
-void JsonObject::insert(std::string key, JsonValue value)
+void JsonObject::insert(JsonKey key, JsonValue value)
 {
-    // Members mostly arrive in sorted order or nearly: look from the end first.
-    if (members_.empty() || members_.back().first < key) {
-        members_.emplace_back(std::move(key), std::move(value));
+    // Members often arrive in sorted order: look at the end first.
+    if (members_.empty() || members_.back().first.view() < key.view()) {
+        members_.emplace_back(key, std::move(value));
         return;
     }
-    auto at = std::lower_bound(members_.begin(), members_.end(), std::string_view(key), keyLess);
-    if (at != members_.end() && at->first == key)
+    auto at = std::lower_bound(members_.begin(), members_.end(), key.view(), keyLess);
+    if (at != members_.end() && at->first.view() == key.view())
         at->second = std::move(value);
     else
-        members_.emplace(at, std::move(key), std::move(value));
+        members_.emplace(at, key, std::move(value));
 }
 
 const JsonValue &JsonObject::value(std::string_view key) const
 {
     static const JsonValue none;
     auto at = std::lower_bound(members_.begin(), members_.end(), key, keyLess);
-    return at != members_.end() && at->first == key ? at->second : none;
+    return at != members_.end() && at->first.view() == key ? at->second : none;
 }
 
 bool JsonObject::contains(std::string_view key) const
 {
     auto at = std::lower_bound(members_.begin(), members_.end(), key, keyLess);
-    return at != members_.end() && at->first == key;
+    return at != members_.end() && at->first.view() == key;
 }
 
 namespace {
@@ -55,6 +67,15 @@ namespace {
 class Writer {
 public:
     std::string out;
+    FILE *sink = nullptr; // when set, the text goes out in pieces of about this size
+    static constexpr size_t Piece = 64 * 1024;
+
+    void flush()
+    {
+        if (sink && !out.empty())
+            fwrite(out.data(), 1, out.size(), sink);
+        out.clear();
+    }
 
     void object(const JsonObject &o, int indent)
     {
@@ -62,7 +83,7 @@ public:
         const auto &members = o.members();
         for (size_t i = 0; i < members.size(); ++i) {
             spaces(indent + 1);
-            string(members[i].first);
+            string(members[i].first.view());
             out += ": ";
             value(members[i].second, indent + 1);
             out += i + 1 < members.size() ? ",\n" : "\n";
@@ -80,6 +101,8 @@ private:
             spaces(indent + 1);
             value(items[i], indent + 1);
             out += i + 1 < items.size() ? ",\n" : "\n";
+            if (sink && out.size() >= Piece)
+                flush();
         }
         spaces(indent);
         out += ']';
@@ -119,11 +142,18 @@ private:
     void string(std::string_view s)
     {
         static const char hex[] = "0123456789abcdef";
+        static constexpr auto escaped = [] {
+            std::array<bool, 256> t{};
+            for (int c = 0; c < 0x20; ++c)
+                t[c] = true;
+            t['"'] = t['\\'] = true;
+            return t;
+        }();
         out += '"';
         size_t plain = 0;
         for (size_t i = 0; i < s.size(); ++i) {
             const unsigned char c = static_cast<unsigned char>(s[i]);
-            if (c >= 0x20 && c != '"' && c != '\\')
+            if (!escaped[c])
                 continue;
             out.append(s.data() + plain, i - plain);
             plain = i + 1;
@@ -157,6 +187,16 @@ std::string toJsonText(const JsonObject &o)
     return std::move(w.out);
 }
 
+void writeJsonText(const JsonObject &o, FILE *f)
+{
+    Writer w;
+    w.sink = f;
+    w.out.reserve(Writer::Piece + 4096);
+    w.object(o, 0);
+    w.out += '\n';
+    w.flush();
+}
+
 QJsonValue toQJson(const JsonValue &v)
 {
     const JsonValue::Data &d = v.data();
@@ -180,6 +220,6 @@ QJsonObject toQJson(const JsonObject &o)
 {
     QJsonObject q;
     for (const JsonObject::Member &m : o.members())
-        q.insert(QString::fromStdString(m.first), toQJson(m.second));
+        q.insert(QString::fromUtf8(m.first.view().data(), qsizetype(m.first.view().size())), toQJson(m.second));
     return q;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -65,16 +66,31 @@ private:
     std::vector<JsonValue> items_;
 };
 
+// A member's name. Names are the program's own constants: a literal is kept by its address,
+// a name built at run time (rare) is kept once for the program's life, so that the
+// thousands of members of a dump cost no copy of their names.
+class JsonKey {
+public:
+    JsonKey(const char *literal) : k(literal) {}
+    JsonKey(const std::string &built);
+    JsonKey(std::string_view built) : JsonKey(std::string(built)) {}
+    operator std::string_view() const { return k; }
+    std::string_view view() const { return k; }
+
+private:
+    std::string_view k;
+};
+
 // Members are kept sorted by key (byte order, which for our ASCII keys is Qt's order too);
 // inserting an existing key replaces its value, as QJsonObject does.
 class JsonObject {
 public:
-    using Member = std::pair<std::string, JsonValue>;
+    using Member = std::pair<JsonKey, JsonValue>;
 
     JsonObject() = default;
     JsonObject(std::initializer_list<Member> members);
 
-    void insert(std::string key, JsonValue value);
+    void insert(JsonKey key, JsonValue value);
     // The member's value, or null when there is none.
     const JsonValue &value(std::string_view key) const;
     bool contains(std::string_view key) const;
@@ -91,6 +107,8 @@ inline JsonValue::JsonValue(JsonObject o) : d(std::make_shared<const JsonObject>
 // The indented text of a document whose top is an object, ending with a newline; byte for
 // byte what QJsonDocument(toQJson(o)).toJson(QJsonDocument::Indented) gives.
 std::string toJsonText(const JsonObject &o);
+// The same text written to f as it is made, without holding all of it.
+void writeJsonText(const JsonObject &o, FILE *f);
 
 // For callers that want Qt's types (tests reading single fields).
 QJsonObject toQJson(const JsonObject &o);

@@ -21,6 +21,21 @@ std::string qtText(const JsonObject &o)
 }
 
 // Where two texts part, so that a failure names a place and never shows the content.
+// What writeJsonText() puts in a file, piece by piece.
+std::string streamedText(const JsonObject &o)
+{
+    FILE *f = std::tmpfile();
+    if (!f)
+        return "no temporary file";
+    writeJsonText(o, f);
+    std::string text(size_t(std::ftell(f)), '\0');
+    std::rewind(f);
+    const size_t n = std::fread(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    text.resize(n);
+    return text;
+}
+
 size_t firstDifference(const std::string &a, const std::string &b)
 {
     size_t i = 0;
@@ -59,11 +74,12 @@ Checked checkFolder(const QString &dir)
         QJsonParseError error{};
         const QJsonDocument parsed = QJsonDocument::fromJson(QByteArray::fromStdString(ours), &error);
         const std::string again = parsed.toJson(QJsonDocument::Indented).toStdString();
-        if (ours != qt || error.error != QJsonParseError::NoError || again != ours) {
+        const bool streamedEqual = streamedText(o) == ours;
+        if (ours != qt || error.error != QJsonParseError::NoError || again != ours || !streamedEqual) {
             ++c.mismatches;
             ADD_FAILURE() << it.fileName().toStdString() << ": differs from Qt's text at byte "
                           << firstDifference(ours, qt) << ", parses: " << (error.error == QJsonParseError::NoError)
-                          << ", written again equal: " << (again == ours);
+                          << ", written again equal: " << (again == ours) << ", streamed equal: " << streamedEqual;
         }
     }
     return c;
@@ -93,8 +109,10 @@ TEST(JsonText, writesWhatQtWritesForEachKindOfValue)
                                {"object", JsonObject{{"inner", JsonObject{{"deeper", JsonObject{}}}}}}}},
         {"key order", JsonObject{{"b", 1}, {"a", 2}, {"B", 3}, {"_", 4}, {"a1", 5}, {"", 6}, {"ab", 7}, {"A", 8}}},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(toJsonText(c.o), qtText(c.o)) << c.what;
+        EXPECT_EQ(streamedText(c.o), toJsonText(c.o)) << c.what;
+    }
 }
 
 TEST(JsonText, insertingAnExistingKeyReplacesItsValue)
@@ -103,9 +121,11 @@ TEST(JsonText, insertingAnExistingKeyReplacesItsValue)
     o.insert("b", "three");
     o.insert("c", 4);
     o.insert("a", JsonArray{5});
-    EXPECT_EQ(o.size(), 3u);
+    o.insert(std::string("d") + "2", 6); // a name built at run time
+    o.insert("d2", 7);
+    EXPECT_EQ(o.size(), 4u);
     EXPECT_EQ(toJsonText(o), qtText(o));
-    EXPECT_EQ(toQJson(o), (QJsonObject{{"a", QJsonArray{5}}, {"b", "three"}, {"c", 4}}));
+    EXPECT_EQ(toQJson(o), (QJsonObject{{"a", QJsonArray{5}}, {"b", "three"}, {"c", 4}, {"d2", 7}}));
     EXPECT_TRUE(o.value("x").isNull());
 }
 
