@@ -171,8 +171,10 @@ Obj faultsJson(const TEF_Faults_Data &e)
 Obj activityJson(const TEF_Driver_Activity_Data &e)
 {
     JsonArray days;
+    days.reserve(e.activityDailyRecords.size());
     for (const TCardActivityDailyRecord &d : e.activityDailyRecords) {
         JsonArray changes;
+        changes.reserve(d.activityChangeInfos.size());
         for (const TCardActivityChangeInfo &c : d.activityChangeInfos)
             changes.append(Obj{{"slot", c.slot},
                                {"drivingStatus", c.drivingStatus},
@@ -184,7 +186,7 @@ Obj activityJson(const TEF_Driver_Activity_Data &e)
                         {"activityRecordDate", timeJson(d.activityRecordDate)},
                         {"activityDailyPresenceCounter", d.activityDailyPresenceCounter},
                         {"activityDayDistance", d.activityDayDistance},
-                        {"activityChangeInfos", changes}});
+                        {"activityChangeInfos", std::move(changes)}});
     }
     return Obj{{"size", e.size},
                {"activityPointerOldestDayRecord", e.activityPointerOldestDayRecord},
