@@ -1,7 +1,8 @@
 // Whole-process times of the command line, as a script sees them: `cronarca --version` and
 // `cronarca decode` of a first- and a second-generation card (median wall time, median CPU time
-// and median peak memory of several runs), next to the desktop executable's `--version` (what
-// every command cost while the command line loaded the desktop's libraries). One figure per line.
+// and median peak memory of many runs), next to the `--version` of the headless executable
+// (what loading Qt Core and the archive libraries costs) and of the desktop one (what every
+// command cost while the command line loaded the desktop's libraries). One figure per line.
 
 #include <algorithm>
 #include <chrono>
@@ -67,7 +68,7 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void measure(const char *subject, const std::vector<std::string> &args, int runs = 21)
+void measure(const char *subject, const std::vector<std::string> &args, int runs = 41)
 {
     runOnce(args); // warm the page cache
     std::vector<double> wall, cpu, rss;
@@ -99,12 +100,14 @@ bool exists(const std::string &path)
 int main(int argc, char **argv)
 {
     std::string bin = argc > 1 ? std::string(argv[1]) + "/" : programFolder();
-    const std::string cli = bin + "cronarca", desktop = bin + "cronarca-desktop";
+    const std::string cli = bin + "cronarca", headless = bin + "cronarca-cli", desktop = bin + "cronarca-desktop";
     if (!exists(cli)) {
         printf("startup skipped: no cronarca in %s\n", bin.c_str());
         return 0;
     }
     measure("cronarca --version", {cli, "--version"});
+    if (exists(headless))
+        measure("cronarca-cli --version", {headless, "--version"});
     if (exists(desktop))
         measure("cronarca-desktop --version", {desktop, "--version"});
     const std::string cards = std::string(CRONARCA_SAMPLES_DIR) + "/cards/";

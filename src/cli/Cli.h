@@ -1,7 +1,8 @@
 #pragma once
 // The command line of the program: `cronarca COMMAND [options]`. Without a command the
-// desktop program starts. Two executables share it: `cronarca` loads only what the headless
-// commands use and hands the desktop, and commands that paint, to `cronarca-desktop` beside it.
+// desktop program starts. Two executables parse it: `cronarca-cli` loads only what the
+// headless commands use, `cronarca-desktop` runs the desktop and the commands that paint;
+// the front `cronarca` chooses between them (cli/Launch.h).
 
 #include <QString>
 #include <QStringList>
@@ -21,8 +22,7 @@ struct CliCommand {
     const char *name;
     const char *synopsis; // "decode FILE"
     const char *summary;  // one line for --help
-    CliFunction run;      // nullptr for a command that paints (resolved by paintingCommand())
-    bool paints = false;  // needs the GUI library (fonts, pages): runs in cronarca-desktop
+    CliFunction run;      // nullptr for a command that paints (commandPaints(), resolved by paintingCommand())
 };
 
 constexpr int ExitOk = 0;

@@ -20,7 +20,7 @@ const CliCommand commands[] = {
     {"analyse", "analyse --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] [--24h] [--paese] [--timeline] [--hours] [--infringements [--format json|text]]",
      "driving and rest time analysis of one driver, as JSON", cmdAnalyse},
     {"report", "report violazioni|grafico --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx",
-     "the infringement report or the activity chart of one driver, as PDF or spreadsheet", nullptr, true},
+     "the infringement report or the activity chart of one driver, as PDF or spreadsheet", nullptr},
     {"help", "help", "list the commands", [](CliContext &c) { printLine(c.out, usageText()); return ExitOk; }},
 };
 } // namespace

@@ -1,7 +1,8 @@
 // `cronarca-desktop`: the desktop program, and every command of the command line, including
-// those that paint pages (`cronarca` hands these over to it).
+// those that paint pages (`cronarca` and `cronarca-cli` hand these over to it).
 #include "cli/Cli.h"
 #include "cli/DesktopApp.h"
+#include "cli/Launch.h"
 #include "core/Codec.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ int main(int argc, char **argv)
         return parse.exitCode;
     CliCommand painting;
     std::unique_ptr<QCoreApplication> app;
-    if (parse.command->paints) {
+    if (commandPaints(parse.command->name)) {
         painting = *parse.command;
         painting.run = paintingCommand(painting.name);
         parse.command = &painting;

@@ -6,7 +6,6 @@
 #include "core/FileAccess.h"
 
 #include <QFile>
-#include <QJsonDocument>
 
 namespace {
 constexpr qint64 MaxDownloadSize = MAX_DOWNLOAD_FILE_SIZE;
@@ -44,8 +43,7 @@ int cmdDecode(CliContext &c)
     else if (tacho.srcType == SRC_TYPE_VU)
         tacho.VehiclesParse(data);
 
-    const QByteArray json = QJsonDocument(tachoFileToJson(tacho)).toJson(QJsonDocument::Indented);
-    fwrite(json.constData(), 1, size_t(json.size()), c.out);
+    writeJsonText(tachoFileToJson(tacho), c.out);
     fflush(c.out);
     return tacho.srcType != SRC_TYPE_UNDEFINED && tacho.parseError == 0 ? ExitOk : ExitFailed;
 }

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "cli/Launch.h"
 #include "TestSupport.h"
 
 #include <QProcess>
@@ -12,7 +13,8 @@ struct ProgramRun {
     QString err;
 };
 
-ProgramRun runProgram(const QStringList &args, const QStringList &extraEnv = {})
+ProgramRun runProgram(const QStringList &args, const QStringList &extraEnv = {},
+                      const QString &program = QStringLiteral("cronarca"))
 {
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
@@ -20,7 +22,7 @@ ProgramRun runProgram(const QStringList &args, const QStringList &extraEnv = {})
     for (const QString &kv : extraEnv)
         env.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
     p.setProcessEnvironment(env);
-    p.start(binDir() + QStringLiteral("/cronarca"), args);
+    p.start(binDir() + u'/' + program, args);
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished();
@@ -69,18 +71,81 @@ TEST(CommandLine, withoutACommandShowsTheMainWindow)
     EXPECT_TRUE(r.out.contains(QStringLiteral("window: Cronarca"))) << r.out.toStdString();
 }
 
-// The command line starts like a small tool: `cronarca` needs none of the desktop's libraries
-// (they cost more than a whole decode); the desktop and `report` run in cronarca-desktop.
-TEST(CommandLine, headlessProgramNeedsNoDesktopLibrary)
+QString neededLibraries(const char *program)
 {
     QProcess readelf;
-    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), binDir() + QStringLiteral("/cronarca")});
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), binDir() + u'/' + QLatin1String(program)});
     if (!readelf.waitForFinished(30000) || readelf.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(readelf.readAllStandardOutput());
+}
+
+// The command line starts like a small tool: the front `cronarca` needs no Qt at all, and
+// `cronarca-cli`, which runs the headless commands, none of the desktop's libraries (they
+// cost more than a whole decode); the desktop and `report` run in cronarca-desktop.
+TEST(CommandLine, frontNeedsNoQtAndHeadlessProgramNoDesktopLibrary)
+{
+    const QString front = neededLibraries("cronarca");
+    const QString cli = neededLibraries("cronarca-cli");
+    if (front.isEmpty() || cli.isEmpty())
         GTEST_SKIP() << "readelf (binutils) not available";
-    const QString needed = QString::fromUtf8(readelf.readAllStandardOutput());
-    ASSERT_TRUE(needed.contains(QStringLiteral("libQt6Core"))) << needed.toStdString();
+    EXPECT_TRUE(front.contains(QStringLiteral("NEEDED"))) << front.toStdString();
+    EXPECT_FALSE(front.contains(QStringLiteral("libQt6"))) << front.toStdString();
+    ASSERT_TRUE(cli.contains(QStringLiteral("libQt6Core"))) << cli.toStdString();
     for (const char *lib : {"libQt6Gui", "libQt6Widgets", "libQt6DBus", "libQt6Network", "libQt6PrintSupport"})
-        EXPECT_FALSE(needed.contains(QLatin1String(lib))) << lib;
+        EXPECT_FALSE(cli.contains(QLatin1String(lib))) << lib;
+}
+
+TEST(CommandLine, frontAndHeadlessProgramTellTheSameVersion)
+{
+    const ProgramRun front = runProgram({"--version"});
+    const ProgramRun cli = runProgram({"--version"}, {}, QStringLiteral("cronarca-cli"));
+    EXPECT_EQ(front.code, 0);
+    EXPECT_EQ(cli.code, 0);
+    EXPECT_EQ(front.out, cli.out);
+    EXPECT_EQ(front.out, QStringLiteral("cronarca %1\n").arg(QStringLiteral(CRONARCA_VERSION)));
+}
+
+// The front's choice follows the command line as parseCommandLine() reads it.
+TEST(CommandLine, eachCommandLineGoesToTheExecutableThatRunsIt)
+{
+    const struct {
+        std::vector<const char *> args;
+        Runner runner;
+    } cases[] = {
+        {{}, Runner::Desktop},
+        {{"--workdir", "/tmp"}, Runner::Desktop},
+        {{"--archive=host:/db/T.FDB"}, Runner::Desktop},
+        {{"--version"}, Runner::Version},
+        {{"--archive", "x.fdb", "--version"}, Runner::Version},
+        {{"--archive", "--version"}, Runner::Desktop}, // "--version" is the archive's name
+        {{"--help", "--version"}, Runner::Headless},
+        {{"-h"}, Runner::Headless},
+        {{"decode", "--version"}, Runner::Headless}, // after the command: the command's own
+        {{"decode", "x.DDD"}, Runner::Headless},
+        {{"--workdir", "/opt/x", "import", "a.zip"}, Runner::Headless},
+        {{"report", "violazioni"}, Runner::Desktop},
+        {{"--archive", "x.fdb", "report"}, Runner::Desktop},
+        {{"frobnicate"}, Runner::Headless},
+        {{"--bogus"}, Runner::Headless},
+        {{"--archive"}, Runner::Headless},
+        {{"-"}, Runner::Headless}, // not an option: an (unknown) command
+    };
+    for (const auto &c : cases) {
+        std::vector<char *> argv{const_cast<char *>("cronarca")};
+        for (const char *a : c.args)
+            argv.push_back(const_cast<char *>(a));
+        argv.push_back(nullptr);
+        std::string shown;
+        for (const char *a : c.args)
+            shown += std::string(a) + ' ';
+        EXPECT_EQ(chooseRunner(int(argv.size()) - 1, argv.data()), c.runner) << shown;
+    }
+    // Exactly the commands that the headless executable cannot run go to the desktop one.
+    size_t n = 0;
+    const CliCommand *cmds = cliCommands(n);
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_EQ(commandPaints(cmds[i].name), cmds[i].run == nullptr) << cmds[i].name;
 }
 
 TEST(CommandLine, importPrintsOneLinePerFileAndTheCounts)

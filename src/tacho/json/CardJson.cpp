@@ -9,12 +9,12 @@
 #include "tacho/card/CardEFs.h"
 #include "tacho/card/CardSignatureSlots.h"
 
-#include <QJsonArray>
+
 
 namespace {
 
 using namespace jsonfields;
-using Obj = QJsonObject;
+using Obj = JsonObject;
 
 Obj holderNameJson(const THolderName &n)
 {
@@ -50,7 +50,7 @@ Obj icJson(const TEF_IC &e)
 
 Obj certificateJson(const char *field, uint16_t size, Bytes certificate)
 {
-    return Obj{{"size", size}, {QLatin1String(field), hexJson(certificate)}};
+    return Obj{{"size", size}, {field, hexJson(certificate)}};
 }
 
 Obj applicationJson(const TEF_Application_Identification &e)
@@ -144,7 +144,7 @@ Obj licenceJson(const TEF_Driving_Licence_Info &e)
 
 Obj eventsJson(const TEF_Events_Data &e)
 {
-    QJsonArray groups;
+    JsonArray groups;
     for (const auto &group : e.cardEventRecords)
         groups.append(arrayJson(group, [](const TCardEventRecord &r) {
             return Obj{{"eventType", r.eventType},
@@ -157,7 +157,7 @@ Obj eventsJson(const TEF_Events_Data &e)
 
 Obj faultsJson(const TEF_Faults_Data &e)
 {
-    QJsonArray groups;
+    JsonArray groups;
     for (const auto &group : e.cardFaultRecords)
         groups.append(arrayJson(group, [](const TCardFaultRecord &r) {
             return Obj{{"faultType", r.faultType},
@@ -170,9 +170,11 @@ Obj faultsJson(const TEF_Faults_Data &e)
 
 Obj activityJson(const TEF_Driver_Activity_Data &e)
 {
-    QJsonArray days;
+    JsonArray days;
+    days.reserve(e.activityDailyRecords.size());
     for (const TCardActivityDailyRecord &d : e.activityDailyRecords) {
-        QJsonArray changes;
+        JsonArray changes;
+        changes.reserve(d.activityChangeInfos.size());
         for (const TCardActivityChangeInfo &c : d.activityChangeInfos)
             changes.append(Obj{{"slot", c.slot},
                                {"drivingStatus", c.drivingStatus},
@@ -184,7 +186,7 @@ Obj activityJson(const TEF_Driver_Activity_Data &e)
                         {"activityRecordDate", timeJson(d.activityRecordDate)},
                         {"activityDailyPresenceCounter", d.activityDailyPresenceCounter},
                         {"activityDayDistance", d.activityDayDistance},
-                        {"activityChangeInfos", changes}});
+                        {"activityChangeInfos", std::move(changes)}});
     }
     return Obj{{"size", e.size},
                {"activityPointerOldestDayRecord", e.activityPointerOldestDayRecord},
@@ -300,7 +302,7 @@ Obj sensorJson(const TEF_Sensor_Installation_Data &e)
 {
     return Obj{{"size", e.size},
                {"SensorInstallationSecData",
-                QJsonArray{hexJson(e.SensorInstallationSecData[0]), hexJson(e.SensorInstallationSecData[1])}}};
+                JsonArray{hexJson(e.SensorInstallationSecData[0]), hexJson(e.SensorInstallationSecData[1])}}};
 }
 
 Obj controllerJson(const TEF_Controller_Activity_Data &e)
@@ -357,7 +359,7 @@ template <class EF, class Fn>
 void putEF(Obj &o, const char *name, const std::unique_ptr<EF> &ef, Fn toJson)
 {
     if (ef)
-        o.insert(QLatin1String(name), toJson(*ef));
+        o.insert(name, toJson(*ef));
 }
 
 void putSignatures(Obj &o, const TTachoFile &f)
@@ -365,11 +367,11 @@ void putSignatures(Obj &o, const TTachoFile &f)
     for (const TCardSignatureSlot &slot : CardSignatureSlots) {
         const TDriversSignature &s1 = f.*slot.gen1;
         if (s1.fileId != -1)
-            o.insert(QLatin1String(slot.name), Obj{{"fileId", s1.fileId}, {"buf", hexJson(s1.buf)}});
+            o.insert(slot.name, Obj{{"fileId", s1.fileId}, {"buf", hexJson(s1.buf)}});
         const TDriversSignature2 &s2 = f.*slot.gen2;
         if (s2.fileId != 0) {
             const Bytes kept = Bytes(s2.buf).first(std::min<size_t>(s2.ssize, sizeof s2.buf));
-            o.insert(QLatin1String(slot.name) + u'2',
+            o.insert(std::string(slot.name) + '2',
                      Obj{{"ssize", qint64(s2.ssize)}, {"fileId", s2.fileId}, {"buf", hexJson(kept)}});
         }
     }
@@ -377,7 +379,7 @@ void putSignatures(Obj &o, const TTachoFile &f)
 
 } // namespace
 
-QJsonObject cardToJson(const TTachoFile &f)
+JsonObject cardToJson(const TTachoFile &f)
 {
     Obj o;
     o.insert("driverCardFileRec", countersJson(f.driverCardFileRec));

@@ -6,25 +6,24 @@
 #include "core/Codec.h"
 #include "core/TDateTime.h"
 #include "core/TachoTypes.h"
+#include "core/JsonOut.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QJsonValue>
+#include <string>
 #include <vector>
 
 namespace jsonfields {
 
-inline QJsonValue timeJson(uint32_t t)
+inline JsonValue timeJson(uint32_t t)
 {
     const TDateTime d = UnixToDateTime(t);
     if (t == 0 || d.isZero())
-        return QJsonValue::Null;
+        return nullptr;
     return d.toIso();
 }
 
-inline QString hexJson(Bytes b) { return QString::fromLatin1(toHex(b)); }
+inline std::string hexJson(Bytes b) { return toHex(b); }
 template <size_t N>
-QString hexJson(const uint8_t (&a)[N])
+std::string hexJson(const uint8_t (&a)[N])
 {
     return hexJson(Bytes(a, N));
 }
@@ -36,23 +35,24 @@ QString textJson(const uint8_t (&a)[N])
     return trimControl(ansiToUnicode(Bytes(a, N)));
 }
 
-inline QJsonObject registrationJson(const TVehicleRegistrationIdentification &v)
+inline JsonObject registrationJson(const TVehicleRegistrationIdentification &v)
 {
-    return QJsonObject{{"vehicleRegistrationNation", v.vehicleRegistrationNation},
+    return JsonObject{{"vehicleRegistrationNation", v.vehicleRegistrationNation},
                        {"vehicleRegistrationNumber", registrationNumberText(v.vehicleRegistrationNumber)}};
 }
 
-inline QJsonObject fullCardNumberJson(const TFullCardNumber &c)
+inline JsonObject fullCardNumberJson(const TFullCardNumber &c)
 {
-    return QJsonObject{{"cardType", c.cardType},
+    return JsonObject{{"cardType", c.cardType},
                        {"cardIssuingMemberState", c.cardIssuingMemberState},
                        {"cardNumber", getCardNumberString(c.cardNumber)}};
 }
 
 template <class T, class Fn>
-QJsonArray arrayJson(const std::vector<T> &items, Fn toJson)
+JsonArray arrayJson(const std::vector<T> &items, Fn toJson)
 {
-    QJsonArray a;
+    JsonArray a;
+    a.reserve(items.size());
     for (const T &item : items)
         a.append(toJson(item));
     return a;

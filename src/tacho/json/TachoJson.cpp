@@ -1,14 +1,14 @@
 #include "tacho/json/TachoJson.h"
 #include "tacho/TTachoFile.h"
 
-QJsonObject tachoFileToJson(const TTachoFile &file)
+JsonObject tachoFileToJson(const TTachoFile &file)
 {
-    QJsonObject o;
+    JsonObject o;
     switch (file.srcType) {
-    case SRC_TYPE_CARD: o = cardToJson(file); o.insert(QStringLiteral("srcType"), QStringLiteral("card")); break;
-    case SRC_TYPE_VU: o = vuToJson(file); o.insert(QStringLiteral("srcType"), QStringLiteral("vu")); break;
-    default: o.insert(QStringLiteral("srcType"), QStringLiteral("undefined")); return o;
+    case SRC_TYPE_CARD: o = cardToJson(file); o.insert("srcType", "card"); break;
+    case SRC_TYPE_VU: o = vuToJson(file); o.insert("srcType", "vu"); break;
+    default: o.insert("srcType", "undefined"); return o;
     }
-    o.insert(QStringLiteral("parseError"), file.parseError);
+    o.insert("parseError", file.parseError);
     return o;
 }

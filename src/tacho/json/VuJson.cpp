@@ -8,12 +8,12 @@
 #include "tacho/json/TachoJson.h"
 #include "tacho/vu/VuObjects.h"
 
-#include <QJsonArray>
+
 
 namespace {
 
 using namespace jsonfields;
-using Obj = QJsonObject;
+using Obj = JsonObject;
 
 Obj datefJson(const TDatef &d) { return Obj{{"year", d.year}, {"month", d.month}, {"day", d.day}}; }
 
@@ -253,12 +253,12 @@ Obj countersJson(const TVehicleCardFile &v)
 
 } // namespace
 
-QJsonObject vuToJson(const TTachoFile &f)
+JsonObject vuToJson(const TTachoFile &f)
 {
     Obj o{{"genType", f.genType}, {"vehicleCardFileRec", countersJson(f.vehicleCardFileRec)}};
     if (f.VuOverview)
         o.insert("VuOverview", overviewJson(*f.VuOverview));
-    QJsonArray days;
+    JsonArray days;
     for (const auto &a : f.VuActivities)
         days.append(activitiesJson(*a));
     o.insert("VuActivities", days);

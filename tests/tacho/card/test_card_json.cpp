@@ -6,6 +6,8 @@
 #include "tacho/TTachoFile.h"
 #include "tacho/json/TachoJson.h"
 
+#include <QJsonObject>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -47,7 +49,7 @@ QJsonObject decodeToJson(const std::vector<uint8_t> &bytes)
     f.detect(Bytes(bytes));
     if (f.srcType == SRC_TYPE_CARD)
         f.DriversParse(Bytes(bytes));
-    return tachoFileToJson(f);
+    return toQJson(tachoFileToJson(f));
 }
 
 struct CommandRun {

@@ -27,7 +27,7 @@ int decodeAndDump(const QString &path)
     const bool ok = f.DriversParse(Bytes(bytes));
     EXPECT_EQ(ok, f.parseError == 0);
     f.srcType = SRC_TYPE_CARD;
-    EXPECT_EQ(tachoFileToJson(f).value("srcType").toString(), "card");
+    EXPECT_EQ(toQJson(tachoFileToJson(f)).value("srcType").toString(), "card");
     return f.parseError;
 }
 } // namespace

@@ -5,6 +5,8 @@
 #include "VuFixture.h"
 #include "tacho/json/TachoJson.h"
 
+#include <QJsonObject>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -20,7 +22,7 @@ QJsonObject decode(const Buf &data)
     TTachoFile f;
     f.detect(data);
     f.VehiclesParse(data);
-    return tachoFileToJson(f);
+    return toQJson(tachoFileToJson(f));
 }
 
 QString text(const QJsonValue &v) { return v.toString(); }

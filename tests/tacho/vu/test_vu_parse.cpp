@@ -6,6 +6,8 @@
 #include "TestSupport.h"
 #include "VuFixture.h"
 #include "tacho/json/TachoJson.h"
+
+#include <QJsonObject>
 #include "tacho/vu/VuObjects.h"
 
 #include <QDir>
@@ -396,7 +398,7 @@ TEST(VuParse, keptInputsDecodeCleanly)
             if (name.startsWith(QLatin1String("gen"))) // the fuzz seeds are well-formed downloads
                 EXPECT_TRUE(ok) << name.toStdString();
             f.srcType = SRC_TYPE_VU;
-            EXPECT_EQ(tachoFileToJson(f)[u"parseError"].toInt(), f.parseError) << name.toStdString();
+            EXPECT_EQ(toQJson(tachoFileToJson(f))[u"parseError"].toInt(), f.parseError) << name.toStdString();
             ++seen;
         }
     }
