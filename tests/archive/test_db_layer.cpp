@@ -254,10 +254,8 @@ TEST_P(DbLayer, aStatementTheEngineRefusedIsPreparedAgain)
         q->execute();
     }
     const uint64_t prepared = db.statementCache().prepared();
-    Statement *refused = nullptr;
     {
         auto q = db.cachedStatement(ins);
-        refused = q.get();
         q->setInt(QStringLiteral("ID"), 5);
         try {
             q->execute();
@@ -275,7 +273,6 @@ TEST_P(DbLayer, aStatementTheEngineRefusedIsPreparedAgain)
         q->setInt(QStringLiteral("ID"), 6);
         q->execute();
     }
-    (void)refused;
     db.transaction().rollbackRetaining();
 }
 
