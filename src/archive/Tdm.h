@@ -51,6 +51,9 @@ public:
 
     // Statements on the program's transaction; the caller owns them. Throw DbError.
     std::unique_ptr<Statement> creaQuery(const QString &sql);
+    // The same on a statement kept prepared across calls (Database::cachedStatement): for the
+    // statements run again and again, as importing runs its own for every file.
+    CachedStatement cachedQuery(const QString &sql) { return m_db.cachedStatement(sql); }
     // "EXECUTE PROCEDURE "name" (:P1, ..., :Pn)" for a stored procedure with n inputs.
     std::unique_ptr<Statement> creaProc(const QString &procName, int inputs);
 

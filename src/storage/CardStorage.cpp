@@ -169,7 +169,7 @@ int TTachoFile::UpdateDrivers()
 
     int driversId = 0;
     try {
-        auto match = dm->creaQuery(QStringLiteral(
+        auto match = dm->cachedQuery(QStringLiteral(
             "SELECT DRIVERS_ID FROM DRIVERS "
             "WHERE (((FIRST_NAME = :FIRST_NAME) OR (FIRST_NAME = :FIRST_NAME1)) AND "
             "((SURNAME = :SURNAME) OR (SURNAME = :SURNAME1)) AND "
@@ -187,7 +187,7 @@ int TTachoFile::UpdateDrivers()
         match->close();
 
         if (driversId <= 0) {
-            auto ins = dm->creaQuery(QStringLiteral(
+            auto ins = dm->cachedQuery(QStringLiteral(
                 "INSERT INTO DRIVERS (CARD_TYPE, FIRST_NAME, SURNAME, DRIVER_IDENTIFICATION, "
                 "CARD_HOLDER_BIRTH_DATE, CARD_HOLDER_LANGUAGE, WS_NAME, WS_ADDRESS) "
                 "VALUES (:CARD_TYPE, :FIRST_NAME, :SURNAME, :DRIVER_IDENTIFICATION, "
@@ -205,7 +205,7 @@ int TTachoFile::UpdateDrivers()
         }
         rec.drivers_id = uint32_t(driversId);
 
-        auto upd = dm->creaQuery(QStringLiteral(
+        auto upd = dm->cachedQuery(QStringLiteral(
             "UPDATE DRIVERS SET DRIVER_IDENTIFICATION = :DRIVER_IDENTIFICATION, "
             "CARD_HOLDER_BIRTH_DATE = :CARD_HOLDER_BIRTH_DATE, CARD_HOLDER_LANGUAGE = :CARD_HOLDER_LANGUAGE "
             "WHERE DRIVERS_ID = :DRIVERS_ID"));
@@ -217,7 +217,7 @@ int TTachoFile::UpdateDrivers()
 
         QString licence = h.licenceNumber;
         int cardId = 0;
-        auto find = dm->creaQuery(QStringLiteral(
+        auto find = dm->cachedQuery(QStringLiteral(
             "SELECT DRIVERS_CARD_ID, DRIVING_LICENCE_NUMBER FROM DRIVERS_CARD "
             "WHERE (DRIVERS_ID = :DRIVERS_ID AND CARD_NUMBER = :CARD_NUMBER) ORDER BY DRIVERS_CARD_ID"));
         find->setInt(QStringLiteral("DRIVERS_ID"), driversId);
@@ -232,14 +232,14 @@ int TTachoFile::UpdateDrivers()
 
         if (cardId > 0) {
             if (!h.licenceNumber.isEmpty()) {
-                auto lic = dm->creaQuery(QStringLiteral("UPDATE DRIVERS_CARD SET DRIVING_LICENCE_NUMBER = :DRIVING_LICENCE_NUMBER "
+                auto lic = dm->cachedQuery(QStringLiteral("UPDATE DRIVERS_CARD SET DRIVING_LICENCE_NUMBER = :DRIVING_LICENCE_NUMBER "
                                                         "WHERE DRIVERS_CARD_ID = :DRIVERS_CARD_ID"));
                 lic->setText(QStringLiteral("DRIVING_LICENCE_NUMBER"), h.licenceNumber);
                 lic->setInt(QStringLiteral("DRIVERS_CARD_ID"), cardId);
                 lic->execute();
             }
         } else {
-            auto ins = dm->creaQuery(QStringLiteral(
+            auto ins = dm->cachedQuery(QStringLiteral(
                 "INSERT INTO DRIVERS_CARD (DRIVERS_ID, CARD_NUMBER, DRIVING_LICENCE_NUMBER, CARD_ISSUING_STATE, "
                 "CARD_AUTHORITY_NAME, CARD_ISSUE_DATE, CARD_VALIDITY_BEGIN, CARD_VALIDITY_EXPIRE) "
                 "VALUES (:DRIVERS_ID, :CARD_NUMBER, :DRIVING_LICENCE_NUMBER, :CARD_ISSUING_STATE, "
@@ -533,7 +533,7 @@ bool TTachoFile::UpdateDriversUltimoDownloadInfo(int driversId, int driversCardI
     if (downloadDateTime.seconds() <= 0)
         return true;
     try {
-        auto q = dm->creaQuery(QStringLiteral(
+        auto q = dm->cachedQuery(QStringLiteral(
             "UPDATE DRIVERS SET ULTIMO_DOWNLOAD = :DOWNLOADDATETIME "
             "WHERE (DRIVERS_ID = :ID) AND ((ULTIMO_DOWNLOAD IS NULL) OR (ULTIMO_DOWNLOAD < :DOWNLOADDATETIME))"));
         q->setTimestamp(QStringLiteral("DOWNLOADDATETIME"), downloadDateTime);

@@ -129,7 +129,7 @@ bool TTachoFile::UpdateDriversDownloadInfo(TDateTime &downloadDateTime, int codi
     }
 
     try {
-        auto q = dm->creaQuery(insertDownloadInfoSql());
+        auto q = dm->cachedQuery(insertDownloadInfoSql());
         q->setText(QStringLiteral("FNAME_SRC"), storedFileName(rec.fullFileName));
         q->setText(QStringLiteral("FILE_HASH"), rec.fileHash.left(FILE_HASH_SIZE));
         q->setInt(QStringLiteral("UTENTI_ID"), ActiveUser.uid);

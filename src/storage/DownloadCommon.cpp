@@ -61,7 +61,7 @@ bool TTachoFile::FileHasImported(const QString &fileHash, const QString &fileNam
         return false;
     }
     try {
-        auto q = dm->creaQuery(QStringLiteral("SELECT FNAME_SRC, FNAME_DST, DOWNLOAD_STATE, CHK_FIRMA_DISABLED "
+        auto q = dm->cachedQuery(QStringLiteral("SELECT FNAME_SRC, FNAME_DST, DOWNLOAD_STATE, CHK_FIRMA_DISABLED "
                                               "FROM DOWNLOAD_INFO WHERE FILE_HASH = :FILEHASH "
                                               "ORDER BY DOWNLOAD_INFO_ID"));
         q->setText(QStringLiteral("FILEHASH"), fileHash.left(FILE_HASH_SIZE));

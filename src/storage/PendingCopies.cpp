@@ -98,7 +98,7 @@ QStringList pathsIn(const QString &list)
 namespace {
 bool namedByARecord(const QString &copy)
 {
-    auto q = dm->creaQuery(QStringLiteral("SELECT COUNT(*) FROM DOWNLOAD_INFO WHERE FNAME_DST = :FNAME_DST"));
+    auto q = dm->cachedQuery(QStringLiteral("SELECT COUNT(*) FROM DOWNLOAD_INFO WHERE FNAME_DST = :FNAME_DST"));
     q->setText(QStringLiteral("FNAME_DST"), storedFileName(copy));
     q->execute();
     return q->next() && q->asInt64(0) > 0;

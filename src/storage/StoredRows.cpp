@@ -31,7 +31,7 @@ uint64_t rowsSent() { return sent; }
 RowWriter::RowWriter(const QString &table, const QString &writeSql, const QStringList &keyColumns, bool keyOnly)
     : m_table(table), m_writeSql(writeSql), m_keyOnly(keyOnly)
 {
-    m_single = dm->creaQuery(writeSql);
+    m_single = dm->cachedQuery(writeSql);
     // A row whose key the archive does not hold is inserted: what the update or insert would
     // do, without looking for the key again.
     static const QRegularExpression upsert(QStringLiteral("^\\s*UPDATE\\s+OR\\s+INSERT\\s+(INTO\\s.*\\))\\s*MATCHING\\s*\\([^)]*\\)\\s*$"),
@@ -142,7 +142,7 @@ void RowWriter::send(const std::vector<const std::vector<Cell> *> &rows, const s
 Statement &RowWriter::insertStatement()
 {
     if (!m_insert)
-        m_insert = dm->creaQuery(m_insertSql);
+        m_insert = dm->cachedQuery(m_insertSql);
     return *m_insert;
 }
 
@@ -211,7 +211,7 @@ void RowWriter::write(const QString &ownerColumn, const QString &rangeColumn)
                          .arg(m_columns[range], nullRange ? QStringLiteral(" OR %1 IS NULL").arg(m_columns[range]) : QString());
         else
             where += QStringLiteral(" AND %1 IS NULL").arg(m_columns[range]);
-        auto q = dm->creaQuery(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(m_columns.join(QStringLiteral(", ")), m_table, where));
+        auto q = dm->cachedQuery(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(m_columns.join(QStringLiteral(", ")), m_table, where));
         auto bindCell = [&](const QString &name, const Cell &c) {
             switch (c.kind) {
             case Cell::Null: q->setNull(name); break;

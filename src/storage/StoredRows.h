@@ -13,6 +13,7 @@
 // Rows are not sent several per statement (EXECUTE BLOCK): preparing such a block costs the
 // engine as much as running its statements one by one some forty times over.
 
+#include "archive/db/StatementCache.h"
 #include "core/TDateTime.h"
 
 #include <QHash>
@@ -87,5 +88,5 @@ private:
     QHash<QString, int> m_index;
     std::vector<Cell> m_current;
     std::vector<std::vector<Cell>> m_rows;
-    std::unique_ptr<Statement> m_single, m_insert;
+    CachedStatement m_single, m_insert;
 };

@@ -152,7 +152,7 @@ int TTachoFile::UpdateVehicles()
     const bool ok = step(nullptr, failureReason, [&] {
         // The unique index on (VIN, nation, VRN) makes a second insert of the vehicle fail.
         try {
-            auto ins = dm->creaQuery(QStringLiteral(
+            auto ins = dm->cachedQuery(QStringLiteral(
                 "INSERT INTO VEHICLES (VEHICLE_IDENTIFICATION_NUMBER, VEHICLE_REGISTRATION_NATION, "
                 "VEHICLE_REGISTRATION_NUMBER) VALUES (:VIN, :NATION, :VRN) RETURNING VEHICLES_ID"));
             ins->setText(QStringLiteral("VIN"), vin).setInt(QStringLiteral("NATION"), v.nation);
@@ -164,7 +164,7 @@ int TTachoFile::UpdateVehicles()
             if (!e.isDuplicateKey())
                 throw;
         }
-        auto sel = dm->creaQuery(QStringLiteral(
+        auto sel = dm->cachedQuery(QStringLiteral(
             "SELECT VEHICLES_ID FROM VEHICLES WHERE VEHICLE_IDENTIFICATION_NUMBER = :VIN "
             "AND VEHICLE_REGISTRATION_NATION = :NATION AND VEHICLE_REGISTRATION_NUMBER = :VRN"));
         sel->setText(QStringLiteral("VIN"), vin).setInt(QStringLiteral("NATION"), v.nation);
@@ -191,7 +191,7 @@ int TTachoFile::UpdateVehicleOverview(int vehiclesId)
     const QString vin = registerVin(cutVin(v.vin));
     int id = 0;
     const bool ok = step(nullptr, failureReason, [&] {
-        auto q = dm->creaQuery(QStringLiteral(
+        auto q = dm->cachedQuery(QStringLiteral(
             "UPDATE OR INSERT INTO VEHICLE_OVERVIEW (VEHICLES_ID, VEHICLE_IDENTIFICATION_NUMBER, "
             "VEHICLE_REGISTRATION_NATION, VEHICLE_REGISTRATION_NUMBER, CURRENT_DATE_TIME, MIN_DOWNLOADABLE_PERIOD, "
             "MAX_DOWNLOADABLE_PERIOD, CARD_SLOT_STATUS, DOWNLOADING_TIME, FULL_CARD_NUMBER, COMPANY_OR_WORKSHOP_NAME) "
@@ -211,7 +211,7 @@ int TTachoFile::UpdateVehicleOverview(int vehiclesId)
         q->setText(QStringLiteral("COMPANY_OR_WORKSHOP_NAME"), nameText(o.companyOrWorkshopName));
         q->execute();
 
-        auto sel = dm->creaQuery(QStringLiteral(
+        auto sel = dm->cachedQuery(QStringLiteral(
             "SELECT FIRST 1 VEHICLE_OVERVIEW_ID FROM VEHICLE_OVERVIEW WHERE VEHICLES_ID = :VEHICLES_ID "
             "AND VEHICLE_IDENTIFICATION_NUMBER = :VIN AND VEHICLE_REGISTRATION_NATION = :NATION "
             "AND VEHICLE_REGISTRATION_NUMBER = :VRN AND CURRENT_DATE_TIME = :CURRENT_DATE_TIME"));
@@ -271,7 +271,7 @@ bool TTachoFile::UpdateVehiclesDownloadInfo(TDateTime &downloadDateTime, int cod
     }
 
     const bool ok = step(nullptr, failureReason, [&] {
-        auto q = dm->creaQuery(QStringLiteral(
+        auto q = dm->cachedQuery(QStringLiteral(
             "INSERT INTO DOWNLOAD_INFO (FNAME_SRC, FNAME_DST, FILE_HASH, UTENTI_ID, OP_DATE, DOWNLOAD_DATETIME, "
             "VU_VRN, VU_VIN, VU_ACT_BEGIN, VU_ACT_END, VU_OVERVIEW, VU_ACTIVITIES, VU_EVENTS_FAULTS, "
             "VU_DETAILED_SPEED, VU_TECHNICAL_DATA, DOWNLOAD_STATE, CHK_FIRMA_DISABLED) "
@@ -316,7 +316,7 @@ bool TTachoFile::UpdateVehiclesUltimoDownloadInfo(int vehiclesId, TDateTime down
     if (downloadDateTime.seconds() <= 0)
         return true;
     return step(nullptr, failureReason, [&] {
-        auto q = dm->creaQuery(QStringLiteral(
+        auto q = dm->cachedQuery(QStringLiteral(
             "UPDATE VEHICLES SET ULTIMO_DOWNLOAD = :DOWNLOADDATETIME WHERE (VEHICLES_ID = :ID) "
             "AND ((ULTIMO_DOWNLOAD IS NULL) OR (ULTIMO_DOWNLOAD < :DOWNLOADDATETIME))"));
         q->setTimestamp(QStringLiteral("DOWNLOADDATETIME"), downloadDateTime);
@@ -328,12 +328,12 @@ bool TTachoFile::UpdateVehiclesUltimoDownloadInfo(int vehiclesId, TDateTime down
 bool TTachoFile::UpdateVehiclesLocksRef(int vehiclesId, const QString &vrn)
 {
     return step(nullptr, failureReason, [&] {
-        auto sel = dm->creaQuery(
+        auto sel = dm->cachedQuery(
             QStringLiteral("SELECT MAX(VEHICLE_COMPANY_LOCKS_ID) AS ID FROM VEHICLE_COMPANY_LOCKS WHERE VRN = :VRN"));
         sel->setText(QStringLiteral("VRN"), vrn);
         sel->execute();
         const int lockId = sel->next() && !sel->isNull(0) ? int(sel->asInt64(0)) : 0;
-        auto q = dm->creaQuery(
+        auto q = dm->cachedQuery(
             QStringLiteral("UPDATE VEHICLES SET VEHICLE_COMPANY_LOCKS_ID = :COMPANYLOCKID WHERE (VEHICLES_ID = :ID)"));
         q->setInt(QStringLiteral("COMPANYLOCKID"), lockId);
         q->setInt(QStringLiteral("ID"), vehiclesId);

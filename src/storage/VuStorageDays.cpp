@@ -183,7 +183,7 @@ bool TTachoFile::UpdateVehicleCardActivities(const TVehicle_Activities &day, int
 {
     VehicleCardActivitiesId = 0;
     return step("Vehicle Card Activities", failureReason, [&] {
-        auto q = dm->creaQuery(QStringLiteral(
+        auto q = dm->cachedQuery(QStringLiteral(
             "UPDATE OR INSERT INTO VEHICLE_CARD_ACTIVITIES (VEHICLE_OVERVIEW_ID, VRN, ACTIVITY_DATE, "
             "ODOMETR_VALUE_AT_MIDNIGHT) VALUES (:VEHICLE_OVERVIEW_ID, :VRN, :ACTIVITY_DATE, "
             ":ODOMETR_VALUE_AT_MIDNIGHT) MATCHING (VRN, ACTIVITY_DATE)"));
@@ -192,7 +192,7 @@ bool TTachoFile::UpdateVehicleCardActivities(const TVehicle_Activities &day, int
         q->setInt(QStringLiteral("ODOMETR_VALUE_AT_MIDNIGHT"), day.odoMeterValueMidnight);
         q->execute();
 
-        auto sel = dm->creaQuery(QStringLiteral(
+        auto sel = dm->cachedQuery(QStringLiteral(
             "SELECT FIRST 1 VEHICLE_CARD_ACTIVITIES_ID FROM VEHICLE_CARD_ACTIVITIES "
             "WHERE VEHICLE_OVERVIEW_ID = :VEHICLE_OVERVIEW_ID AND ACTIVITY_DATE = :ACTIVITY_DATE"));
         sel->setInt(kOverview, overviewId);

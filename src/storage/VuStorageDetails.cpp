@@ -49,7 +49,7 @@ bool TTachoFile::UpdateVehicleIdentification(int overviewId, const QString &vrn)
         if (!VuTechnicalData || vehicleCardFileRec.vu_Technical <= 0)
             return;
         const TVuTechnicalData &t = *VuTechnicalData;
-        auto q = dm->creaQuery(QStringLiteral(
+        auto q = dm->cachedQuery(QStringLiteral(
             "UPDATE OR INSERT INTO VEHICLE_IDENTIFICATION (VEHICLE_OVERVIEW_ID, VRN, MANUFACTURE_NAME, "
             "MANUFACTURE_ADDRESS, PARTNUMBER, SERIALNUMBER, DATA_ANNO_MESE, EQUIPMENTTYPE, MANUFACTURERCODE, "
             "SOFTWARE_VERSION, SOFTINSTALLATIONDATE, MANUFACTURINGDATE, APPRUVALNUMBER, GENERATION, ABILITY) "
@@ -84,7 +84,7 @@ bool TTachoFile::UpdateVehicleCalibration(int overviewId, const QString &vrn)
         const TVuCalibrationRecord *c = latestCalibration(VuTechnicalData->vuCalibrations);
         if (!c)
             return;
-        auto q = dm->creaQuery(QStringLiteral(
+        auto q = dm->cachedQuery(QStringLiteral(
             "UPDATE OR INSERT INTO VEHICLE_CALIBRATION (VEHICLE_OVERVIEW_ID, VRN, VIN, MANUFACTURE_NAME, "
             "MANUFACTURE_ADDRESS, FULL_CARD_NUMBER, CARD_EXPIRE_DATE, W, K, L, TYRESIZE, AUTHORISED_SPEED, "
             "OLD_ODOMETER_VALUE, NEW_ODOMETER_VALUE, OLD_TIME_VALUE, NEW_TIME_VALUE, NEXT_CALIBRATION_DATE, "
@@ -278,7 +278,7 @@ bool TTachoFile::UpdateVehicleControlActivity(int overviewId, const QString &vrn
 bool TTachoFile::UpdateVehicleCompanyLocks(int overviewId, const QString &vrn, const QString &vin)
 {
     return step("Vehicle Company Locks", failureReason, [&] {
-        auto q = dm->creaQuery(QStringLiteral(
+        auto q = dm->cachedQuery(QStringLiteral(
             "UPDATE OR INSERT INTO VEHICLE_COMPANY_LOCKS (VEHICLE_OVERVIEW_ID, VRN, VIN, LOCK_IN_TIME, LOCK_OUT_TIME, "
             "COMPANY_NAME, COMPANY_ADDRESS, COMPANY_CARD_NUMBER, CCN_TYPE, CCN_IMS) VALUES (:VEHICLE_OVERVIEW_ID, "
             ":VRN, :VIN, :LOCK_IN_TIME, :LOCK_OUT_TIME, :COMPANY_NAME, :COMPANY_ADDRESS, :COMPANY_CARD_NUMBER, "

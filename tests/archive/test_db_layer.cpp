@@ -182,6 +182,125 @@ TEST_P(DbLayer, duplicateKeysReachTheCallerWithTheEngineCodes)
     }
 }
 
+TEST_P(DbLayer, keptStatementsComeBackClearedAndRunUnderAnyTransaction)
+{
+    const QString ins = QStringLiteral("INSERT INTO T_BIND (ID, I, V) VALUES (:ID, :I, :V)");
+    const uint64_t prepared = db.statementCache().prepared();
+    Statement *first = nullptr;
+    {
+        auto q = db.cachedStatement(ins);
+        first = q.get();
+        q->setInt(QStringLiteral("ID"), 1).setInt(QStringLiteral("I"), 7).setText(QStringLiteral("V"), QStringLiteral("a"));
+        q->execute();
+    }
+    // Another transaction of the same attachment, committed on its own.
+    Transaction own(db, Transaction::Mode::Snapshot);
+    {
+        auto q = db.cachedStatement(own, ins);
+        EXPECT_EQ(q.get(), first);
+        EXPECT_EQ(&q->transaction(), &own);
+        q->setInt(QStringLiteral("ID"), 2); // I and V are null again, as in a fresh statement
+        q->execute();
+    }
+    own.commit();
+    EXPECT_EQ(db.statementCache().prepared() - prepared, 1u);
+    {
+        auto q = db.cachedStatement(QStringLiteral("SELECT I, V FROM T_BIND WHERE ID = :ID"));
+        q->setInt(QStringLiteral("ID"), 2);
+        q->execute();
+        ASSERT_TRUE(q->next());
+        EXPECT_TRUE(q->isNull(QStringLiteral("I")));
+        EXPECT_TRUE(q->isNull(QStringLiteral("V")));
+        // Left with its cursor open: it comes back closed and runs again from the start.
+    }
+    {
+        auto q = db.cachedStatement(QStringLiteral("SELECT I, V FROM T_BIND WHERE ID = :ID"));
+        q->setInt(QStringLiteral("ID"), 1);
+        q->execute();
+        ASSERT_TRUE(q->next());
+        EXPECT_EQ(q->asInt(QStringLiteral("I")), 7);
+        EXPECT_FALSE(q->next());
+    }
+    db.transaction().commitRetaining();
+}
+
+TEST_P(DbLayer, aStatementAskedForWhileLentOutIsASecondOne)
+{
+    const QString sel = QStringLiteral("SELECT ID FROM T_BIND WHERE ID >= :ID ORDER BY ID");
+    for (int id : {1, 2, 3})
+        run(QStringLiteral("INSERT INTO T_BIND (ID) VALUES (%1)").arg(id).toLatin1().constData());
+    auto outer = db.cachedStatement(sel);
+    outer->setInt(QStringLiteral("ID"), 1);
+    outer->execute();
+    int rows = 0;
+    while (outer->next()) {
+        auto inner = db.cachedStatement(sel);
+        EXPECT_NE(inner.get(), outer.get());
+        inner->setInt(QStringLiteral("ID"), outer->asInt(0));
+        inner->execute();
+        while (inner->next())
+            ++rows;
+    }
+    EXPECT_EQ(rows, 3 + 2 + 1);
+    db.transaction().rollbackRetaining();
+}
+
+TEST_P(DbLayer, aStatementTheEngineRefusedIsPreparedAgain)
+{
+    const QString ins = QStringLiteral("INSERT INTO T_BIND (ID) VALUES (:ID)");
+    {
+        auto q = db.cachedStatement(ins);
+        q->setInt(QStringLiteral("ID"), 5);
+        q->execute();
+    }
+    const uint64_t prepared = db.statementCache().prepared();
+    {
+        auto q = db.cachedStatement(ins);
+        q->setInt(QStringLiteral("ID"), 5);
+        try {
+            q->execute();
+            ADD_FAILURE() << "duplicate key accepted";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.isDuplicateKey());
+        }
+        EXPECT_TRUE(q->failed());
+    }
+    EXPECT_EQ(db.statementCache().prepared(), prepared);
+    {
+        auto q = db.cachedStatement(ins);
+        EXPECT_EQ(db.statementCache().prepared(), prepared + 1);
+        EXPECT_FALSE(q->failed());
+        q->setInt(QStringLiteral("ID"), 6);
+        q->execute();
+    }
+    db.transaction().rollbackRetaining();
+}
+
+TEST_P(DbLayer, keptStatementsGoWithASchemaChangeAndWithTheAttachment)
+{
+    const QString sel = QStringLiteral("SELECT COUNT(*) FROM T_BIND");
+    db.cachedStatement(sel)->execute();
+    EXPECT_GE(db.statementCache().size(), 1);
+    db.executeImmediate(QStringLiteral("CREATE SEQUENCE GEN_T_CACHE"));
+    EXPECT_EQ(db.statementCache().size(), 0);
+    db.executeImmediate(QStringLiteral("DROP SEQUENCE GEN_T_CACHE"));
+
+    db.cachedStatement(sel)->execute();
+    // One still lent out when the archive closes is freed by its holder, never kept.
+    auto held = db.cachedStatement(sel);
+    db.close();
+    EXPECT_EQ(db.statementCache().size(), 0);
+    held.reset();
+    EXPECT_EQ(db.statementCache().size(), 0);
+    EXPECT_THROW(db.cachedStatement(sel), DbError);
+
+    db.open(archive->name, archive->user, archive->password);
+    auto q = db.cachedStatement(sel);
+    q->execute();
+    ASSERT_TRUE(q->next());
+    EXPECT_GE(q->asInt(0), 0);
+}
+
 TEST_P(DbLayer, valuesNeverChangeTheStatement)
 {
     const QStringList names = {QStringLiteral("x'; DELETE FROM UTENTI; --"), QStringLiteral("50%_off"),

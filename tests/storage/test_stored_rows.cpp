@@ -256,4 +256,81 @@ TEST_F(StoredRowsTest, aDownloadStoredAgainSendsNoRow)
     EXPECT_EQ(StoredRows::rowsSent() - before, 0u);
 }
 
+// Statements kept prepared from one file to the next must store what fresh ones store: a run
+// of card and VU downloads through one connection leaves the same tables as the same run with
+// every statement prepared again for each file, and as the same run with the archive closed
+// and reopened between files.
+TEST_F(StoredRowsTest, filesInARowThroughKeptStatementsStoreWhatFreshOnesStore)
+{
+    auto download = [](uint32_t now, int first, int last) {
+        Buf all = overview1(1, 1, now);
+        for (int d = first; d <= last; ++d) {
+            std::vector<uint16_t> changes;
+            for (uint16_t m = 0; m < 1440; m += 180)
+                changes.push_back(uint16_t(((m / 180 % 4) << 11) | m));
+            const Buf a = activities1(kDay + 86400u * d + 43200, 100000 + 100 * d, changes, 2, 2, 2);
+            all.insert(all.end(), a.begin(), a.end());
+        }
+        return cat({all, eventsFaults1(2, 3, 2, 1), detailedSpeed1(20), technical1()});
+    };
+    const bool withCards = samplesAvailable();
+    Database &database = db().tdm->Database1();
+    // One pass over the files; between() runs before each file but the first.
+    auto run = [&](const std::function<void()> &between) {
+        std::vector<std::unique_ptr<TTachoFile>> files;
+        files.push_back(vu(download(kDay + 4 * 86400, 0, 3), QStringLiteral("v1.DDD")));
+        files.push_back(vu(download(kDay + 7 * 86400, 2, 6), QStringLiteral("v2.DDD")));
+        if (withCards) {
+            files.push_back(card(3, QStringLiteral("c1.DDD")));
+            keepDays(*files.back(), true);
+            files.push_back(card(3, QStringLiteral("c2.DDD")));
+        }
+        files.push_back(vu(download(kDay + 9 * 86400, 5, 8), QStringLiteral("v3.DDD")));
+        if (withCards)
+            files.push_back(card(0, QStringLiteral("c3.DDD")));
+        for (size_t i = 0; i < files.size(); ++i) {
+            ASSERT_TRUE(files[i]) << i;
+            if (i > 0)
+                between();
+            TTachoFile &f = *files[i];
+            const bool ok = f.srcType == SRC_TYPE_CARD ? f.UpdateDriverCardDB(TDateTime(), TACHO_SUCCESSFULL)
+                                                       : f.UpdateVehicleDB(TDateTime(), TACHO_SUCCESSFULL);
+            ASSERT_TRUE(ok) << i << ' ' << f.failureReason.toStdString();
+        }
+    };
+    auto storedBy = [&](const std::function<void()> &between) {
+        restart(cardTables);
+        restart(vuTables);
+        run(between);
+        TableDump out = dump(cardTables);
+        out.merge(dump(vuTables));
+        return out;
+    };
+
+    const TableDump fresh = storedBy([&] { database.clearStatementCache(); });
+
+    const uint64_t preparedBefore = database.statementCache().prepared();
+    const TableDump kept = storedBy([] {});
+    EXPECT_GT(database.statementCache().size(), 10);
+    // Files after the first of each kind prepare little or nothing: the second VU download
+    // runs the first one's statements again.
+    const uint64_t preparedKept = database.statementCache().prepared() - preparedBefore;
+
+    const TableDump reopened = storedBy([&] {
+        db().tdm->openArchive(db().path);
+        EXPECT_EQ(database.statementCache().size(), 0);
+        ASSERT_TRUE(db().tdm->LoadSettings());
+        db().resetSettings();
+    });
+    const uint64_t preparedReopened = database.statementCache().prepared() - preparedBefore - preparedKept;
+    EXPECT_LT(preparedKept, preparedReopened);
+
+    for (const auto &[table, rows] : fresh) {
+        EXPECT_EQ(rows.join(u'\n').toStdString(), kept.at(table).join(u'\n').toStdString()) << table.toStdString();
+        EXPECT_EQ(rows.join(u'\n').toStdString(), reopened.at(table).join(u'\n').toStdString()) << table.toStdString();
+    }
+    EXPECT_GT(db().count(QStringLiteral("VEHICLE_ACT")), 50);
+    EXPECT_EQ(db().count(QStringLiteral("DOWNLOAD_INFO")), withCards ? 6 : 3);
+}
+
 } // namespace

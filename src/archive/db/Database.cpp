@@ -201,8 +201,17 @@ void Database::attach(const QString &name, const QString &user, const QString &p
     m_transaction->start();
 }
 
+CachedStatement Database::cachedStatement(Transaction &transaction, const QString &sql)
+{
+    if (!m_att)
+        throw DbError(QStringLiteral("Archivio non aperto."));
+    return m_statements.take(transaction, sql);
+}
+
 void Database::discardTransaction()
 {
+    // Kept statements go with the attachment they were prepared on, never after it.
+    m_statements.clear();
     // Units of work end with a retaining commit or rollback: whatever is still pending here
     // is an unfinished one and is not kept.
     if (m_transaction && m_transaction->isActive()) {
@@ -247,6 +256,7 @@ void Database::executeImmediate(const QString &sql)
 {
     if (!m_att)
         throw DbError(QStringLiteral("Archivio non aperto."));
+    clearStatementCache();
     Transaction t(*this, Transaction::Mode::Snapshot);
     FbStatus st;
     const QByteArray text = sql.toUtf8();

@@ -3,6 +3,7 @@
 // "host/port:/path"). Owns the program's transaction (read committed, record version,
 // no wait) and, in embedded mode, the lock file that keeps a second process away.
 
+#include "archive/db/StatementCache.h"
 #include "archive/db/Transaction.h"
 
 #include <QString>
@@ -46,7 +47,16 @@ public:
     // The program's transaction; started at open.
     Transaction &transaction() { return *m_transaction; }
     // Runs one statement without parameters (DDL, PSQL bodies) in its own transaction and commits it.
+    // The kept statements are dropped first: the schema they were prepared against may change.
     void executeImmediate(const QString &sql);
+
+    // A statement kept prepared for this attachment (see StatementCache), running under the
+    // program's transaction or the one given. Throws DbError.
+    CachedStatement cachedStatement(const QString &sql) { return cachedStatement(transaction(), sql); }
+    CachedStatement cachedStatement(Transaction &transaction, const QString &sql);
+    // Every kept statement freed; done on close, reattach and schema changes.
+    void clearStatementCache() { m_statements.clear(); }
+    const StatementCache &statementCache() const { return m_statements; }
 
     Firebird::IAttachment *handle() const { return m_att; }
 
@@ -56,6 +66,7 @@ private:
 
     Firebird::IAttachment *m_att = nullptr;
     std::unique_ptr<Transaction> m_transaction;
+    StatementCache m_statements; // freed before the attachment goes
     std::unique_ptr<ArchiveLock> m_lock;
     QString m_name;
     bool m_embedded = false;

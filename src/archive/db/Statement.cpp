@@ -121,7 +121,7 @@ std::vector<Statement::Field> describe(IMessageMetadata *meta, bool withNames)
 }
 } // namespace
 
-Statement::Statement(Transaction &transaction, const QString &sql) : m_tra(transaction), m_sql(sql)
+Statement::Statement(Transaction &transaction, const QString &sql) : m_tra(&transaction), m_sql(sql)
 {
     std::vector<QString> order;
     const QByteArray text = mapNamedParameters(sql, order).toUtf8();
@@ -132,11 +132,12 @@ Statement::Statement(Transaction &transaction, const QString &sql) : m_tra(trans
         else
             m_params.push_back({order[pos], {pos}});
     }
-    IAttachment *att = m_tra.database().handle();
+    IAttachment *att = m_tra->database().handle();
     if (!att)
         throw DbError(QStringLiteral("Archivio non aperto."));
+    m_att = att;
     FbStatus st;
-    m_stmt = att->prepare(st.w(), m_tra.handle(), text.size(), text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+    m_stmt = att->prepare(st.w(), m_tra->handle(), text.size(), text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
     if (st.w()->getState() & IStatus::STATE_ERRORS)
         throw DbError::fromStatus(st.w(), sql);
     try {
@@ -202,6 +203,14 @@ Statement::~Statement()
         m_inMeta->release();
     if (m_outMeta)
         m_outMeta->release();
+}
+
+void Statement::setTransaction(Transaction &transaction)
+{
+    if (transaction.database().handle() != m_att)
+        throw DbError(QStringLiteral("Transazione di un altro archivio per l'istruzione: %1").arg(m_sql));
+    close();
+    m_tra = &transaction;
 }
 
 QStringList Statement::parameterNames() const
@@ -469,7 +478,7 @@ void Statement::writeBlob(const Field &f, const QByteArray &data)
 {
     FbStatus st;
     ISC_QUAD id{};
-    FbRef<IBlob> blob(m_tra.database().handle()->createBlob(st.w(), m_tra.handle(), &id, 0, nullptr));
+    FbRef<IBlob> blob(m_tra->database().handle()->createBlob(st.w(), m_tra->handle(), &id, 0, nullptr));
     st.check("blob");
     constexpr qsizetype Segment = 32768;
     for (qsizetype pos = 0; pos < data.size(); pos += Segment) {
@@ -493,9 +502,11 @@ void Statement::execute()
     close();
     // One status object per thread for the hot path: every call clears it first.
     thread_local FbStatus st;
-    m_stmt->execute(st.w(), m_tra.handle(), m_inMeta, m_inBuf.data(), m_outMeta, m_outBuf.data());
-    if (st.w()->getState() & IStatus::STATE_ERRORS)
+    m_stmt->execute(st.w(), m_tra->handle(), m_inMeta, m_inBuf.data(), m_outMeta, m_outBuf.data());
+    if (st.w()->getState() & IStatus::STATE_ERRORS) {
+        m_failed = true;
         throw DbError::fromStatus(st.w(), m_sql);
+    }
     m_hasRow = !m_out.empty();
 }
 
@@ -503,9 +514,10 @@ void Statement::open()
 {
     close();
     FbStatus st;
-    m_cursor = m_stmt->openCursor(st.w(), m_tra.handle(), m_inMeta, m_inBuf.data(), m_outMeta, 0);
+    m_cursor = m_stmt->openCursor(st.w(), m_tra->handle(), m_inMeta, m_inBuf.data(), m_outMeta, 0);
     if (st.w()->getState() & IStatus::STATE_ERRORS) {
         m_cursor = nullptr;
+        m_failed = true;
         throw DbError::fromStatus(st.w(), m_sql);
     }
 }
@@ -520,8 +532,10 @@ bool Statement::next()
     }
     thread_local FbStatus st;
     const int r = m_cursor->fetchNext(st.w(), m_outBuf.data());
-    if (st.w()->getState() & IStatus::STATE_ERRORS)
+    if (st.w()->getState() & IStatus::STATE_ERRORS) {
+        m_failed = true;
         throw DbError::fromStatus(st.w(), m_sql);
+    }
     m_hasRow = r == IStatus::RESULT_OK;
     return m_hasRow;
 }
@@ -746,7 +760,7 @@ QByteArray Statement::asBlob(int index) const
     ISC_QUAD id;
     std::memcpy(&id, p, sizeof id);
     FbStatus st;
-    FbRef<IBlob> blob(m_tra.database().handle()->openBlob(st.w(), m_tra.handle(), &id, 0, nullptr));
+    FbRef<IBlob> blob(m_tra->database().handle()->openBlob(st.w(), m_tra->handle(), &id, 0, nullptr));
     st.check("blob");
     QByteArray data;
     char buf[32768];

@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace Firebird {
+class IAttachment;
 class IStatement;
 class IResultSet;
 class IMessageMetadata;
@@ -31,7 +32,12 @@ public:
     Statement &operator=(const Statement &) = delete;
 
     const QString &sql() const { return m_sql; }
-    Transaction &transaction() const { return m_tra; }
+    Transaction &transaction() const { return *m_tra; }
+    // Runs the statement under another transaction of the same attachment from now on (a
+    // prepared statement belongs to the attachment, not to a transaction). Closes an open cursor.
+    void setTransaction(Transaction &transaction);
+    // True once the engine refused to run or fetch it: such a statement is not used again.
+    bool failed() const { return m_failed; }
     QStringList parameterNames() const;
     bool hasParameter(const QString &name) const { return findParam(name) >= 0; }
 
@@ -115,7 +121,8 @@ private:
     [[noreturn]] void typeMismatch(const QString &name, const char *what) const;
     void fetchMetadata();
 
-    Transaction &m_tra;
+    Transaction *m_tra;
+    Firebird::IAttachment *m_att = nullptr; // the one it was prepared on
     QString m_sql;
     Firebird::IStatement *m_stmt = nullptr;
     Firebird::IResultSet *m_cursor = nullptr;
@@ -127,4 +134,5 @@ private:
     QHash<QString, int> m_columns;
     bool m_select = false;
     bool m_hasRow = false;
+    bool m_failed = false;
 };
