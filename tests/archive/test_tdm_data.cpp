@@ -89,7 +89,7 @@ TEST_P(TdmArchive, settingsRoundTripWithMissingRowsAndLowerCaseFlags)
     changed.LastUpdate = TDateTime::fromDateTime(2024, 2, 29, 10, 15, 30);
     ActiveUser = changed;
     ASSERT_TRUE(data->SaveSettings());
-    EXPECT_EQ(count(QStringLiteral("IMPOSTAZIONI")), 22); // one row per setting
+    EXPECT_EQ(count(QStringLiteral("IMPOSTAZIONI")), Tdm::settingKeys().size()); // one row per setting
     EXPECT_EQ(count(QStringLiteral("IMPOSTAZIONI"), QStringLiteral("WHERE SIGLA = 'ORALEGALE' AND VAL_S = 'N'")), 1);
     ActiveUser = TUser();
     ASSERT_TRUE(data->LoadSettings());
