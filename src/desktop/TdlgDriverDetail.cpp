@@ -28,7 +28,7 @@ TdlgDriverDetail::TdlgDriverDetail(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgDriverDetail"));
     setWindowTitle(QStringLiteral("Dettaglio attività del conducente"));
-    resize(1180, 760);
+    resize(1180, 900);
 
     m_model = new ActivityLinesModel(m_detail.mtDriverAct,
                                      {{QStringLiteral("act_cnt"), QStringLiteral("#")},
