@@ -6,21 +6,6 @@
 
 #include <QCoreApplication>
 
-void printLine(FILE *f, const QString &text)
-{
-    fputs(text.toUtf8().constData(), f);
-    fputc('\n', f);
-    fflush(f);
-}
-
-QStringList commandLineArguments(int argc, char **argv)
-{
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << fileNameFromBytes(QByteArray(argv[i]));
-    return args;
-}
-
 QString usageText()
 {
     QString u = QStringLiteral(

@@ -11,6 +11,7 @@ int main(int argc, char **argv)
         std::fputs("cronarca " CRONARCA_VERSION "\n", stdout);
         return 0;
     case Runner::Desktop: return execSibling("cronarca-desktop", argv);
+    case Runner::Decoder: return execSibling("cronarca-decode", argv);
     case Runner::Headless: break;
     }
     return execSibling("cronarca-cli", argv);

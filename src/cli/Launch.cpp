@@ -53,6 +53,8 @@ Runner chooseRunner(int argc, char **argv)
             continue;
         if (a[0] == '-' && a[1] != '\0')
             return Runner::Headless; // an unknown option, told there
+        if (std::strcmp(a, "decode") == 0)
+            return Runner::Decoder;
         return commandPaints(a) ? Runner::Desktop : Runner::Headless;
     }
     return Runner::Desktop;

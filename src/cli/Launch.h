@@ -9,6 +9,7 @@ enum class Runner {
     Version,  // --version: answered by whoever reads it
     Headless, // cronarca-cli: the headless commands, --help and usage errors
     Desktop,  // cronarca-desktop: no command, or a command that paints
+    Decoder,  // cronarca-decode: `decode`, with the decoder's libraries alone
 };
 
 // True for the commands whose pages need the GUI library (fonts): `report`.

@@ -94,6 +94,11 @@ TEST(CommandLine, frontNeedsNoQtAndHeadlessProgramNoDesktopLibrary)
     ASSERT_TRUE(cli.contains(QStringLiteral("libQt6Core"))) << cli.toStdString();
     for (const char *lib : {"libQt6Gui", "libQt6Widgets", "libQt6DBus", "libQt6Network", "libQt6PrintSupport"})
         EXPECT_FALSE(cli.contains(QLatin1String(lib))) << lib;
+    // `decode` runs in its own executable, without the archive's and the unpacker's libraries.
+    const QString decoder = neededLibraries("cronarca-decode");
+    ASSERT_TRUE(decoder.contains(QStringLiteral("libQt6Core"))) << decoder.toStdString();
+    for (const char *lib : {"libQt6Gui", "libQt6Widgets", "libfbclient", "libarchive"})
+        EXPECT_FALSE(decoder.contains(QLatin1String(lib))) << lib;
 }
 
 TEST(CommandLine, frontAndHeadlessProgramTellTheSameVersion)
@@ -121,8 +126,9 @@ TEST(CommandLine, eachCommandLineGoesToTheExecutableThatRunsIt)
         {{"--archive", "--version"}, Runner::Desktop}, // "--version" is the archive's name
         {{"--help", "--version"}, Runner::Headless},
         {{"-h"}, Runner::Headless},
-        {{"decode", "--version"}, Runner::Headless}, // after the command: the command's own
-        {{"decode", "x.DDD"}, Runner::Headless},
+        {{"decode", "--version"}, Runner::Decoder}, // after the command: the command's own
+        {{"decode", "x.DDD"}, Runner::Decoder},
+        {{"--workdir=/opt/x", "decode", "x.DDD"}, Runner::Decoder},
         {{"--workdir", "/opt/x", "import", "a.zip"}, Runner::Headless},
         {{"report", "violazioni"}, Runner::Desktop},
         {{"--archive", "x.fdb", "report"}, Runner::Desktop},

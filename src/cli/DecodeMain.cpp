@@ -1,0 +1,55 @@
+// `cronarca-decode`: `cronarca decode FILE` with the decoder's libraries alone (no archive,
+// no unpacking), so that a decode starts like a small tool. The front hands it the command
+// lines whose command is `decode`; it reads them as parseCommandLine() does: the global
+// options before and after the command, the rest the command's own.
+#include "cli/Cli.h"
+#include "core/AppPaths.h"
+#include "core/Codec.h"
+
+#include <QCoreApplication>
+#include <exception>
+
+int cmdDecode(CliContext &c);
+
+int main(int argc, char **argv)
+{
+    const QStringList arguments = commandLineArguments(argc, argv);
+    CliContext c;
+    bool seenCommand = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        bool matched = false;
+        for (const QString name : {QStringLiteral("--archive"), QStringLiteral("--workdir")}) {
+            QString &target = name == u"--archive" ? c.archive : c.workdir;
+            if (a == name) {
+                if (i + 1 >= arguments.size()) {
+                    printLine(c.err, QStringLiteral("cronarca: option %1 needs a value").arg(a));
+                    return ExitUsage;
+                }
+                target = arguments[++i];
+                matched = true;
+            } else if (a.startsWith(name + u'=')) {
+                target = a.mid(name.size() + 1);
+                matched = true;
+            }
+        }
+        if (matched)
+            continue;
+        if (!seenCommand) { // the front checked that the first other word is "decode"
+            seenCommand = true;
+            continue;
+        }
+        c.args << a;
+    }
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Cronarca"));
+    InitApplication();
+    if (!c.workdir.isEmpty())
+        setWorkdir(c.workdir);
+    try {
+        return cmdDecode(c);
+    } catch (const std::exception &e) {
+        printLine(c.err, QStringLiteral("cronarca: %1").arg(QString::fromUtf8(e.what())));
+        return ExitFailed;
+    }
+}
