@@ -33,20 +33,6 @@ CliParse parseCommandLine(const QStringList &arguments, FILE *out, FILE *err)
     p.context.out = out;
     p.context.err = err;
     int i = 0;
-    auto optionValue = [&](const QString &arg, const QString &name, QString &target) -> int {
-        // returns 1 when matched, 0 when not, -1 on a missing value
-        if (arg == name) {
-            if (i + 1 >= arguments.size())
-                return -1;
-            target = arguments[++i];
-            return 1;
-        }
-        if (arg.startsWith(name + u'=')) {
-            target = arg.mid(name.size() + 1);
-            return 1;
-        }
-        return 0;
-    };
     for (; i < arguments.size(); ++i) {
         const QString a = arguments[i];
         if (a == u"--help" || a == u"-h") {
@@ -59,9 +45,7 @@ CliParse parseCommandLine(const QStringList &arguments, FILE *out, FILE *err)
             p.exitCode = ExitOk;
             return p;
         }
-        int r = optionValue(a, QStringLiteral("--archive"), p.context.archive);
-        if (r == 0)
-            r = optionValue(a, QStringLiteral("--workdir"), p.context.workdir);
+        const int r = readGlobalOption(arguments, i, p.context);
         if (r < 0) {
             printLine(err, QStringLiteral("cronarca: option %1 needs a value").arg(a));
             printLine(err, usageText());
@@ -101,9 +85,7 @@ CliParse parseCommandLine(const QStringList &arguments, FILE *out, FILE *err)
     // Global options may also follow the command.
     for (++i; i < arguments.size(); ++i) {
         const QString a = arguments[i];
-        int r = optionValue(a, QStringLiteral("--archive"), p.context.archive);
-        if (r == 0)
-            r = optionValue(a, QStringLiteral("--workdir"), p.context.workdir);
+        const int r = readGlobalOption(arguments, i, p.context);
         if (r < 0) {
             printLine(err, QStringLiteral("cronarca: option %1 needs a value").arg(a));
             p.exitCode = ExitUsage;

@@ -53,3 +53,7 @@ CliFunction paintingCommand(const char *name);
 QString usageText();
 
 void printLine(FILE *f, const QString &text);
+// Reads the global option at arguments[i] (--archive or --workdir, its value next or after
+// '=') into c: 1 when read (i then stands on its value), 0 when it is no global option, -1
+// when its value is missing.
+int readGlobalOption(const QStringList &arguments, int &i, CliContext &c);

@@ -18,3 +18,22 @@ QStringList commandLineArguments(int argc, char **argv)
         args << fileNameFromBytes(QByteArray(argv[i]));
     return args;
 }
+
+int readGlobalOption(const QStringList &arguments, int &i, CliContext &c)
+{
+    const QString &a = arguments[i];
+    for (QString *target : {&c.archive, &c.workdir}) {
+        const QString name = target == &c.archive ? QStringLiteral("--archive") : QStringLiteral("--workdir");
+        if (a == name) {
+            if (i + 1 >= arguments.size())
+                return -1;
+            *target = arguments[++i];
+            return 1;
+        }
+        if (a.startsWith(name + u'=')) {
+            *target = a.mid(name.size() + 1);
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -17,23 +17,13 @@ int main(int argc, char **argv)
     CliContext c;
     bool seenCommand = false;
     for (int i = 0; i < arguments.size(); ++i) {
-        const QString &a = arguments[i];
-        bool matched = false;
-        for (const QString name : {QStringLiteral("--archive"), QStringLiteral("--workdir")}) {
-            QString &target = name == u"--archive" ? c.archive : c.workdir;
-            if (a == name) {
-                if (i + 1 >= arguments.size()) {
-                    printLine(c.err, QStringLiteral("cronarca: option %1 needs a value").arg(a));
-                    return ExitUsage;
-                }
-                target = arguments[++i];
-                matched = true;
-            } else if (a.startsWith(name + u'=')) {
-                target = a.mid(name.size() + 1);
-                matched = true;
-            }
+        const QString a = arguments[i];
+        const int r = readGlobalOption(arguments, i, c);
+        if (r < 0) {
+            printLine(c.err, QStringLiteral("cronarca: option %1 needs a value").arg(a));
+            return ExitUsage;
         }
-        if (matched)
+        if (r > 0)
             continue;
         if (!seenCommand) { // the front checked that the first other word is "decode"
             seenCommand = true;
