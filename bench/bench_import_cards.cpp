@@ -16,6 +16,7 @@
 #include <chrono>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -96,11 +97,14 @@ void stretchToDays(TTachoFile &f, int days, int daysBefore = 0)
                 src.push_back(d);
         if (src.empty())
             continue;
+        // A day's activities depend on its date alone, as on a real card: two downloads that
+        // both hold a day hold the same activities for it.
         const uint32_t newest = src.back().activityRecordDate - uint32_t(daysBefore) * 86400u;
         std::vector<TCardActivityDailyRecord> out;
         for (int i = days - 1; i >= 0; --i) {
-            TCardActivityDailyRecord d = src[size_t(i) % src.size()];
-            d.activityRecordDate = newest - uint32_t(i) * 86400u;
+            const uint32_t date = newest - uint32_t(i) * 86400u;
+            TCardActivityDailyRecord d = src[size_t(date / 86400u) % src.size()];
+            d.activityRecordDate = date;
             out.push_back(std::move(d));
         }
         ef->activityDailyRecords = std::move(out);
@@ -110,6 +114,17 @@ void stretchToDays(TTachoFile &f, int days, int daysBefore = 0)
             id->cardIdentification.cardValidityBegin = 0x10000000u;
             id->cardIdentification.cardExpiryDate = 0x7FFFFFFFu;
         }
+}
+
+// With PERF_CTL_FIFO set (perf record -D -1 --control fifo:...), the profiler records only the
+// timed imports of gen2_year_next_month.
+void profiler(bool on)
+{
+    static FILE *ctl = std::getenv("PERF_CTL_FIFO") ? std::fopen(std::getenv("PERF_CTL_FIFO"), "w") : nullptr;
+    if (ctl) {
+        std::fputs(on ? "enable\n" : "disable\n", ctl);
+        std::fflush(ctl);
+    }
 }
 
 // Write calls of this process so far (the engine's page writes, as it runs in-process).
@@ -179,7 +194,9 @@ void yearAfterPreviousMonth(int runs)
         }
         bool ok = false;
         const long long w0 = writeCalls();
+        profiler(true);
         ms.push_back(timedMs([&] { ok = f->UpdateDriverCardDB(TDateTime(), TACHO_SUCCESSFULL); }, &cpuMs));
+        profiler(false);
         writes = writeCalls() - w0;
         if (!ok) {
             ms.clear();
@@ -220,6 +237,12 @@ int main(int argc, char **argv)
     ActiveUser.BackupDisabled = false;
     ActiveUser.BackupDir = dir.path() + QStringLiteral("/BACKUP");
 
+    // "gen2_year_next_month" alone: only that figure (for profiling).
+    if (app.arguments().contains(QStringLiteral("gen2_year_next_month"))) {
+        yearAfterPreviousMonth(Runs);
+        wipe();
+        return 0;
+    }
     const QStringList names = QDir(samples()).entryList({QStringLiteral("*.DDD"), QStringLiteral("*.TGD")}, QDir::Files, QDir::Name);
     int real = 0;
     for (const QString &name : names) {

@@ -62,14 +62,27 @@ QString cardActivityMatchField(int driversId, TDateTime day, int slot, int minut
 {
     int y = 0, m = 0, d = 0;
     day.decodeDate(y, m, d);
-    // Day as day, month, year: the key must never depend on a date format's letters.
-    return QStringLiteral("%1%2%3%4%5%6")
-        .arg(driversId, 9, 10, QChar(u'0'))
-        .arg(d, 2, 10, QChar(u'0'))
-        .arg(m, 2, 10, QChar(u'0'))
-        .arg(y, 4, 10, QChar(u'0'))
-        .arg(slot, 2, 10, QChar(u'0'))
-        .arg(minute, 5, 10, QChar(u'0'));
+    // Day as day, month, year: the key must never depend on a date format's letters. Written
+    // digit by digit (a year-long card makes tens of thousands of keys); a value that does not
+    // fit its width is written whole, as QString::arg would.
+    struct Part {
+        int value, width, limit;
+    };
+    const Part parts[] = {{driversId, 9, 1000000000}, {d, 2, 100}, {m, 2, 100}, {y, 4, 10000}, {slot, 2, 100}, {minute, 5, 100000}};
+    QString key;
+    key.reserve(24);
+    for (const Part &p : parts) {
+        if (p.value >= 0 && p.value < p.limit) {
+            char16_t digits[9];
+            int v = p.value;
+            for (int i = p.width - 1; i >= 0; --i, v /= 10)
+                digits[i] = char16_t(u'0' + v % 10);
+            key.append(reinterpret_cast<const QChar *>(digits), p.width);
+        } else {
+            key += QStringLiteral("%1").arg(p.value, p.width, 10, QChar(u'0'));
+        }
+    }
+    return key;
 }
 
 bool cardDayWithinValidity(TDateTime day, TDateTime validityBegin, TDateTime expiry)
@@ -446,8 +459,9 @@ bool TTachoFile::UpdateDriverActivities(int driversId, int driversCardId, const 
         q->setInt(QStringLiteral("DRIVERS_CARD_ID"), driversCardId);
         // The first-generation copy of a day mostly repeats what the second wrote: a change
         // already written with the same values is not sent again (the row would not change).
-        QHash<QString, int> written;
-        written.reserve(int(changes));
+        q->reserve(changes);
+        QHash<uint64_t, int> written; // by day, slot and minute
+        written.reserve(qsizetype(changes));
         for (const TEF_Driver_Activity_Data *ef : efs) {
             if (!ef)
                 continue;
@@ -458,21 +472,21 @@ bool TTachoFile::UpdateDriverActivities(int driversId, int driversCardId, const 
                 q->setDate(QStringLiteral("SHORT_DATE"), d);
                 for (const TCardActivityChangeInfo &c : day.activityChangeInfos) {
                     const uint32_t at = day.activityRecordDate + 60u * c.time_;
-                    const QString key = cardActivityMatchField(driversId, d, c.slot, c.time_);
+                    const uint64_t change = uint64_t(d.dayNumber()) << 32 | uint64_t(c.slot) << 16 | c.time_;
                     const int values = c.drivingStatus << 16 | c.cardStatus << 8 | c.activity;
-                    const auto seen = written.constFind(key);
+                    const auto seen = written.constFind(change);
                     if (seen != written.constEnd() && *seen == values) {
                         UpdateActivityDataInfo(0, at);
                         continue;
                     }
-                    written.insert(key, values);
+                    written.insert(change, values);
                     q->setTimestamp(QStringLiteral("FULL_DATE"), d.addSecs(60 * int64_t(c.time_)));
                     q->setInt(QStringLiteral("S"), c.slot);
                     q->setInt(QStringLiteral("C"), c.drivingStatus);
                     q->setInt(QStringLiteral("P"), c.cardStatus);
                     q->setInt(QStringLiteral("A"), c.activity);
                     q->setInt(QStringLiteral("T"), c.time_);
-                    q->setText(QStringLiteral("MATCH_FIELD"), key);
+                    q->setText(QStringLiteral("MATCH_FIELD"), cardActivityMatchField(driversId, d, c.slot, c.time_));
                     q->add();
                     UpdateActivityDataInfo(0, at);
                 }

@@ -8,17 +8,70 @@
 
 #include <QRegularExpression>
 
+
 namespace {
 bool everyRow = false;
 uint64_t sent = 0;
 
 // Firebird compares text padded with blanks: "AB" and "AB " are the same key.
-QString keyText(const QString &s)
+QStringView keyText(const QString &s)
 {
     qsizetype n = s.size();
     while (n > 0 && s[n - 1] == u' ')
         --n;
-    return n == s.size() ? s : s.left(n);
+    return QStringView(s).left(n);
+}
+
+// The slots of a download's distinct keys, found by hash (open addressing); a slot stands
+// for one key.
+class KeySlots {
+public:
+    explicit KeySlots(size_t expected)
+    {
+        size_t n = 16;
+        while (n < 2 * expected)
+            n *= 2;
+        m_entries.resize(n);
+        m_mask = n - 1;
+    }
+    // The slot whose key has this hash and for which equal(slot) holds, or -1.
+    template <class Equal>
+    long find(size_t hash, Equal equal) const
+    {
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Entry &e = m_entries[i];
+            if (e.slot == 0)
+                return -1;
+            if (e.hash == hash && equal(size_t(e.slot - 1)))
+                return long(e.slot - 1);
+        }
+    }
+    // A key that find() did not find.
+    void add(size_t hash, size_t slot)
+    {
+        size_t i = hash & m_mask;
+        while (m_entries[i].slot != 0)
+            i = (i + 1) & m_mask;
+        m_entries[i] = Entry{hash, slot + 1};
+    }
+
+private:
+    struct Entry {
+        size_t hash = 0;
+        size_t slot = 0; // slot + 1; 0 is empty
+    };
+    std::vector<Entry> m_entries;
+    size_t m_mask = 0;
+};
+
+size_t mix(uint64_t x)
+{
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 33;
+    return size_t(x);
 }
 } // namespace
 
@@ -52,7 +105,11 @@ RowWriter::~RowWriter() = default;
 
 int RowWriter::column(const QString &name) const
 {
-    const auto it = m_index.constFind(name.toUpper());
+    // Names are mostly written in upper case already: no case conversion for them.
+    auto it = m_index.constFind(name);
+    if (it != m_index.constEnd())
+        return *it;
+    it = m_index.constFind(name.toUpper());
     if (it == m_index.constEnd())
         throw DbError(QStringLiteral("Colonna sconosciuta per %1: %2").arg(m_table, name));
     return *it;
@@ -88,11 +145,11 @@ RowWriter &RowWriter::setTimestamp(const QString &name, TDateTime value)
     return *this;
 }
 
-void RowWriter::bindRow(Statement &q, const std::vector<Cell> &row) const
+void RowWriter::bindRow(Statement &q, const Cell *row) const
 {
     for (int i = 0; i < m_columns.size(); ++i) {
         const QString &name = m_columns[i];
-        const Cell &c = row[size_t(i)];
+        const Cell &c = row[i];
         switch (c.kind) {
         case Cell::Null: q.setNull(name); break;
         case Cell::Number: q.setInt64(name, c.number); break;
@@ -106,34 +163,50 @@ void RowWriter::bindRow(Statement &q, const std::vector<Cell> &row) const
 void RowWriter::add()
 {
     if (StoredRows::writeEveryRow()) {
-        bindRow(*m_single, m_current);
+        bindRow(*m_single, m_current.data());
         m_single->execute();
         ++sent;
         return;
     }
-    m_rows.push_back(m_current);
+    m_rows.insert(m_rows.end(), m_current.begin(), m_current.end());
 }
 
-QString RowWriter::keyOf(const std::vector<Cell> &row) const
+size_t RowWriter::keyHash(const Cell *row) const
 {
-    QString k;
+    size_t h = 0;
     for (int i : m_key) {
-        const Cell &c = row[size_t(i)];
-        k += QChar(u'0' + c.kind);
-        if (c.kind == Cell::Text)
-            k += keyText(c.text);
-        else if (c.kind != Cell::Null)
-            k += QString::number(c.number);
-        k += QChar(0x1F);
+        const Cell &c = row[i];
+        const size_t v = c.kind == Cell::Text ? size_t(qHash(keyText(c.text))) : mix(uint64_t(c.number));
+        h = mix(h ^ v ^ (size_t(c.kind) << 56));
     }
-    return k;
+    return h;
 }
 
-void RowWriter::send(const std::vector<const std::vector<Cell> *> &rows, const std::vector<bool> &isNew)
+bool RowWriter::sameKey(const Cell *a, const Cell *b) const
+{
+    for (int i : m_key) {
+        const Cell &x = a[i], &y = b[i];
+        if (x.kind != y.kind)
+            return false;
+        if (x.kind == Cell::Text ? keyText(x.text) != keyText(y.text) : x.number != y.number)
+            return false;
+    }
+    return true;
+}
+
+bool RowWriter::sameValues(const Cell *a, const Cell *b) const
+{
+    for (size_t i = 0; i < width(); ++i)
+        if (!(a[i] == b[i]))
+            return false;
+    return true;
+}
+
+void RowWriter::send(const std::vector<const Cell *> &rows, const std::vector<bool> &isNew)
 {
     for (size_t i = 0; i < rows.size(); ++i) {
         Statement &q = isNew[i] && !m_insertSql.isEmpty() ? insertStatement() : *m_single;
-        bindRow(q, *rows[i]);
+        bindRow(q, rows[i]);
         q.execute();
         ++sent;
     }
@@ -148,37 +221,40 @@ Statement &RowWriter::insertStatement()
 
 void RowWriter::write(const QString &ownerColumn, const QString &rangeColumn)
 {
-    std::vector<std::vector<Cell>> rows;
+    std::vector<Cell> rows;
     rows.swap(m_rows);
-    if (rows.empty())
+    const size_t w = width();
+    const size_t count = w ? rows.size() / w : 0;
+    if (count == 0)
         return;
+    auto row = [&](size_t i) { return rows.data() + i * w; };
 
     // The download's rows folded by key: the first place of a key keeps its turn (new rows get
     // their keys in that order) and the values that repeated writes of one key leave win: the
     // last ones, or the first ones when the statement never changes a stored key.
-    QHash<QString, size_t> place;
-    std::vector<size_t> order;
-    place.reserve(qsizetype(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const QString k = keyOf(rows[i]);
-        const auto it = place.constFind(k);
-        if (it == place.constEnd()) {
-            place.insert(k, order.size());
+    KeySlots keys(count);
+    std::vector<size_t> order; // by slot, the row that stands for its key
+    for (size_t i = 0; i < count; ++i) {
+        const size_t h = keyHash(row(i));
+        const long slot = keys.find(h, [&](size_t s) { return sameKey(row(order[s]), row(i)); });
+        if (slot < 0) {
+            keys.add(h, order.size());
             order.push_back(i);
         } else if (!m_keyOnly) {
-            order[*it] = i;
+            order[size_t(slot)] = i;
         }
     }
 
     // The scope: one owner (else every row is sent) and the range of the rows' values.
     const int owner = column(ownerColumn), range = column(rangeColumn);
-    const Cell ownerValue = rows.front()[size_t(owner)];
+    const Cell ownerValue = row(0)[owner];
     bool oneOwner = ownerValue.kind != Cell::Null;
     const Cell *lo = nullptr, *hi = nullptr;
     bool nullRange = false;
-    for (const auto &r : rows) {
-        oneOwner = oneOwner && r[size_t(owner)] == ownerValue;
-        const Cell &c = r[size_t(range)];
+    for (size_t i = 0; i < count; ++i) {
+        const Cell *r = row(i);
+        oneOwner = oneOwner && r[owner] == ownerValue;
+        const Cell &c = r[range];
         if (c.kind == Cell::Null) {
             nullRange = true;
             continue;
@@ -197,13 +273,11 @@ void RowWriter::write(const QString &ownerColumn, const QString &rangeColumn)
             hi = &c;
     }
 
-    // What the archive holds under the keys of the download. A key held by more than one row
-    // is always written: the statement sets every row of it.
-    struct Held {
-        std::vector<Cell> values;
-        bool several = false;
-    };
-    QHash<QString, Held> held;
+    // What the archive holds under the keys of the download, by slot. A key held by more than
+    // one row is always written: the statement sets every row of it.
+    enum Held : uint8_t { NotHeld, HeldOnce, HeldSeveral };
+    std::vector<Held> held(oneOwner ? order.size() : 0, NotHeld);
+    std::vector<Cell> heldValues(oneOwner ? order.size() * w : 0);
     if (oneOwner) {
         QString where = QStringLiteral("%1 = :OWNER_VALUE").arg(m_columns[owner]);
         if (lo)
@@ -230,42 +304,47 @@ void RowWriter::write(const QString &ownerColumn, const QString &rangeColumn)
         std::vector<Statement::Kind> kinds;
         for (int i = 0; i < q->columnCount(); ++i)
             kinds.push_back(q->columnKind(i));
-        held.reserve(qsizetype(rows.size()));
+        std::vector<Cell> v(w);
         while (q->next()) {
-            std::vector<Cell> v(size_t(m_columns.size()));
-            for (int i = 0; i < int(v.size()); ++i) {
-                if (q->isNull(i))
+            for (size_t i = 0; i < w; ++i) {
+                Cell &c = v[i];
+                if (q->isNull(int(i))) {
+                    c = Cell();
                     continue;
-                Cell &c = v[size_t(i)];
-                switch (kinds[size_t(i)]) {
-                case Statement::Kind::Integer: c = Cell{Cell::Number, q->asInt64(i), QString()}; break;
-                case Statement::Kind::Text: c = Cell{Cell::Text, 0, q->asText(i)}; break;
-                case Statement::Kind::Date: c = Cell{Cell::Day, q->asDateTime(i).dayNumber(), QString()}; break;
-                case Statement::Kind::Timestamp: c = Cell{Cell::Instant, q->asDateTime(i).seconds(), QString()}; break;
+                }
+                switch (kinds[i]) {
+                case Statement::Kind::Integer: c = Cell{Cell::Number, q->asInt64(int(i)), QString()}; break;
+                case Statement::Kind::Text: c = Cell{Cell::Text, 0, q->asText(int(i))}; break;
+                case Statement::Kind::Date: c = Cell{Cell::Day, q->asDateTime(int(i)).dayNumber(), QString()}; break;
+                case Statement::Kind::Timestamp: c = Cell{Cell::Instant, q->asDateTime(int(i)).seconds(), QString()}; break;
                 default: c = Cell{Cell::Text, -1, QString()}; break; // never equal to a bound value
                 }
             }
-            const QString k = keyOf(v);
-            if (!place.contains(k))
+            const long slot = keys.find(keyHash(v.data()), [&](size_t s) { return sameKey(row(order[s]), v.data()); });
+            if (slot < 0)
                 continue;
-            auto it = held.find(k);
-            if (it == held.end())
-                held.insert(k, Held{std::move(v), false});
-            else
-                it->several = it->several || it->values != v;
+            Cell *stored = heldValues.data() + size_t(slot) * w;
+            Held &h = held[size_t(slot)];
+            if (h == NotHeld) {
+                std::move(v.begin(), v.end(), stored);
+                h = HeldOnce;
+            } else if (h == HeldOnce && !sameValues(stored, v.data())) {
+                h = HeldSeveral;
+            }
         }
     }
 
-    std::vector<const std::vector<Cell> *> out;
+    std::vector<const Cell *> out;
     std::vector<bool> isNew;
     out.reserve(order.size());
-    for (size_t i : order) {
-        const auto it = held.constFind(keyOf(rows[i]));
-        if (it != held.constEnd() && (m_keyOnly || (!it->several && it->values == rows[i])))
+    for (size_t s = 0; s < order.size(); ++s) {
+        const Cell *r = row(order[s]);
+        const Held h = oneOwner ? held[s] : NotHeld;
+        if (h != NotHeld && (m_keyOnly || (h == HeldOnce && sameValues(heldValues.data() + s * w, r))))
             continue;
-        out.push_back(&rows[i]);
+        out.push_back(r);
         // Only when the stored rows were read is a key known to be missing.
-        isNew.push_back(oneOwner && it == held.constEnd());
+        isNew.push_back(oneOwner && h == NotHeld);
     }
     send(out, isNew);
 }

@@ -65,6 +65,8 @@ public:
     RowWriter &setTimestamp(const QString &name, TDateTime value); // whole seconds
     // Takes the row as it is set now; with StoredRows::writeEveryRow() it is written at once.
     void add();
+    // Room for this many rows before the next write (a hint).
+    void reserve(size_t rows) { m_rows.reserve(rows * width()); }
 
     // Writes the rows added since the last write. The stored rows compared are those whose
     // ownerColumn equals the rows' value of it and whose rangeColumn lies between the rows'
@@ -76,9 +78,13 @@ public:
 private:
     int column(const QString &name) const;
     Cell &cell(const QString &name) { return m_current[size_t(column(name))]; }
-    QString keyOf(const std::vector<Cell> &row) const;
-    void bindRow(Statement &q, const std::vector<Cell> &row) const;
-    void send(const std::vector<const std::vector<Cell> *> &rows, const std::vector<bool> &isNew);
+    size_t width() const { return m_current.size(); }
+    // The key as the archive compares it: a hash of the key columns, and their equality.
+    size_t keyHash(const Cell *row) const;
+    bool sameKey(const Cell *a, const Cell *b) const;
+    bool sameValues(const Cell *a, const Cell *b) const;
+    void bindRow(Statement &q, const Cell *row) const;
+    void send(const std::vector<const Cell *> &rows, const std::vector<bool> &isNew);
     Statement &insertStatement();
 
     QString m_table, m_writeSql, m_insertSql;
@@ -87,6 +93,6 @@ private:
     bool m_keyOnly;
     QHash<QString, int> m_index;
     std::vector<Cell> m_current;
-    std::vector<std::vector<Cell>> m_rows;
+    std::vector<Cell> m_rows; // the rows added, one after the other, width() cells each
     CachedStatement m_single, m_insert;
 };
