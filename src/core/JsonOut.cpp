@@ -132,6 +132,7 @@ private:
         case 4: string(std::get<std::string>(d)); break;
         case 5: array(*std::get<JsonValue::Array>(d), indent); break;
         case 6: object(*std::get<JsonValue::Object>(d), indent); break;
+        case 7: value((*std::get<JsonValue::Maker>(d))(), indent); break;
         }
     }
 
@@ -212,6 +213,7 @@ QJsonValue toQJson(const JsonValue &v)
         return a;
     }
     case 6: return toQJson(*std::get<JsonValue::Object>(d));
+    case 7: return toQJson((*std::get<JsonValue::Maker>(d))());
     default: return QJsonValue::Null;
     }
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -25,11 +26,16 @@ class JsonObject;
 
 // Containers are shared once they are wrapped in a value, so that nesting an object in
 // another costs a reference, not a copy; a wrapped container is never changed again.
+//
+// A made value (made()) is built only when it is written or converted, and dropped right
+// after: a dump's big arrays then never stand in memory whole. What it is made from must
+// outlive the value (a dump's made values refer to the decoded file, written before it goes).
 class JsonValue {
 public:
     using Array = std::shared_ptr<const JsonArray>;
     using Object = std::shared_ptr<const JsonObject>;
-    using Data = std::variant<std::nullptr_t, bool, int64_t, double, std::string, Array, Object>;
+    using Maker = std::shared_ptr<const std::function<JsonValue()>>;
+    using Data = std::variant<std::nullptr_t, bool, int64_t, double, std::string, Array, Object, Maker>;
 
     JsonValue() : d(nullptr) {}
     JsonValue(std::nullptr_t) : d(nullptr) {}
@@ -44,6 +50,13 @@ public:
     JsonValue(const QString &s) : d(s.toStdString()) {}
     JsonValue(JsonArray a);
     JsonValue(JsonObject o);
+
+    static JsonValue made(std::function<JsonValue()> make)
+    {
+        JsonValue v;
+        v.d = std::make_shared<const std::function<JsonValue()>>(std::move(make));
+        return v;
+    }
 
     bool isNull() const { return std::holds_alternative<std::nullptr_t>(d); }
     const Data &data() const { return d; }

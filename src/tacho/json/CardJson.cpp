@@ -172,21 +172,24 @@ Obj activityJson(const TEF_Driver_Activity_Data &e)
 {
     JsonArray days;
     days.reserve(e.activityDailyRecords.size());
-    for (const TCardActivityDailyRecord &d : e.activityDailyRecords) {
-        JsonArray changes;
-        changes.reserve(d.activityChangeInfos.size());
-        for (const TCardActivityChangeInfo &c : d.activityChangeInfos)
-            changes.append(Obj{{"slot", c.slot},
-                               {"drivingStatus", c.drivingStatus},
-                               {"cardStatus", c.cardStatus},
-                               {"activity", c.activity},
-                               {"time_", c.time_}});
-        days.append(Obj{{"activityPreviousRecordLength", d.activityPreviousRecordLength},
-                        {"activityRecordLength", d.activityRecordLength},
-                        {"activityRecordDate", timeJson(d.activityRecordDate)},
-                        {"activityDailyPresenceCounter", d.activityDailyPresenceCounter},
-                        {"activityDayDistance", d.activityDayDistance},
-                        {"activityChangeInfos", std::move(changes)}});
+    // A year of days holds tens of thousands of changes: each day is made as it is written.
+    for (const TCardActivityDailyRecord &day : e.activityDailyRecords) {
+        days.append(JsonValue::made([&d = day]() -> JsonValue {
+            JsonArray changes;
+            changes.reserve(d.activityChangeInfos.size());
+            for (const TCardActivityChangeInfo &c : d.activityChangeInfos)
+                changes.append(Obj{{"activity", c.activity},
+                                   {"cardStatus", c.cardStatus},
+                                   {"drivingStatus", c.drivingStatus},
+                                   {"slot", c.slot},
+                                   {"time_", c.time_}});
+            return Obj{{"activityChangeInfos", std::move(changes)},
+                       {"activityDailyPresenceCounter", d.activityDailyPresenceCounter},
+                       {"activityDayDistance", d.activityDayDistance},
+                       {"activityPreviousRecordLength", d.activityPreviousRecordLength},
+                       {"activityRecordDate", timeJson(d.activityRecordDate)},
+                       {"activityRecordLength", d.activityRecordLength}};
+        }));
     }
     return Obj{{"size", e.size},
                {"activityPointerOldestDayRecord", e.activityPointerOldestDayRecord},
