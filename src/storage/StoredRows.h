@@ -11,7 +11,9 @@
 // so new rows get their keys in the same order.
 //
 // Rows are not sent several per statement (EXECUTE BLOCK): preparing such a block costs the
-// engine as much as running its statements one by one some forty times over.
+// engine as much as running its statements one by one some forty times over, and even kept
+// prepared, a block of 32 inserts ran no faster than its 32 inserts one by one (the engine's
+// work is the insert itself, not the call).
 
 #include "archive/db/StatementCache.h"
 #include "core/TDateTime.h"
