@@ -395,8 +395,9 @@ TEST(VuParse, keptInputsDecodeCleanly)
             f.detect(data);
             const bool ok = f.VehiclesParse(data);
             EXPECT_EQ(ok, f.parseError == 0) << name.toStdString();
-            if (name.startsWith(QLatin1String("gen"))) // the fuzz seeds are well-formed downloads
+            if (name.startsWith(QLatin1String("gen"))) { // the fuzz seeds are well-formed downloads
                 EXPECT_TRUE(ok) << name.toStdString();
+            }
             f.srcType = SRC_TYPE_VU;
             EXPECT_EQ(toQJson(tachoFileToJson(f))[u"parseError"].toInt(), f.parseError) << name.toStdString();
             ++seen;
