@@ -4,7 +4,6 @@
 // options before and after the command, the rest the command's own.
 #include "cli/Cli.h"
 #include "core/AppPaths.h"
-#include "core/Codec.h"
 
 #include <QCoreApplication>
 #include <exception>
@@ -31,9 +30,9 @@ int main(int argc, char **argv)
         }
         c.args << a;
     }
-    QCoreApplication app(argc, argv);
+    // No application object: decoding reads one file and writes text, and making one (its
+    // event dispatcher, its locale and plug-in lookups) would take as long as the decoding.
     QCoreApplication::setApplicationName(QStringLiteral("Cronarca"));
-    InitApplication();
     if (!c.workdir.isEmpty())
         setWorkdir(c.workdir);
     try {

@@ -2,9 +2,13 @@
 #include "cli/Launch.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 struct ProgramRun {
@@ -152,6 +156,46 @@ TEST(CommandLine, eachCommandLineGoesToTheExecutableThatRunsIt)
     const CliCommand *cmds = cliCommands(n);
     for (size_t i = 0; i < n; ++i)
         EXPECT_EQ(commandPaints(cmds[i].name), cmds[i].run == nullptr) << cmds[i].name;
+}
+
+int cmdDecode(CliContext &c);
+
+// `cronarca decode` runs in the decoder's own executable (no application object, activity
+// days made as they are written): its output is byte for byte the command's output in the
+// headless program, and so is its exit status.
+TEST(CommandLine, decoderExecutablePrintsWhatTheDecodeCommandPrints)
+{
+    QStringList files;
+    for (const QString &name : QDir(testDataDir() + QStringLiteral("/cards")).entryList({QStringLiteral("valid_*.bin")}, QDir::Files))
+        files << testDataDir() + QStringLiteral("/cards/") + name;
+    files << testDataDir() + QStringLiteral("/cards/invalid_trailing_bytes.bin");
+    if (samplesAvailable())
+        for (const QString &name : QDir(samplesDir() + QStringLiteral("/cards")).entryList({QStringLiteral("*.DDD")}, QDir::Files))
+            files << samplesDir() + QStringLiteral("/cards/") + name;
+    for (const QString &path : files) {
+        const std::string shown = QFileInfo(path).fileName().startsWith(QLatin1String("anon_")) || path.startsWith(testDataDir())
+                                      ? QFileInfo(path).fileName().toStdString()
+                                      : std::string("a real sample card"); // named by its card number
+        CliContext c;
+        c.args << path;
+        c.out = std::tmpfile();
+        c.err = std::tmpfile();
+        ASSERT_TRUE(c.out && c.err);
+        const int code = cmdDecode(c);
+        QByteArray expected;
+        std::rewind(c.out);
+        char buf[65536];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, c.out)) > 0;)
+            expected.append(buf, qsizetype(n));
+        std::fclose(c.out);
+        std::fclose(c.err);
+
+        QProcess p;
+        p.start(binDir() + QStringLiteral("/cronarca"), {QStringLiteral("decode"), path});
+        ASSERT_TRUE(p.waitForFinished(60000)) << shown;
+        EXPECT_EQ(p.exitCode(), code) << shown;
+        EXPECT_TRUE(p.readAllStandardOutput() == expected) << shown;
+    }
 }
 
 TEST(CommandLine, importPrintsOneLinePerFileAndTheCounts)
