@@ -277,7 +277,7 @@ void RowWriter::write(const QString &ownerColumn, const QString &rangeColumn)
     // one row is always written: the statement sets every row of it.
     enum Held : uint8_t { NotHeld, HeldOnce, HeldSeveral };
     std::vector<Held> held(oneOwner ? order.size() : 0, NotHeld);
-    std::vector<Cell> heldValues(oneOwner ? order.size() * w : 0);
+    std::vector<Cell> heldValues; // by slot, once a first stored row is found
     if (oneOwner) {
         QString where = QStringLiteral("%1 = :OWNER_VALUE").arg(m_columns[owner]);
         if (lo)
@@ -323,6 +323,8 @@ void RowWriter::write(const QString &ownerColumn, const QString &rangeColumn)
             const long slot = keys.find(keyHash(v.data()), [&](size_t s) { return sameKey(row(order[s]), v.data()); });
             if (slot < 0)
                 continue;
+            if (heldValues.empty())
+                heldValues.resize(order.size() * w);
             Cell *stored = heldValues.data() + size_t(slot) * w;
             Held &h = held[size_t(slot)];
             if (h == NotHeld) {
