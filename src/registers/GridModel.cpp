@@ -306,11 +306,11 @@ void GridModel::fetchAll()
         fetchMore();
 }
 
-int GridModel::rowOfKey(int64_t key)
+template <class Match>
+int GridModel::firstRow(int from, Match match)
 {
-    if (m_keyField < 0)
-        return -1;
-    for (int r = 0;; ++r) {
+    for (int r = std::max(0, from);; ++r) {
+        // Rows not read yet are read as the search reaches them.
         if (r >= m_rows.rowCount()) {
             if (!canFetchMore())
                 return -1;
@@ -318,9 +318,16 @@ int GridModel::rowOfKey(int64_t key)
             if (r >= m_rows.rowCount())
                 return -1;
         }
-        if (m_rows.asInt64(r, m_keyField) == key)
+        if (match(r))
             return r;
     }
+}
+
+int GridModel::rowOfKey(int64_t key)
+{
+    if (m_keyField < 0)
+        return -1;
+    return firstRow(0, [&](int r) { return m_rows.asInt64(r, m_keyField) == key; });
 }
 
 int64_t GridModel::keyOfRow(int row) const
@@ -335,17 +342,7 @@ int GridModel::findStartingWith(const QString &field, const QString &text, int f
     const int f = m_rows.fieldIndex(field);
     if (f < 0 || text.isEmpty())
         return -1;
-    for (int r = std::max(0, from);; ++r) {
-        if (r >= m_rows.rowCount()) {
-            if (!canFetchMore())
-                return -1;
-            fetchMore();
-            if (r >= m_rows.rowCount())
-                return -1;
-        }
-        if (m_rows.asText(r, f).trimmed().startsWith(text, Qt::CaseInsensitive))
-            return r;
-    }
+    return firstRow(from, [&](int r) { return m_rows.asText(r, f).trimmed().startsWith(text, Qt::CaseInsensitive); });
 }
 
 FieldValue GridModel::value(int row, const QString &field) const

@@ -156,6 +156,9 @@ signals:
     void checksChanged();
 
 private:
+    // The first row from `from` on for which match(row) holds, reading further pages as needed; -1 if none.
+    template <class Match>
+    int firstRow(int from, Match match);
     int dataColumn(int column) const { return m_checkable ? column - 1 : column; }
     // Reads up to limit rows (all when 0) from the cursor, closing it at the end.
     std::vector<std::vector<FieldValue>> readRows(int limit);
