@@ -5,6 +5,7 @@
 #include "archive/ArchiveCreator.h"
 #include "core/Constants.h"
 #include "tacho/TTachoFile.h"
+#include "tacho/card/CardEFs.h"
 #include "archive/Tdm.h"
 #include "TestSupport.h"
 
@@ -117,4 +118,24 @@ inline std::unique_ptr<TTachoFile> decodeDownload(const QString &path)
     f->driverCardFileRec.fileName = f->vehicleCardFileRec.fileName = name;
     f->driverCardFileRec.fileHash = f->vehicleCardFileRec.fileHash = hash;
     return f;
+}
+
+// An anonymised sample card of ../shared/samples.
+inline QString anonCard(int n) { return samplesDir() + QStringLiteral("/cards/anon_card_%1.DDD").arg(n, 3, 10, QChar(u'0')); }
+
+// Keeps the first (or last) 60 % of the days of both activity files: two overlapping
+// downloads of one card.
+inline void keepDays(TTachoFile &f, bool first)
+{
+    for (TEF_Driver_Activity_Data *ef : {f.EF_Driver_Activity_Data.get(),
+                                         static_cast<TEF_Driver_Activity_Data *>(f.EF_Driver_Activity_Data2.get())}) {
+        if (!ef)
+            continue;
+        auto &days = ef->activityDailyRecords;
+        const size_t n = days.size(), cut = n * 6 / 10;
+        if (first)
+            days.erase(days.begin() + std::ptrdiff_t(cut), days.end());
+        else
+            days.erase(days.begin(), days.begin() + std::ptrdiff_t(n - cut));
+    }
 }

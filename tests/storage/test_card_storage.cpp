@@ -31,8 +31,6 @@ QString sampleLabel(const QString &path, int index)
     return n.startsWith(QLatin1String("anon_")) ? n : QStringLiteral("real sample #%1").arg(index);
 }
 
-QString anonCard(int n) { return samplesDir() + QStringLiteral("/cards/anon_card_%1.DDD").arg(n, 3, 10, QChar(u'0')); }
-
 const TEF_Identification *identification(const TTachoFile &f)
 {
     return f.EF_Identification2 ? f.EF_Identification2.get() : f.EF_Identification.get();
@@ -310,20 +308,8 @@ TEST_F(CardStorage, overlappingDownloadsLeaveEachChangeOnce)
         // Two downloads of the same card: the first 60 % of the days, then the last 60 %.
         auto early = decodeAs(anonCard(sample), QStringLiteral("early.DDD"));
         auto late = decodeAs(anonCard(sample), QStringLiteral("late.DDD"));
-        auto keep = [](TEF_Driver_Activity_Data *ef, bool first) {
-            if (!ef)
-                return;
-            auto &days = ef->activityDailyRecords;
-            const size_t n = days.size(), cut = n * 6 / 10;
-            if (first)
-                days.erase(days.begin() + std::ptrdiff_t(cut), days.end());
-            else
-                days.erase(days.begin(), days.begin() + std::ptrdiff_t(n - cut));
-        };
-        keep(early->EF_Driver_Activity_Data.get(), true);
-        keep(early->EF_Driver_Activity_Data2.get(), true);
-        keep(late->EF_Driver_Activity_Data.get(), false);
-        keep(late->EF_Driver_Activity_Data2.get(), false);
+        keepDays(*early, true);
+        keepDays(*late, false);
         ASSERT_TRUE(early->UpdateDriverCardDB(TDateTime(), TACHO_SUCCESSFULL));
         const int earlyRows = db().count(QStringLiteral("DRIVER_ACT"));
         ASSERT_TRUE(late->UpdateDriverCardDB(TDateTime(), TACHO_SUCCESSFULL));

@@ -27,24 +27,6 @@ const char *const vuTables[] = {
     "VEHICLE_SPEED", "VEHICLE_COMPANY_LOCKS", "VEHICLE_CONTROL_ACTIVITY", "VEHICLE_TIME_ADJUST",
     "VEHICLE_IDENTIFICATION", "VEHICLE_CALIBRATION", "DOWNLOAD_INFO"};
 
-QString anonCard(int n) { return samplesDir() + QStringLiteral("/cards/anon_card_%1.DDD").arg(n, 3, 10, QChar(u'0')); }
-
-// Keeps the first (or last) 60 % of the days of both activity files.
-void keepDays(TTachoFile &f, bool first)
-{
-    for (TEF_Driver_Activity_Data *ef : {f.EF_Driver_Activity_Data.get(),
-                                         static_cast<TEF_Driver_Activity_Data *>(f.EF_Driver_Activity_Data2.get())}) {
-        if (!ef)
-            continue;
-        auto &days = ef->activityDailyRecords;
-        const size_t n = days.size(), cut = n * 6 / 10;
-        if (first)
-            days.erase(days.begin() + std::ptrdiff_t(cut), days.end());
-        else
-            days.erase(days.begin(), days.begin() + std::ptrdiff_t(n - cut));
-    }
-}
-
 class StoredRowsTest : public StorageTest {
 protected:
     void TearDown() override { StoredRows::setWriteEveryRow(false); }

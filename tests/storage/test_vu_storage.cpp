@@ -396,9 +396,10 @@ TEST_F(VuStorage, refusedFileRecordOutsideAUnitOfWork)
         EXPECT_EQ(written, c.written) << c.code;
         EXPECT_EQ(db().backupFiles().size(), c.copied ? 1 : 0) << c.code;
         EXPECT_EQ(f->archivedCopy.isEmpty(), !c.copied) << c.code;
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(row(QStringLiteral("SELECT DOWNLOAD_STATE, FNAME_DST FROM DOWNLOAD_INFO")),
                       QString::number(c.code) + u'|' + f->archivedCopy);
+        }
     }
 }
 
