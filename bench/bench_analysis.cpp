@@ -9,6 +9,7 @@
 // between segments, a change at every midnight, one or two vehicles a day, an out-of-scope
 // period and a ferry crossing pair every month.
 
+#include "BenchSupport.h"
 #include "analysis/AnalysisEngine.h"
 #include "archive/ArchiveCreator.h"
 #include "archive/Tdm.h"
@@ -163,29 +164,11 @@ void writeDriver(int id, const SyntheticDriver &d)
     dm->Transaction1().commitRetaining();
 }
 
-double median(std::vector<double> v)
-{
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 double peakRssMb()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_maxrss) / 1024.0; // kilobytes on Linux
-}
-
-template <class Fn>
-double timedMs(Fn fn, double *cpuMs = nullptr)
-{
-    const std::clock_t c0 = std::clock();
-    const auto start = std::chrono::steady_clock::now();
-    fn();
-    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (cpuMs)
-        *cpuMs = 1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC;
-    return wall;
 }
 
 int testActRows()
@@ -234,14 +217,12 @@ int main(int argc, char **argv)
         std::vector<double> wall, cpu;
         bool ok = true;
         for (int run = 0; run < Runs && ok; ++run) {
-            double c = 0;
             wall.push_back(timedMs(
                 [&] {
                     engine.ResetRapportoLavoro();
                     ok = engine.ElaboraViolazioniDriver(1, from, to, lastDown, false, true);
                 },
-                &c));
-            cpu.push_back(c);
+                &cpu));
         }
         if (!ok) {
             std::printf("analysis driver_year failed: %s\n", qPrintable(engine.failure()));
@@ -283,7 +264,7 @@ int main(int argc, char **argv)
         std::printf("analysis fleet drivers %d\n", FleetDrivers);
         std::printf("analysis fleet activity_changes %zu\n", fleetChanges);
         std::printf("analysis fleet fixture_write_s %.1f\n", fleetWriteMs / 1000.0);
-        double fleetCpu = 0;
+        std::vector<double> fleetCpu;
         std::vector<double> perDriver;
         const double fleetMs = timedMs(
             [&] {
@@ -300,7 +281,7 @@ int main(int argc, char **argv)
             return 1;
         }
         std::printf("analysis fleet total_s %.2f\n", fleetMs / 1000.0);
-        std::printf("analysis fleet total_cpu_s %.2f\n", fleetCpu / 1000.0);
+        std::printf("analysis fleet total_cpu_s %.2f\n", fleetCpu.front() / 1000.0);
         std::printf("analysis fleet per_driver_median_ms %.1f\n", median(perDriver));
         std::printf("analysis fleet per_driver_max_ms %.1f\n", *std::max_element(perDriver.begin(), perDriver.end()));
         // Whether a run costs more the more runs came before it on the same connection.
@@ -311,14 +292,12 @@ int main(int argc, char **argv)
         wall.clear();
         cpu.clear();
         for (int run = 0; run < Runs && ok; ++run) {
-            double c = 0;
             wall.push_back(timedMs(
                 [&] {
                     engine.ResetRapportoLavoro();
                     ok = engine.ElaboraViolazioniDriver(1, from, to, lastDown, false, true);
                 },
-                &c));
-            cpu.push_back(c);
+                &cpu));
         }
         std::printf("analysis fleet driver_year_again_median_ms %.1f\n", median(wall));
         std::printf("analysis fleet driver_year_again_median_cpu_ms %.1f\n", median(cpu));

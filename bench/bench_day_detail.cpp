@@ -4,6 +4,7 @@
 // totals the driver dialog shows, the two slots and odometer of the vehicle dialog, and each
 // dialog opened whole (InitForm). Median of several days across the year. Goal: under 100 ms.
 
+#include "BenchSupport.h"
 #include "archive/ArchiveCreator.h"
 #include "archive/TUser.h"
 #include "archive/Tdm.h"
@@ -33,12 +34,6 @@ double timedMs(const std::function<void()> &f)
     const auto t0 = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // One working day: minutes from midnight and activity, a change at midnight first.

@@ -2,6 +2,7 @@
 // changes stored per second, the duplicate test of a re-import, and a second-generation card
 // carrying a year of activities (built from a sample by repeating its days). One figure per line.
 
+#include "BenchSupport.h"
 #include "archive/ArchiveCreator.h"
 #include "tacho/TTachoFile.h"
 #include "archive/Tdm.h"
@@ -62,25 +63,6 @@ int activityRows()
     auto q = dm->creaQuery(QStringLiteral("SELECT COUNT(*) FROM DRIVER_ACT"));
     q->execute();
     return q->next() ? int(q->asInt64(0)) : 0;
-}
-
-double median(std::vector<double> v)
-{
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
-// Wall time of fn; its CPU time (the embedded engine runs in this process) is added to *cpuMs.
-template <class Fn>
-double timedMs(Fn fn, std::vector<double> *cpuMs = nullptr)
-{
-    const std::clock_t c0 = std::clock();
-    const auto start = std::chrono::steady_clock::now();
-    fn();
-    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (cpuMs)
-        cpuMs->push_back(1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC);
-    return wall;
 }
 
 // Repeats the activity days of both applications until they cover `days` consecutive days

@@ -4,6 +4,7 @@
 // a whole week of speed (gen1_week_speed7d). The synthetic ones are measured again with forced
 // writes off, which shows the share of the synchronous page writes at commit. One figure per line.
 
+#include "BenchSupport.h"
 #include "archive/ArchiveCreator.h"
 #include "tacho/TTachoFile.h"
 #include "archive/Tdm.h"
@@ -65,20 +66,6 @@ void wipe()
     // Deleted versions are collected now, not during the next timed import.
     storedRows();
     QDir(ActiveUser.BackupDir).removeRecursively();
-}
-
-double median(std::vector<double> v)
-{
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
-template <class Fn>
-double timedMs(Fn fn)
-{
-    const auto start = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Seven days from day firstDay of two slots changing activity every 12 minutes, and

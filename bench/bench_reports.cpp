@@ -3,6 +3,7 @@
 // machine: under 1 s for each output including the preparing, peak memory under 200 MB.
 // With a folder as argument the last PDF and .xlsx are kept there.
 
+#include "BenchSupport.h"
 #include "core/MemTable.h"
 #include "reports/PagePainter.h"
 #include "reports/ReportEngine.h"
@@ -120,12 +121,6 @@ struct Phase {
         return ok;
     }
 };
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double peakMb()
 {

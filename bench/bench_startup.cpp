@@ -4,6 +4,7 @@
 // (what loading Qt Core and the archive libraries costs) and of the desktop one (what every
 // command cost while the command line loaded the desktop's libraries). One figure per line.
 
+#include "BenchSupport.h"
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -60,12 +61,6 @@ Run runOnce(const std::vector<std::string> &args)
     }
     posix_spawn_file_actions_destroy(&files);
     return r;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 void measure(const char *subject, const std::vector<std::string> &args, int runs = 41)

@@ -6,6 +6,7 @@
 // the same work without widgets (the list and the first vehicle's year), the list alone, a
 // filtered and sorted list, and the calendar of one vehicle-year. One figure per line.
 
+#include "BenchSupport.h"
 #include "archive/ArchiveCreator.h"
 #include "archive/Tdm.h"
 #include "core/Clock.h"
@@ -175,20 +176,6 @@ private:
 
     std::unique_ptr<Statement> m_vehicle, m_lock, m_calibration, m_overview, m_download, m_day, m_act, m_iw, m_place;
 };
-
-double median(std::vector<double> v)
-{
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
-template <class Fn>
-double timedMs(Fn fn)
-{
-    const auto start = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 int vehicleCount()
 {

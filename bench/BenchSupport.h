@@ -1,0 +1,30 @@
+#pragma once
+// What the benchmark programs share: the median of runs and the time of one run.
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <vector>
+
+// The middle run (the upper one of an even count); 0 without runs.
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Wall time of fn in milliseconds; its CPU time (the embedded engine runs in this process) is
+// added to *cpuMs.
+template <class Fn>
+double timedMs(Fn fn, std::vector<double> *cpuMs = nullptr)
+{
+    const std::clock_t c0 = std::clock();
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (cpuMs)
+        cpuMs->push_back(1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC);
+    return wall;
+}
