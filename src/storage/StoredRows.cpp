@@ -8,7 +8,6 @@
 
 #include <QRegularExpression>
 
-
 namespace {
 bool everyRow = false;
 uint64_t sent = 0;
