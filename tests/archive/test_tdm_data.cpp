@@ -88,7 +88,7 @@ TEST_P(TdmArchive, settingsRoundTripWithMissingRowsAndLowerCaseFlags)
     changed.RagSoc = QStringLiteral("Trasporti Rossi");
     changed.LastUpdate = TDateTime::fromDateTime(2024, 2, 29, 10, 15, 30);
     ActiveUser = changed;
-    ASSERT_TRUE(data->SaveSettings());
+    ASSERT_TRUE(data->SaveSettings(Tdm::settingKeys()));
     EXPECT_EQ(count(QStringLiteral("IMPOSTAZIONI")), Tdm::settingKeys().size()); // one row per setting
     EXPECT_EQ(count(QStringLiteral("IMPOSTAZIONI"), QStringLiteral("WHERE SIGLA = 'ORALEGALE' AND VAL_S = 'N'")), 1);
     ActiveUser = TUser();
@@ -116,7 +116,7 @@ TEST_P(TdmArchive, settingsThatFailedToLoadAreNeverSavedOverTheStoredOnes)
         other.openArchive(archive->name);
         EXPECT_FALSE(other.LoadSettings());
         EXPECT_EQ(ActiveUser.RagSoc, QStringLiteral("Nome Azienda")); // defaults in memory
-        EXPECT_FALSE(other.SaveSettings());
+        EXPECT_FALSE(other.SaveSettings(Tdm::settingKeys()));
     } // closing does not save either
     data->Database1().executeImmediate(QStringLiteral("ALTER TABLE IMPOSTAZIONI ALTER VAL_I_HIDDEN TO VAL_I"));
     EXPECT_EQ(count(QStringLiteral("IMPOSTAZIONI")), 1);
