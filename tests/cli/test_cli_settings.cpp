@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "archive/Tdm.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ protected:
     void SetUp() override
     {
         SKIP_OR_FAIL_WITHOUT_SERVER(GetParam());
+        // The server's credentials go where the program looks for them: its own config folder.
+        QCoreApplication::setApplicationName(QStringLiteral("Cronarca"));
         archive = TestArchive::create(GetParam());
         // The command opens only an archive that has its administrator.
         Tdm data;
