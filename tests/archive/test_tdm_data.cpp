@@ -414,12 +414,15 @@ TEST(DataModule, firstStartCreatesTheArchiveAndAsksForTheAdministrator)
         EXPECT_TRUE(fb_embedded);
         EXPECT_TRUE(data.hasUsers());
         ActiveUser.RagSoc = QStringLiteral("Autotrasporti Srl");
-    } // shutdown writes the settings
+        ASSERT_TRUE(data.SaveSettings({QStringLiteral("RAGSOC")})); // stored when changed
+        ActiveUser.Indirizzo = QStringLiteral("Via mai salvata 1");  // only in memory
+    } // shutdown writes nothing: another seat's changes since this start would be undone
     EXPECT_EQ(dm, nullptr);
     ActiveUser = TUser();
     Tdm data;
     ASSERT_TRUE(data.DataModuleCreate(path)); // no question this time
     EXPECT_EQ(ActiveUser.RagSoc, QStringLiteral("Autotrasporti Srl"));
+    EXPECT_EQ(ActiveUser.Indirizzo, QStringLiteral("Indirizzo azienda"));
     data.DataModuleDestroy();
     ActiveUser = TUser();
 }

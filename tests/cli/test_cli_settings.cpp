@@ -16,7 +16,7 @@ struct ProgramRun {
     QString out, err;
 };
 
-class SettingsCommand : public ::testing::TestWithParam<ArchiveMode> {
+class SettingsPrograms : public ::testing::TestWithParam<ArchiveMode> {
 protected:
     void SetUp() override
     {
@@ -69,7 +69,7 @@ protected:
     std::shared_ptr<TestArchive> archive;
 };
 
-TEST_P(SettingsCommand, twoProgramsChangingDifferentSettingsKeepBoth)
+TEST_P(SettingsPrograms, twoProgramsChangingDifferentSettingsKeepBoth)
 {
     // On a server the two run at the same moment; an embedded archive takes one program at a
     // time (the second would be told that the archive is open), so there they follow each other.
@@ -97,7 +97,7 @@ TEST_P(SettingsCommand, twoProgramsChangingDifferentSettingsKeepBoth)
     }
 }
 
-TEST_P(SettingsCommand, aRefusedValueIsToldAndChangesNothing)
+TEST_P(SettingsPrograms, aRefusedValueIsToldAndChangesNothing)
 {
     struct Case {
         const char *name;
@@ -128,7 +128,7 @@ TEST_P(SettingsCommand, aRefusedValueIsToldAndChangesNothing)
     EXPECT_EQ(before.out.count(u'\n'), Tdm::settingKeys().size());
 }
 
-TEST_P(SettingsCommand, lastUpdateTakesBackWhatItPrints)
+TEST_P(SettingsPrograms, lastUpdateTakesBackWhatItPrints)
 {
     const ProgramRun set = run({QStringLiteral("LASTUPDATE=29/02/2024 10:15")});
     ASSERT_EQ(set.code, 0) << set.err.toStdString();
@@ -138,5 +138,5 @@ TEST_P(SettingsCommand, lastUpdateTakesBackWhatItPrints)
     EXPECT_EQ(again.out, set.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SettingsCommand, ::testing::Values(ArchiveMode::Embedded, ArchiveMode::Server), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, SettingsPrograms, ::testing::Values(ArchiveMode::Embedded, ArchiveMode::Server), modeName);
 } // namespace
