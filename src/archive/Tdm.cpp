@@ -449,7 +449,7 @@ bool Tdm::ensureAdministrator(bool archiveCreatedNow)
         DataModuleDestroy();
         return false;
     }
-    m_settingsLoaded = false; // nothing to write back into an archive that goes
+    m_settingsLoaded = false; // no setting is saved into an archive that goes
     try {
         m_db.drop();
     } catch (const DbError &) {

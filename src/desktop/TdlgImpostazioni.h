@@ -1,6 +1,6 @@
 #pragma once
 // The general settings: every control edits one field of ActiveUser. "OK" copies the controls
-// back (the main window then saves them in the archive); "Annulla" changes nothing.
+// back (the main window then saves those that changed in the archive); "Annulla" changes nothing.
 
 #include <QDialog>
 
