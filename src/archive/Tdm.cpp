@@ -6,11 +6,15 @@
 #include "core/Interaction.h"
 #include "archive/PasswordHash.h"
 #include "archive/ServerCredentials.h"
+#include "archive/SettingChecks.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <variant>
 
 Tdm *dm = nullptr;
@@ -39,6 +43,49 @@ const SettingDef settings[] = {
     {"LASTUPDATE", &TUser::LastUpdate},     {"LASTUPDATEFAILED", &TUser::LastUpdateFailed},
     {"MAPURL", &TUser::MapUrl},
 };
+
+// Keys are upper case; the command line takes them in any case.
+const SettingDef *findSetting(const QString &key, Qt::CaseSensitivity cs = Qt::CaseInsensitive)
+{
+    for (const SettingDef &s : settings)
+        if (key.compare(QLatin1String(s.sigla), cs) == 0)
+            return &s;
+    return nullptr;
+}
+
+// One setting of a record into its row, whatever the row held: written by its key alone.
+void writeSetting(Tdm &data, const SettingDef &s, const TUser &from)
+{
+    std::visit(
+        [&](auto member) {
+            using T = std::remove_cvref_t<decltype(from.*member)>;
+            const QLatin1String column(std::is_same_v<T, int> ? "VAL_I" : std::is_same_v<T, TDateTime> ? "VAL_F" : "VAL_S");
+            auto q = data.creaQuery(
+                QStringLiteral("UPDATE OR INSERT INTO IMPOSTAZIONI (SIGLA, %1) VALUES (:SIGLA, :V) MATCHING (SIGLA)").arg(column));
+            q->setText(QStringLiteral("SIGLA"), QLatin1String(s.sigla));
+            const T &v = from.*member;
+            if constexpr (std::is_same_v<T, bool>)
+                q->setText(QStringLiteral("V"), v ? QStringLiteral("S") : QStringLiteral("N"));
+            else if constexpr (std::is_same_v<T, int>)
+                q->setInt(QStringLiteral("V"), v);
+            else if constexpr (std::is_same_v<T, QString>)
+                q->setText(QStringLiteral("V"), v);
+            else
+                q->setDouble(QStringLiteral("V"), v.toDays());
+            q->execute();
+        },
+        s.field);
+}
+
+QString backupDirDefault();
+
+void setDefaultSettings(TUser &u)
+{
+    const TUser defaults;
+    for (const SettingDef &s : settings)
+        std::visit([&](auto member) { u.*member = defaults.*member; }, s.field);
+    u.BackupDir = backupDirDefault();
+}
 
 // Tables holding a driver's rows, emptied (by DRIVERS_ID) before the driver itself.
 const char *const driverTables[] = {"DRIVERS_CARD",  "DRIVER_ACT",          "DRIVER_EVENTS",     "DRIVER_FAULTS",
@@ -141,7 +188,8 @@ void Tdm::DataModuleDestroy()
 {
     if (!m_db.isOpen())
         return;
-    SaveSettings();
+    // Nothing is written back here: each change was stored when it was made, and writing what
+    // this seat loaded at start would undo what other seats changed since.
     try {
         m_db.close();
     } catch (const DbError &) {
@@ -235,79 +283,108 @@ bool Tdm::SetGenerator(const QString &name, int64_t value)
     }
 }
 
-bool Tdm::LoadSettings()
+bool Tdm::readSettings(TUser &into)
 {
-    // Defaults first: a missing row keeps them.
-    const TUser defaults;
-    for (const SettingDef &s : settings)
-        std::visit([&](auto member) { ActiveUser.*member = defaults.*member; }, s.field);
-    ActiveUser.BackupDir = backupDirDefault();
-    m_settingsLoaded = false;
+    setDefaultSettings(into); // a missing row keeps its default
     try {
         auto q = creaQuery(QStringLiteral("SELECT SIGLA, VAL_S, VAL_I, VAL_F FROM IMPOSTAZIONI"));
         q->execute();
         while (q->next()) {
-            const QString sigla = q->asText(0);
-            for (const SettingDef &s : settings) {
-                if (sigla != QLatin1String(s.sigla))
-                    continue;
-                std::visit(
-                    [&](auto member) {
-                        using T = std::remove_reference_t<decltype(ActiveUser.*member)>;
-                        if constexpr (std::is_same_v<T, bool>)
-                            ActiveUser.*member = q->asText(1) == u"S";
-                        else if constexpr (std::is_same_v<T, int>)
-                            ActiveUser.*member = int(q->asInt64(2));
-                        else if constexpr (std::is_same_v<T, QString>)
-                            ActiveUser.*member = q->asText(1);
-                        else
-                            ActiveUser.*member = TDateTime::fromSeconds(std::llround(q->asDouble(3) * TDateTime::SecsPerDay));
-                    },
-                    s.field);
-            }
+            const SettingDef *s = findSetting(q->asText(0), Qt::CaseSensitive);
+            if (!s)
+                continue;
+            std::visit(
+                [&](auto member) {
+                    using T = std::remove_reference_t<decltype(into.*member)>;
+                    if constexpr (std::is_same_v<T, bool>)
+                        into.*member = q->asText(1) == u"S";
+                    else if constexpr (std::is_same_v<T, int>)
+                        into.*member = int(q->asInt64(2));
+                    else if constexpr (std::is_same_v<T, QString>)
+                        into.*member = q->asText(1);
+                    else
+                        into.*member = TDateTime::fromSeconds(std::llround(q->asDouble(3) * TDateTime::SecsPerDay));
+                },
+                s->field);
         }
     } catch (const DbError &) {
         return false;
     }
+    return true;
+}
+
+bool Tdm::LoadSettings()
+{
+    m_settingsLoaded = false;
+    TUser read = ActiveUser;
+    if (!readSettings(read)) {
+        setDefaultSettings(ActiveUser); // nothing half-read
+        return false;
+    }
+    ActiveUser = read;
     m_settingsLoaded = true;
     return true;
 }
 
-bool Tdm::SaveSettings()
+bool Tdm::refreshSettings()
 {
-    // Settings that could not be read are not written back over the stored ones.
+    if (!m_settingsLoaded)
+        return false;
+    TUser read = ActiveUser;
+    if (!readSettings(read))
+        return false;
+    ActiveUser = read;
+    return true;
+}
+
+bool Tdm::SaveSettings(const QStringList &keys, const TUser &from)
+{
+    // Settings that could not be read are not written over the stored ones.
     if (!m_settingsLoaded || !m_db.isOpen())
         return false;
-    return unitOfWork([&] {
-        auto text = creaQuery(QStringLiteral("UPDATE OR INSERT INTO IMPOSTAZIONI (SIGLA, VAL_S) VALUES (:SIGLA, :V) MATCHING (SIGLA)"));
-        auto integer = creaQuery(QStringLiteral("UPDATE OR INSERT INTO IMPOSTAZIONI (SIGLA, VAL_I) VALUES (:SIGLA, :V) MATCHING (SIGLA)"));
-        auto real = creaQuery(QStringLiteral("UPDATE OR INSERT INTO IMPOSTAZIONI (SIGLA, VAL_F) VALUES (:SIGLA, :V) MATCHING (SIGLA)"));
-        for (const SettingDef &s : settings) {
-            const QString sigla = QLatin1String(s.sigla);
-            std::visit(
-                [&](auto member) {
-                    using T = std::remove_reference_t<decltype(ActiveUser.*member)>;
-                    Statement *q = nullptr;
-                    if constexpr (std::is_same_v<T, bool>) {
-                        q = text.get();
-                        q->setText(QStringLiteral("V"), ActiveUser.*member ? QStringLiteral("S") : QStringLiteral("N"));
-                    } else if constexpr (std::is_same_v<T, int>) {
-                        q = integer.get();
-                        q->setInt(QStringLiteral("V"), ActiveUser.*member);
-                    } else if constexpr (std::is_same_v<T, QString>) {
-                        q = text.get();
-                        q->setText(QStringLiteral("V"), ActiveUser.*member);
-                    } else {
-                        q = real.get();
-                        q->setDouble(QStringLiteral("V"), (ActiveUser.*member).toDays());
-                    }
-                    q->setText(QStringLiteral("SIGLA"), sigla);
-                    q->execute();
-                },
-                s.field);
-        }
+    std::vector<const SettingDef *> chosen;
+    for (const QString &key : keys) {
+        const SettingDef *s = findSetting(key);
+        if (!s)
+            return false;
+        if (std::find(chosen.begin(), chosen.end(), s) == chosen.end())
+            chosen.push_back(s);
+    }
+    if (chosen.empty())
         return true;
-    });
+    // One statement a key, matching on the key: the row is written as this seat has it whatever
+    // another seat did meanwhile, and no other row is touched. A row another seat is writing at
+    // this moment (its unit of work not committed yet) is a lock conflict with this "no wait"
+    // transaction, or a duplicate key when both insert it: the unit is tried again.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            for (const SettingDef *s : chosen)
+                writeSetting(*this, *s, from);
+            Transaction1().commitRetaining();
+            return true;
+        } catch (const DbError &e) {
+            try {
+                Transaction1().rollbackRetaining();
+            } catch (const DbError &) {
+            }
+            if (!(e.isLockConflict() || e.isDuplicateKey()) || attempt >= SaveAttempts)
+                return false;
+        }
+        QThread::msleep(50 * attempt);
+    }
+}
+
+QStringList Tdm::changedSettings(const TUser &before, const TUser &after)
+{
+    QStringList keys;
+    for (const SettingDef &s : settings)
+        std::visit(
+            [&](auto member) {
+                if (!(before.*member == after.*member))
+                    keys << QLatin1String(s.sigla);
+            },
+            s.field);
+    return keys;
 }
 
 bool Tdm::hasUsers()
@@ -372,7 +449,7 @@ bool Tdm::ensureAdministrator(bool archiveCreatedNow)
         DataModuleDestroy();
         return false;
     }
-    m_settingsLoaded = false; // nothing to write back into an archive that goes
+    m_settingsLoaded = false; // no setting is saved into an archive that goes
     try {
         m_db.drop();
     } catch (const DbError &) {
@@ -442,27 +519,53 @@ QStringList Tdm::settingKeys()
 }
 
 namespace {
-const SettingDef *findSetting(const QString &key)
+// Accepted ranges of the numeric settings, as the settings dialog offers them.
+std::pair<int, int> settingRange(const QString &key)
 {
-    for (const SettingDef &s : settings)
-        if (key.compare(QLatin1String(s.sigla), Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
+    if (key == u"NOTTE_INIZ" || key == u"NOTTE_FINE")
+        return {0, 24};
+    if (key == u"FUSOORARIO")
+        return {-12, 12};
+    if (key == u"PAESE1")
+        return {-1, 1};
+    return {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
 }
 
-// Accepted ranges of the numeric settings, as the settings dialog offers them.
-bool settingRange(const QString &key, int &low, int &high)
+// Checks value for the setting; on acceptance stores it into ActiveUser when store is set.
+QString checkSetting(const SettingDef &s, const QString &value, bool store)
 {
-    if (key == u"NOTTE_INIZ" || key == u"NOTTE_FINE") {
-        low = 0, high = 24;
-    } else if (key == u"FUSOORARIO") {
-        low = -12, high = 12;
-    } else if (key == u"PAESE1") {
-        low = -1, high = 1;
-    } else {
-        return false;
-    }
-    return true;
+    const QString sigla = QLatin1String(s.sigla);
+    return std::visit(
+        [&](auto member) -> QString {
+            using T = std::remove_reference_t<decltype(ActiveUser.*member)>;
+            T v{};
+            if constexpr (std::is_same_v<T, bool>) {
+                if (QString why = SettingChecks::booleanProblem(value); !why.isEmpty())
+                    return why;
+                v = value == u"S";
+            } else if constexpr (std::is_same_v<T, int>) {
+                const auto [low, high] = settingRange(sigla);
+                if (QString why = SettingChecks::integerProblem(value, low, high, v); !why.isEmpty())
+                    return why;
+            } else if constexpr (std::is_same_v<T, QString>) {
+                QString why = sigla == u"BACKUPDIR" ? SettingChecks::backupDirProblem(value) : SettingChecks::textProblem(value);
+                if (why.isEmpty() && sigla == u"MAPURL" && !isMapUrlPattern(value))
+                    why = QStringLiteral("un indirizzo web (http:// o https://) con {LAT} e {LON}");
+                if (!why.isEmpty())
+                    return why;
+                // What was checked is what is kept: "/srv/copie/../altre" is "/srv/altre".
+                v = sigla == u"BACKUPDIR" ? QDir::cleanPath(value) : value;
+            } else if (!value.trimmed().isEmpty()) {
+                const auto d = SettingChecks::parseDateTime(value);
+                if (!d)
+                    return SettingChecks::dateTimeProblem();
+                v = *d;
+            }
+            if (store)
+                ActiveUser.*member = v;
+            return QString();
+        },
+        s.field);
 }
 } // namespace
 
@@ -487,47 +590,19 @@ std::optional<QString> Tdm::settingText(const QString &key)
         s->field);
 }
 
+QString Tdm::settingProblem(const QString &key, const QString &value)
+{
+    const SettingDef *s = findSetting(key);
+    return s ? checkSetting(*s, value, false) : QStringLiteral("impostazione sconosciuta");
+}
+
 QString Tdm::setSettingText(const QString &key, const QString &value)
 {
     const SettingDef *s = findSetting(key);
     if (!s)
-        return QStringLiteral("unknown setting %1").arg(key);
-    const QString sigla = QLatin1String(s->sigla);
-    return std::visit(
-        [&](auto member) -> QString {
-            using T = std::remove_reference_t<decltype(ActiveUser.*member)>;
-            if constexpr (std::is_same_v<T, bool>) {
-                if (value != u"S" && value != u"N")
-                    return QStringLiteral("%1 takes S or N").arg(sigla);
-                ActiveUser.*member = value == u"S";
-            } else if constexpr (std::is_same_v<T, int>) {
-                bool ok = false;
-                const int v = value.toInt(&ok);
-                int low = 0, high = 0;
-                if (!ok || (settingRange(sigla, low, high) && (v < low || v > high)))
-                    return QStringLiteral("%1 takes a whole number from %2 to %3").arg(sigla).arg(low).arg(high);
-                ActiveUser.*member = v;
-            } else if constexpr (std::is_same_v<T, QString>) {
-                if (value.size() > 1024)
-                    return QStringLiteral("%1 is longer than 1024 characters").arg(sigla);
-                if (sigla == u"BACKUPDIR" && value.trimmed().isEmpty())
-                    return QStringLiteral("BACKUPDIR must name a folder");
-                if (sigla == u"MAPURL" && !isMapUrlPattern(value))
-                    return QStringLiteral("MAPURL must be a web address (http:// or https://) with {LAT} and {LON}");
-                ActiveUser.*member = value;
-            } else {
-                if (value.isEmpty()) {
-                    ActiveUser.*member = TDateTime();
-                } else {
-                    const auto d = TDateTime::parseItalianDate(value);
-                    if (!d)
-                        return QStringLiteral("%1 takes a date dd/mm/yyyy").arg(sigla);
-                    ActiveUser.*member = *d;
-                }
-            }
-            return QString();
-        },
-        s->field);
+        return QStringLiteral("%1: impostazione sconosciuta").arg(key);
+    const QString why = checkSetting(*s, value, true);
+    return why.isEmpty() ? QString() : QLatin1String(s->sigla) + QStringLiteral(": ") + why;
 }
 
 QString Tdm::mkHM(int minutes) { return two(minutes / 60) + u':' + two(minutes % 60); }

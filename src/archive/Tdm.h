@@ -42,7 +42,7 @@ public:
     // Opens an existing archive without asking or telling anything; the server's user name and
     // password come from ServerCredentials. Throws DbError.
     void openArchive(const QString &name);
-    // Writes the settings back (only when they were loaded) and closes the connection.
+    // Closes the connection. Settings are not written here: each change is saved when it is made.
     void DataModuleDestroy();
     bool isOpen() const { return m_db.isOpen(); }
 
@@ -60,15 +60,32 @@ public:
     int64_t GetGenerator(const QString &name, int64_t increment);
     bool SetGenerator(const QString &name, int64_t value);
 
+    // Every setting from the archive into ActiveUser, at start. On failure ActiveUser holds the
+    // defaults and nothing is ever written (SaveSettings refuses).
     bool LoadSettings();
-    bool SaveSettings();
+    // The settings as the archive holds them now (other seats may have changed some); ActiveUser
+    // is left as it was when they cannot be read.
+    bool refreshSettings();
+    // Writes the named settings of ActiveUser, and no other, as one unit of work committed at
+    // once: a setting another seat changed meanwhile keeps its value. A key another seat is
+    // writing at this very moment is tried again a few times. False (nothing written) on
+    // failure, for an unknown key, or when the settings were never loaded.
+    bool SaveSettings(const QStringList &keys) { return SaveSettings(keys, ActiveUser); }
+    // The same with the values of another record (a seat of its own in tests).
+    bool SaveSettings(const QStringList &keys, const TUser &from);
+    // The keys of the settings whose values differ between the two records, in loading order.
+    static QStringList changedSettings(const TUser &before, const TUser &after);
     bool settingsLoaded() const { return m_settingsLoaded; }
     // Every setting key (SIGLA) in loading order, and one setting of ActiveUser as text:
     // Booleans "S"/"N", numbers in decimal, LASTUPDATE "dd/mm/yyyy hh:nn" (empty for none).
     static QStringList settingKeys();
     static std::optional<QString> settingText(const QString &key);
-    // Checks a value as the settings dialog would and puts it into ActiveUser; returns the
-    // reason when it is refused (nothing changed), else an empty text.
+    // Why the setting refuses a value given as text (Italian, to follow the setting's name or
+    // caption: "un numero intero da 0 a 24"); empty when it is accepted. Nothing changes.
+    static QString settingProblem(const QString &key, const QString &value);
+    // Checks a value as settingProblem does and puts it into ActiveUser; returns "KEY: reason"
+    // when it is refused (nothing changed), else an empty text. LASTUPDATE takes back what
+    // settingText prints.
     static QString setSettingText(const QString &key, const QString &value);
 
     // First administrator account "admin" with that password (stored hashed). False when users
@@ -124,6 +141,10 @@ private:
     // also when a statement raises.
     bool unitOfWork(const std::function<bool()> &work);
     bool deleteVehicleOverviewRows(int overview);
+    // Every setting from the archive into a record (defaults for missing rows); false when the
+    // table cannot be read.
+    bool readSettings(TUser &into);
+    static constexpr int SaveAttempts = 10;
 
     Database m_db;
     bool m_settingsLoaded = false;

@@ -22,7 +22,8 @@ public:
 
     bool ok() const { return m_ok; }
     Tdm &data() { return *m_data; }
-    // Closes without writing the settings back (a command that only reads them, or refused them).
+    // Closes the archive now (settings are never written back on closing: each change is saved
+    // when it is made).
     void closeWithoutSaving();
 
 private:

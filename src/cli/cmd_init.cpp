@@ -120,7 +120,7 @@ int cmdInit(CliContext &c)
         Tdm data;
         try {
             data.openArchive(archive);
-            ok = data.LoadSettings() && data.createAdminAccount(password) && data.SaveSettings();
+            ok = data.LoadSettings() && data.createAdminAccount(password) && data.SaveSettings(Tdm::settingKeys());
             if (!ok)
                 data.Database1().drop(); // nothing half-made stays behind
         } catch (const DbError &e) {

@@ -2,9 +2,12 @@
 #include "cli/CliArchive.h"
 
 #include "archive/Tdm.h"
+#include "core/FileAccess.h"
 
 // cronarca settings [KEY[=VALUE]]...: prints every setting, or the ones named, as KEY=VALUE;
 // KEY=VALUE changes a setting. Values are checked first: one refused value changes nothing.
+// A value stored by an older version with a control character in it is printed escaped, so
+// that every setting stays one line.
 int cmdSettings(CliContext &c)
 {
     QStringList keys;
@@ -25,22 +28,27 @@ int cmdSettings(CliContext &c)
     if (!archive.ok())
         return ExitFailed;
     const TUser before = ActiveUser;
+    QStringList changed;
     for (const auto &[key, value] : changes) {
         const QString why = Tdm::setSettingText(key, value);
         if (!why.isEmpty()) {
             ActiveUser = before;
-            printLine(c.err, QStringLiteral("cronarca settings: %1; nothing was changed").arg(why));
+            printLine(c.err, QStringLiteral("cronarca settings: %1; nessuna impostazione modificata").arg(why));
             archive.closeWithoutSaving();
             return ExitFailed;
         }
+        changed << key;
     }
-    if (!changes.isEmpty() && !archive.data().SaveSettings()) {
-        printLine(c.err, QStringLiteral("cronarca settings: the settings could not be written"));
+    // Only the keys given are written: every other setting stays as the archive holds it, also
+    // when another seat changes it at this moment.
+    if (!changed.isEmpty() && !archive.data().SaveSettings(changed)) {
+        ActiveUser = before;
+        printLine(c.err, QStringLiteral("cronarca settings: impossibile salvare le impostazioni nell'archivio"));
         archive.closeWithoutSaving();
         return ExitFailed;
     }
     for (const QString &key : keys.isEmpty() ? Tdm::settingKeys() : keys)
-        printLine(c.out, key + u'=' + Tdm::settingText(key).value_or(QString()));
+        printLine(c.out, key + u'=' + printableLine(Tdm::settingText(key).value_or(QString())));
     archive.closeWithoutSaving();
     return ExitOk;
 }

@@ -2,6 +2,7 @@
 
 #include "core/Interaction.h"
 #include "archive/TUser.h"
+#include "archive/Tdm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -189,10 +190,41 @@ void TdlgImpostazioni::FormShow()
 
 void TdlgImpostazioni::bOKClick()
 {
+    // The texts are checked as the command line checks them, each only when it was changed (an
+    // older value, or one that suits another seat's machine, does not block the rest). A refused
+    // one keeps the dialog open on it.
+    struct TextField {
+        QLineEdit *edit;
+        int page;
+        const char *key;
+        const char *caption;
+    };
+    const TextField texts[] = {
+        {eRagSoc, 0, "RAGSOC", "Ragione sociale"},
+        {eIndirizzo, 0, "INDIRIZZO", "Indirizzo"},
+        {eCitta, 0, "CITTA", "CAP-Città-Provincia"},
+        {eBackupDir, 2, "BACKUPDIR", "Cartella di backup"},
+        {eFFileScheda, 2, "NF_SCHEDA", "Formato nome file della scheda"},
+        {eFFileVeicolo, 2, "NF_VEICOLO", "Formato nome file del veicolo"},
+        {eReportFooter, 2, "REPORTFOOTER", "Descrizione ai piedi dei report"},
+    };
+    QList<const TextField *> changed;
+    for (const TextField &t : texts) {
+        const QString key = QLatin1String(t.key);
+        if (t.edit->text() == Tdm::settingText(key))
+            continue;
+        if (const QString why = Tdm::settingProblem(key, t.edit->text()); !why.isEmpty()) {
+            pages->setCurrentIndex(t.page);
+            t.edit->setFocus();
+            userInteraction().warning(QString::fromUtf8(t.caption) + QStringLiteral(": ") + why);
+            return;
+        }
+        changed << &t;
+    }
+    for (const TextField *t : changed)
+        Tdm::setSettingText(QLatin1String(t->key), t->edit->text());
+
     TUser &u = ActiveUser;
-    u.RagSoc = eRagSoc->text();
-    u.Indirizzo = eIndirizzo->text();
-    u.Citta = eCitta->text();
     u.VU_Attivita = cbAttivita->isChecked();
     u.VU_Eventi = cbEventi->isChecked();
     u.VU_Speed = cbSpeed->isChecked();
@@ -201,15 +233,11 @@ void TdlgImpostazioni::bOKClick()
     u.VU_Delfiles = cbDelfiles->isChecked();
     u.VU_NoFirma = cbNoFirma->isChecked();
     u.BackupDisabled = cbBackupDisabled->isChecked();
-    u.BackupDir = eBackupDir->text();
     u.Notturno_Iniz = seNotturnoIniz->value();
     u.Notturno_Fine = seNotturnoFine->value();
     u.Paese1 = cbPaese1->currentIndex();
-    u.FFileScheda = eFFileScheda->text();
-    u.FFileVeicolo = eFFileVeicolo->text();
     u.FusoOrario = seFusoOrario->value();
     u.oraLegaleAbilitata = cbOraLegale->isChecked();
-    u.ReportFooter = eReportFooter->text();
     accept();
 }
 

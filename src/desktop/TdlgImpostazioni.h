@@ -1,6 +1,6 @@
 #pragma once
 // The general settings: every control edits one field of ActiveUser. "OK" copies the controls
-// back (the main window then saves them in the archive); "Annulla" changes nothing.
+// back (the main window then saves those that changed in the archive); "Annulla" changes nothing.
 
 #include <QDialog>
 
@@ -38,7 +38,9 @@ public:
 
     // Controls from ActiveUser, first page in front.
     void FormShow();
-    // Controls into ActiveUser, then close with OK.
+    // Controls into ActiveUser, then close with OK; a changed text the setting refuses is
+    // shown ("Cartella di backup: serve un percorso assoluto, che inizi con /") and the dialog
+    // stays open on it.
     void bOKClick();
     // The country preset chosen in the list: "Italia" fills the name patterns, the time zone
     // and summer time; "Personalizzato" changes nothing.

@@ -208,10 +208,17 @@ bool TfrmMain::FormShow()
                                    QStringLiteral("Verifica aggiornamenti"))) {
         // Only a check the server answered counts; after one that got no answer the question
         // waits for the next day, so that an office without the server is not asked at every start.
-        if (runUpdateCheck())
+        QString key;
+        if (runUpdateCheck()) {
             ActiveUser.LastUpdate = appClock().today();
-        else
+            key = QStringLiteral("LASTUPDATE");
+        } else {
             ActiveUser.LastUpdateFailed = appClock().today();
+            key = QStringLiteral("LASTUPDATEFAILED");
+        }
+        // Stored now and by itself: other seats' settings stay as they are.
+        if (dm)
+            dm->SaveSettings({key});
     }
     return true;
 }
@@ -244,11 +251,18 @@ void TfrmMain::actAggiornamentoExecute() { runUpdateCheck(); }
 
 void TfrmMain::actImpostazioniExecute()
 {
+    // The dialog starts from what the archive holds now: other seats may have changed some
+    // settings since this start. Only what the user changes in it is written.
+    if (dm)
+        dm->refreshSettings();
+    const TUser before = ActiveUser;
     TdlgImpostazioni dlg(this);
     if (dlg.exec() != QDialog::Accepted || !dm)
         return;
-    if (!dm->SaveSettings())
+    if (!dm->SaveSettings(Tdm::changedSettings(before, ActiveUser))) {
+        ActiveUser = before; // the program goes on with the settings the archive holds
         userInteraction().warning(QStringLiteral("Impossibile salvare le impostazioni nell'archivio."));
+    }
 }
 
 void TfrmMain::actInformazioniExecute()

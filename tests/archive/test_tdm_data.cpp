@@ -88,7 +88,7 @@ TEST_P(TdmArchive, settingsRoundTripWithMissingRowsAndLowerCaseFlags)
     changed.RagSoc = QStringLiteral("Trasporti Rossi");
     changed.LastUpdate = TDateTime::fromDateTime(2024, 2, 29, 10, 15, 30);
     ActiveUser = changed;
-    ASSERT_TRUE(data->SaveSettings());
+    ASSERT_TRUE(data->SaveSettings(Tdm::settingKeys()));
     EXPECT_EQ(count(QStringLiteral("IMPOSTAZIONI")), Tdm::settingKeys().size()); // one row per setting
     EXPECT_EQ(count(QStringLiteral("IMPOSTAZIONI"), QStringLiteral("WHERE SIGLA = 'ORALEGALE' AND VAL_S = 'N'")), 1);
     ActiveUser = TUser();
@@ -116,7 +116,7 @@ TEST_P(TdmArchive, settingsThatFailedToLoadAreNeverSavedOverTheStoredOnes)
         other.openArchive(archive->name);
         EXPECT_FALSE(other.LoadSettings());
         EXPECT_EQ(ActiveUser.RagSoc, QStringLiteral("Nome Azienda")); // defaults in memory
-        EXPECT_FALSE(other.SaveSettings());
+        EXPECT_FALSE(other.SaveSettings(Tdm::settingKeys()));
     } // closing does not save either
     data->Database1().executeImmediate(QStringLiteral("ALTER TABLE IMPOSTAZIONI ALTER VAL_I_HIDDEN TO VAL_I"));
     EXPECT_EQ(count(QStringLiteral("IMPOSTAZIONI")), 1);
@@ -414,12 +414,15 @@ TEST(DataModule, firstStartCreatesTheArchiveAndAsksForTheAdministrator)
         EXPECT_TRUE(fb_embedded);
         EXPECT_TRUE(data.hasUsers());
         ActiveUser.RagSoc = QStringLiteral("Autotrasporti Srl");
-    } // shutdown writes the settings
+        ASSERT_TRUE(data.SaveSettings({QStringLiteral("RAGSOC")})); // stored when changed
+        ActiveUser.Indirizzo = QStringLiteral("Via mai salvata 1");  // only in memory
+    } // shutdown writes nothing: another seat's changes since this start would be undone
     EXPECT_EQ(dm, nullptr);
     ActiveUser = TUser();
     Tdm data;
     ASSERT_TRUE(data.DataModuleCreate(path)); // no question this time
     EXPECT_EQ(ActiveUser.RagSoc, QStringLiteral("Autotrasporti Srl"));
+    EXPECT_EQ(ActiveUser.Indirizzo, QStringLiteral("Indirizzo azienda"));
     data.DataModuleDestroy();
     ActiveUser = TUser();
 }

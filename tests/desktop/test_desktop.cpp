@@ -178,6 +178,9 @@ private slots:
     void settingsShowActiveUserAndItaliaPreset();
     void settingsAnnullaChangesNothing();
     void settingsOkIsSavedInTheArchive();
+    void settingsOkKeepsWhatAnotherSeatChanged();
+    void settingsRefusedTextKeepsTheDialogOpen_data();
+    void settingsRefusedTextKeepsTheDialogOpen();
 
     void updateDialogTellsTheOutcome_data();
     void updateDialogTellsTheOutcome();
@@ -462,6 +465,15 @@ void TestDesktop::lastUpdateIsRecordedOnlyWhenTheServerAnswered()
     startProgram(true); // check now
     QCOMPARE(shown(m_ui, Kind::Question), QStringList{UpdateQuestionShown});
     QCOMPARE(ActiveUser.LastUpdate, serverUp ? m_clock.today() : old);
+    {
+        // In the archive at once: nothing is written when the program closes.
+        const TUser inMemory = ActiveUser;
+        ActiveUser.LastUpdate = ActiveUser.LastUpdateFailed = TDateTime();
+        m_dm->Transaction1().rollbackRetaining();
+        QVERIFY(m_dm->refreshSettings());
+        QCOMPARE(serverUp ? ActiveUser.LastUpdate : ActiveUser.LastUpdateFailed, m_clock.today());
+        ActiveUser = inMemory;
+    }
     if (serverUp) {
         QCOMPARE(server.requests, QStringList{"GET /download/update.inf HTTP/1.1"});
         QCOMPARE(shown(m_ui, Kind::Information),
@@ -730,7 +742,7 @@ void TestDesktop::settingsShowActiveUserAndItaliaPreset()
 void TestDesktop::settingsAnnullaChangesNothing()
 {
     const QString query = QStringLiteral("SELECT SIGLA, VAL_S, VAL_I, VAL_F FROM IMPOSTAZIONI ORDER BY SIGLA");
-    QVERIFY(m_dm->SaveSettings());
+    QVERIFY(m_dm->SaveSettings(Tdm::settingKeys()));
     const QStringList stored = archiveRows(query);
     const TUser before = ActiveUser;
     TfrmMain w;
@@ -752,14 +764,14 @@ void TestDesktop::settingsAnnullaChangesNothing()
 void TestDesktop::settingsOkIsSavedInTheArchive()
 {
     TfrmMain w;
-    onModal<TdlgImpostazioni>([](TdlgImpostazioni *d) {
+    onModal<TdlgImpostazioni>([this](TdlgImpostazioni *d) {
         d->pages->setCurrentIndex(2);
         d->eRagSoc->setText(QStringLiteral("Nuova Ditta"));
         d->cbSpeed->setChecked(true);
         d->cbPaese1->setCurrentIndex(1);
         emit d->cbPaese1->activated(1);
         d->seNotturnoIniz->setValue(23);
-        d->eBackupDir->setText(QStringLiteral("/srv/copie"));
+        d->eBackupDir->setText(m_dir.path() + QStringLiteral("/copie"));
         d->bOK->click();
     });
     w.actImpostazioniExecute();
@@ -773,8 +785,83 @@ void TestDesktop::settingsOkIsSavedInTheArchive()
     QCOMPARE(archiveRows(QStringLiteral(
                  "SELECT SIGLA, COALESCE(VAL_S, ''), COALESCE(VAL_I, 0) FROM IMPOSTAZIONI WHERE SIGLA IN "
                  "('RAGSOC', 'VU_SPEED', 'PAESE1', 'FUSOORARIO', 'NOTTE_INIZ', 'NF_SCHEDA', 'BACKUPDIR') ORDER BY SIGLA")),
-             (QStringList{"BACKUPDIR|/srv/copie|0", "FUSOORARIO||1", "NF_SCHEDA|C_d_t_f1_s_n.DDD|0", "NOTTE_INIZ||23",
+             (QStringList{"BACKUPDIR|" + m_dir.path() + "/copie|0", "FUSOORARIO||1", "NF_SCHEDA|C_d_t_f1_s_n.DDD|0", "NOTTE_INIZ||23",
                           "PAESE1||1", "RAGSOC|Nuova Ditta|0", "VU_SPEED|S|0"}));
+}
+
+void TestDesktop::settingsOkKeepsWhatAnotherSeatChanged()
+{
+    QVERIFY(m_dm->SaveSettings(Tdm::settingKeys()));
+    const TUser mine = ActiveUser; // this seat's copy, loaded before the other seat's change
+    {
+        // Another seat on the same archive changes the time zone and the footer.
+        Tdm other;
+        other.openArchive(m_dm->Database1().name());
+        QVERIFY(other.LoadSettings());
+        ActiveUser.FusoOrario = 4;
+        ActiveUser.ReportFooter = QStringLiteral("Piè dell'altra postazione");
+        QVERIFY(other.SaveSettings({QStringLiteral("FUSOORARIO"), QStringLiteral("REPORTFOOTER")}));
+    }
+    dm = m_dm.get();
+    ActiveUser = mine;
+    int shownZone = -1;
+    TfrmMain w;
+    onModal<TdlgImpostazioni>([&shownZone](TdlgImpostazioni *d) {
+        shownZone = d->seFusoOrario->value();
+        d->eRagSoc->setText(QStringLiteral("Ditta di questa postazione"));
+        d->bOK->click();
+    });
+    w.actImpostazioniExecute();
+    QCOMPARE(shownZone, 4); // the dialog shows what the archive holds now
+    m_dm->Transaction1().rollbackRetaining(); // saved means committed
+    QCOMPARE(archiveRows(QStringLiteral("SELECT SIGLA, COALESCE(VAL_S, ''), COALESCE(VAL_I, 0) FROM IMPOSTAZIONI "
+                                        "WHERE SIGLA IN ('FUSOORARIO', 'RAGSOC', 'REPORTFOOTER') ORDER BY SIGLA")),
+             (QStringList{"FUSOORARIO||4", "RAGSOC|Ditta di questa postazione|0",
+                          "REPORTFOOTER|Piè dell'altra postazione|0"}));
+}
+
+void TestDesktop::settingsRefusedTextKeepsTheDialogOpen_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("company name with a tab") << "eRagSoc" << "Rossi\tS.p.A." << 0
+                                             << "Ragione sociale: caratteri di controllo (a capo, tabulazione) non ammessi";
+    QTest::newRow("relative backup folder") << "eBackupDir" << "copie" << 2
+                                            << "Cartella di backup: serve un percorso assoluto, che inizi con /";
+    QTest::newRow("backup folder in /proc") << "eBackupDir" << "/proc/copie" << 2
+                                            << "Cartella di backup: cartella di sistema o di dispositivi non ammessa";
+    QTest::newRow("footer too long") << "eReportFooter" << QString(1025, u'x') << 2
+                                     << "Descrizione ai piedi dei report: al massimo 1024 caratteri";
+}
+
+void TestDesktop::settingsRefusedTextKeepsTheDialogOpen()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(int, page);
+    QFETCH(QString, message);
+    const TUser before = ActiveUser;
+    TdlgImpostazioni d;
+    auto *edit = d.findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+    edit->setText(text);
+    d.seFusoOrario->setValue(before.FusoOrario == 5 ? 6 : 5);
+    d.bOK->click();
+    QCOMPARE(m_ui.texts(Kind::Warning), QStringList{message});
+    QCOMPARE(d.result(), int(QDialog::Rejected)); // still open
+    QCOMPARE(d.pages->currentIndex(), page);
+    QCOMPARE(ActiveUser.FusoOrario, before.FusoOrario); // nothing taken over
+    QCOMPARE(ActiveUser.RagSoc, before.RagSoc);
+    QCOMPARE(ActiveUser.BackupDir, before.BackupDir);
+    // An unchanged value is not checked again: an older stored one does not block the rest.
+    ActiveUser.BackupDir = QStringLiteral("copie-di-una-volta");
+    TdlgImpostazioni again;
+    again.seFusoOrario->setValue(7);
+    again.bOK->click();
+    QCOMPARE(again.result(), int(QDialog::Accepted));
+    QCOMPARE(ActiveUser.FusoOrario, 7);
 }
 
 // ---- update check ----
