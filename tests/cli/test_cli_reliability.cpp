@@ -280,6 +280,9 @@ TEST_F(Installation, unsafeArchiveEntriesFailTheRunAndNamesThatAreNotUtf8KeepThe
     QString why;
     ASSERT_TRUE(openRegularFile(copy, named[0], why)) << why.toStdString();
     EXPECT_EQ(copy.readAll(), content);
+    // Qt's own clean-up would miss names it cannot carry.
+    removeFile(named[0]);
+    removeFile(fileNameFromBytes(name));
 }
 
 // ---- the archive copy: its failure, its rights ----------------------------------------

@@ -335,6 +335,9 @@ TEST_F(ImportPipelineTest, folderFilesWhateverTheirNameAndUnreadableFoldersAreRe
     // Imported again from the same place it is recognised by its stored name.
     const ImportRun again = cmd.caricaCartella(tree);
     EXPECT_EQ(again.outcomes[0].code, TACHO_HAS_IMPORTED);
+    // Qt's own clean-up would miss names it cannot carry.
+    removeFile(fileNameFromBytes(copyName));
+    removeFile(fileNameFromBytes(latin1Name));
 }
 
 TEST_F(ImportPipelineTest, oversizedFilesAndEntriesLeaveNoCopies)

@@ -68,4 +68,7 @@ TEST(ReportOutNames, aNameThatIsNotUtf8IsWrittenUnderExactlyItsBytes)
     QStringList files;
     listFilesRecursively(out.path(), QString(), files, nullptr);
     EXPECT_EQ(files.size(), 2) << storableFileName(files.join(u' ')).toStdString();
+    // Qt's own clean-up would miss names it cannot carry.
+    for (const QString &f : files)
+        removeFile(f);
 }
