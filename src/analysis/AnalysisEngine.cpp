@@ -2,6 +2,7 @@
 
 #include "archive/Tdm.h"
 #include "archive/db/Transaction.h"
+#include "core/Clock.h"
 #include "core/Progress.h"
 
 #include <algorithm>
@@ -475,6 +476,9 @@ bool AnalysisEngine::ElaboraViolazioniDriver(int driverId, TDateTime dataInizio,
         // always have an end to run to.
         if (lastDown.seconds() <= 0)
             lastDown = latestChange(driverId);
+        // Nothing is known past now: a download or activity dated in the future (a lying file
+        // name, a clock set wrong) must not fill the timeline with unknown days up to it.
+        lastDown = std::min(lastDown, appClock().nowUtc());
         const TDateTime lookBack = dataInizio.isZero() ? TDateTime() : dataInizio.addDays(-LookBackDays);
         m_controlEnd = !dataFine.isZero() && dataFine.addDays(3) <= lastDown ? dataFine.addDays(3) : lastDown;
         // The conditions and vehicle uses reach one day past the period, or the latest download.

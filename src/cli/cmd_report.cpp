@@ -3,12 +3,14 @@
 
 #include "analysis/AnalysisEngine.h"
 #include "archive/Tdm.h"
+#include "core/FileAccess.h"
 #include "core/Progress.h"
 #include "reports/GraficoAttivita.h"
 #include "reports/PagePainter.h"
 #include "reports/ReportViolazioni.h"
 #include "reports/XlsxExport.h"
 
+#include <QTemporaryDir>
 #include <optional>
 
 namespace {
@@ -61,6 +63,24 @@ std::optional<ReportArgs> parseArgs(CliContext &c)
     if (!a.to.isZero() && a.to < a.from)
         return bad(QStringLiteral("cronarca report: --to is before --from"));
     return a;
+}
+
+// Writes the report to --out. A name whose bytes are not UTF-8 is beyond Qt's writers: the
+// report is written under a temporary name and then given exactly that name.
+bool writeOut(const ReportArgs &a, const PreparedReport &report, QString &error)
+{
+    const auto write = [&](const QString &path) {
+        return a.xlsx ? writeReportXlsx(report, path, &error) : writeReportPdf(report, path, &error);
+    };
+    if (qtCanOpenByName(a.out))
+        return write(a.out);
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        error = scratch.errorString();
+        return false;
+    }
+    const QString temporary = scratch.filePath(a.xlsx ? QStringLiteral("report.xlsx") : QStringLiteral("report.pdf"));
+    return write(temporary) && installFileAs(temporary, a.out, error);
 }
 
 // The card in force and its expiry, for the report's header.
@@ -128,16 +148,16 @@ int cmdReport(CliContext &c)
         return ExitFailed;
     }
     QString error;
-    const bool written = args->xlsx ? writeReportXlsx(rep.prepared(), args->out, &error)
-                                    : writeReportPdf(rep.prepared(), args->out, &error);
+    const bool written = writeOut(*args, rep.prepared(), error);
     archive.closeWithoutSaving();
+    const QString shown = printableLine(args->out);
     if (!written) {
-        printLine(c.err, QStringLiteral("cronarca report: %1 was not written: %2").arg(args->out, error));
+        printLine(c.err, QStringLiteral("cronarca report: %1 was not written: %2").arg(shown, error));
         return ExitFailed;
     }
     if (args->name == u"grafico")
-        printLine(c.out, QStringLiteral("%1: %2 pages, %3 days").arg(args->out).arg(rep.prepared().pageCount()).arg(grafico.mtAttivitaD.rowCount()));
+        printLine(c.out, QStringLiteral("%1: %2 pages, %3 days").arg(shown).arg(rep.prepared().pageCount()).arg(grafico.mtAttivitaD.rowCount()));
     else
-        printLine(c.out, QStringLiteral("%1: %2 pages, %3 infringements").arg(args->out).arg(rep.prepared().pageCount()).arg(tables.totale()));
+        printLine(c.out, QStringLiteral("%1: %2 pages, %3 infringements").arg(shown).arg(rep.prepared().pageCount()).arg(tables.totale()));
     return ExitOk;
 }

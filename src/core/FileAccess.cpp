@@ -46,8 +46,6 @@ QString hexEscape(int value)
     return QStringLiteral("\\x") + QString::number(value, 16).toUpper().rightJustified(2, u'0');
 }
 
-bool isEscapedByte(char16_t u) { return u >= EscapeBase + 0x80 && u <= EscapeBase + 0xFF; }
-
 struct FdCloser {
     int fd = -1;
     ~FdCloser()
@@ -111,6 +109,10 @@ void listInto(const QByteArray &dirBytes, const QString &suffix, QStringList &fi
 }
 } // namespace
 
+bool isEscapedFileNameByte(char16_t u) { return u >= EscapeBase + 0x80 && u <= EscapeBase + 0xFF; }
+
+bool qtCanOpenByName(const QString &name) { return QFile::encodeName(name) == fileNameToBytes(name); }
+
 QString fileNameFromBytes(const QByteArray &bytes)
 {
     QString out;
@@ -140,7 +142,7 @@ QByteArray fileNameToBytes(const QString &name)
     out.reserve(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t u = name.at(i).unicode();
-        if (isEscapedByte(u)) {
+        if (isEscapedFileNameByte(u)) {
             out += char(u - EscapeBase);
             continue;
         }
@@ -158,7 +160,7 @@ QString storableFileName(const QString &name)
     QString out;
     out.reserve(name.size());
     for (QChar c : name) {
-        if (isEscapedByte(c.unicode()))
+        if (isEscapedFileNameByte(c.unicode()))
             out += hexEscape(c.unicode() - EscapeBase);
         else
             out += c;
@@ -219,6 +221,22 @@ bool openRegularFile(QFile &file, const QString &path, QString &why)
     fd.fd = -1; // the QFile owns it now
     return true;
 }
+
+bool pathExists(const QString &path) { return ::access(fileNameToBytes(path).constData(), F_OK) == 0; }
+
+bool isFolder(const QString &path)
+{
+    struct stat st {};
+    return ::stat(fileNameToBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat st {};
+    return ::stat(fileNameToBytes(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool removeFile(const QString &path) { return ::unlink(fileNameToBytes(path).constData()) == 0; }
 
 std::time_t fileModifiedTime(const QString &path)
 {
@@ -299,5 +317,20 @@ bool copyFilePrivately(const QString &source, const QString &target, QString &wh
         why = systemError(err);
         return false;
     }
+    return true;
+}
+
+bool installFileAs(const QString &source, const QString &target, QString &why)
+{
+    const QString part = target + QStringLiteral(".part-%1").arg(::getpid());
+    removeFile(part);
+    if (!copyFilePrivately(source, part, why))
+        return false;
+    if (::rename(fileNameToBytes(part).constData(), fileNameToBytes(target).constData()) != 0) {
+        why = systemError(errno);
+        removeFile(part);
+        return false;
+    }
+    removeFile(source);
     return true;
 }

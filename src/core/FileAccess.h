@@ -14,6 +14,10 @@ class QFile;
 // The bytes of a name and back; valid UTF-8 maps to itself.
 QString fileNameFromBytes(const QByteArray &bytes);
 QByteArray fileNameToBytes(const QString &name);
+// A character that carries a byte of a name that was not UTF-8.
+bool isEscapedFileNameByte(char16_t u);
+// Whether Qt's own file classes reach the file by this name (they cannot carry such bytes).
+bool qtCanOpenByName(const QString &name);
 
 // A name as text that can be stored and shown: bytes that were not UTF-8 become "\xHH".
 QString storableFileName(const QString &name);
@@ -29,6 +33,14 @@ QString systemError(int errnum);
 // why receives the reason on failure.
 bool openRegularFile(QFile &file, const QString &path, QString &why);
 
+// By the name's own bytes (Qt's classes would miss a name that is not UTF-8): whether
+// something exists there, whether it is a folder or a regular file (links followed), and
+// removing a file.
+bool pathExists(const QString &path);
+bool isFolder(const QString &path);
+bool isRegularFile(const QString &path);
+bool removeFile(const QString &path);
+
 // Last modification time of a file, 0 when it cannot be read.
 std::time_t fileModifiedTime(const QString &path);
 
@@ -43,3 +55,8 @@ bool makePrivatePath(const QString &folder, QString &why);
 // Copies source to a new file target (never replacing one), readable by the owner only
 // (0600), flushed to the disk before it answers. A partial copy is removed.
 bool copyFilePrivately(const QString &source, const QString &target, QString &why);
+
+// Puts the finished file source in place as target, by target's own bytes (for a name Qt's
+// writers cannot carry: they write source, this gives it its name). Copied beside target and
+// renamed over it, so that target is either whole or as it was; source is removed.
+bool installFileAs(const QString &source, const QString &target, QString &why);

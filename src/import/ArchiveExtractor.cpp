@@ -181,9 +181,23 @@ ExtractResult ArchiveExtractor::extract(const QString &archivePath, const QStrin
             r.failures.push_back({entryName, QStringLiteral("protetto da password")});
             continue;
         }
-        const QString rel = safeRelativePath(entryName);
-        if (type != AE_IFREG || archive_entry_hardlink(entry) || archive_entry_symlink(entry) || rel.isEmpty()) {
+        // An unsafe entry is never written, and it is a failure of its own: nothing of the
+        // archive goes missing without a word.
+        const auto refuse = [&](const QString &why) {
             r.refused << entryName;
+            failEntry(entryName, why);
+        };
+        const QString rel = safeRelativePath(entryName);
+        if (archive_entry_hardlink(entry) || archive_entry_symlink(entry) || type == AE_IFLNK) {
+            refuse(QStringLiteral("collegamento: non estratto"));
+            continue;
+        }
+        if (type != AE_IFREG) {
+            refuse(QStringLiteral("non è un file regolare: non estratto"));
+            continue;
+        }
+        if (rel.isEmpty()) {
+            refuse(QStringLiteral("percorso non sicuro: non estratto"));
             continue;
         }
         if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > maxEntryBytes) {
@@ -192,7 +206,7 @@ ExtractResult ArchiveExtractor::extract(const QString &archivePath, const QStrin
         }
         QString target = QDir::cleanPath(root + u'/' + rel);
         if (!target.startsWith(root + u'/')) {
-            r.refused << entryName;
+            refuse(QStringLiteral("percorso non sicuro: non estratto"));
             continue;
         }
         QString why;
@@ -234,7 +248,7 @@ ExtractResult ArchiveExtractor::extract(const QString &archivePath, const QStrin
 // remembered, so that many entries of one name cost one step each.
 QString ArchiveExtractor::freeName(const QString &target, QHash<QString, int> &taken)
 {
-    if (!taken.contains(target) && !QFileInfo::exists(target)) {
+    if (!taken.contains(target) && !pathExists(target)) {
         taken.insert(target, 0);
         return target;
     }
@@ -244,7 +258,7 @@ QString ArchiveExtractor::freeName(const QString &target, QHash<QString, int> &t
     do {
         candidate = fi.absolutePath() + u'/' + fi.completeBaseName() + QStringLiteral("_%1").arg(++n) +
                     (fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix());
-    } while (taken.contains(candidate) || QFileInfo::exists(candidate));
+    } while (taken.contains(candidate) || pathExists(candidate));
     taken.insert(candidate, 0);
     return candidate;
 }

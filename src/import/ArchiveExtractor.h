@@ -23,7 +23,7 @@ struct ExtractResult {
     QString message;         // Italian text for the user when !ok (the first problem)
     QStringList files;       // extracted regular files, in archive order
     QStringList entries;     // the entry name of each extracted file
-    QStringList refused;     // entry names refused as unsafe
+    QStringList refused;     // entry names refused as unsafe (also among the failures)
     std::vector<ExtractFailure> failures; // what could not be extracted, in archive order
 };
 

@@ -37,8 +37,8 @@ class Extractions {
 public:
     ~Extractions() { clearRecordedNames(); }
 
-    // Extracts one archive; its files, and what could not be extracted, are appended to
-    // extracted under the name "archive/entry". Unsafe entries are told to the user.
+    // Extracts one archive; its files, and what could not be extracted (unsafe entries
+    // included), are appended to extracted under the name "archive/entry".
     void extract(const QString &archivePath, ImportList &extracted)
     {
         const QString archiveName = QFileInfo(archivePath).absoluteFilePath();
@@ -55,9 +55,6 @@ public:
         }
         for (const ExtractFailure &f : r.failures)
             extracted.addFailed(f.entry.isEmpty() ? archiveName : archiveName + u'/' + f.entry, f.reason);
-        if (!r.refused.isEmpty())
-            userInteraction().warning(QStringLiteral("Nell'archivio %1 sono stati ignorati dei file con percorsi non sicuri:\n%2")
-                                          .arg(QFileInfo(archivePath).fileName(), r.refused.join(u'\n')));
         m_dirs.push_back(std::move(dir));
     }
 
@@ -242,10 +239,9 @@ ImportRun ImportCommands::importPaths(const QStringList &paths)
     Extractions extractions;
     ImportList list, extracted;
     for (const QString &p : paths) {
-        const QFileInfo fi(p);
-        if (fi.isDir())
+        if (isFolder(p))
             addFolder(p, list);
-        else if (ArchiveExtractor::isArchiveName(p) && fi.isFile())
+        else if (ArchiveExtractor::isArchiveName(p) && isRegularFile(p))
             extractions.extract(p, extracted);
         else
             list.paths << p;

@@ -51,7 +51,7 @@ void endRecordUnit(TTachoFile &f, bool written)
     } catch (const std::exception &) {
     }
     if (f.archivedCopyCreated && !f.archivedCopy.isEmpty())
-        QFile::remove(f.archivedCopy);
+        removeFile(f.archivedCopy);
     f.archivedCopy.clear();
     f.archivedCopyCreated = false;
     PendingCopies::clear();
@@ -149,10 +149,15 @@ int TTachoFile::ParseFile(const QString &fName, int cntFiles, int totaleFiles, b
 
     const Bytes bytes(reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size()));
     const bool parsed = !tooLarge && (card ? DriversParse(bytes) : VehiclesParse(bytes));
-    if (!parsed) {
+    // A card download names its card and holder: blocks without that (the chip's own
+    // identification alone, say) are no download, however well formed.
+    const bool identified = !card || EF_Identification || EF_Identification2;
+    if (!parsed || !identified) {
         storeFailure(TACHO_FILE_INVALID);
         tellWarning(*this, QStringLiteral("%1: Invalid File").arg(shown));
-        failureReason = tooLarge ? QStringLiteral("file troppo grande") : QStringLiteral("formato non valido");
+        failureReason = tooLarge  ? QStringLiteral("file troppo grande")
+                        : parsed ? QStringLiteral("formato non valido: manca l'identificazione della carta")
+                                 : QStringLiteral("formato non valido");
         result = TACHO_FILE_INVALID;
         return finish();
     }

@@ -41,8 +41,6 @@ qint64 fileSize(const QString &path)
     return openRegularFile(f, path, why) ? f.size() : -1;
 }
 
-bool exists(const QString &path) { return ::access(fileNameToBytes(path).constData(), F_OK) == 0; }
-
 bool sameContent(const QString &a, const QString &b)
 {
     if (fileSize(a) != fileSize(b))
@@ -73,7 +71,7 @@ QStringList foldersToSync(const QString &folder)
 {
     QStringList out{folder};
     QString f = folder;
-    while (!exists(f)) {
+    while (!pathExists(f)) {
         const QString parent = QFileInfo(f).absolutePath();
         if (parent == f)
             break;
@@ -99,9 +97,20 @@ QString sanitizePathComponent(const QString &name)
 {
     QString out;
     out.reserve(name.size());
-    for (QChar c : name) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
         const char16_t u = c.unicode();
-        // A byte of the source name that was not UTF-8 (carried as a lone surrogate) too.
+        // A byte of the source name that was not UTF-8 stays that byte (fileNameToBytes), and
+        // a character outside the basic plane stays whole: the copy keeps the source's name.
+        if (isEscapedFileNameByte(u)) {
+            out += c;
+            continue;
+        }
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += name.at(++i);
+            continue;
+        }
         if (u < 32 || u == 127 || c.isSurrogate() || c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' ||
             c == u'<' || c == u'>' || c == u'|')
             out += u'_';
@@ -184,7 +193,7 @@ ArchiveCopyResult ArchiveCopies::copy(const QString &source, const QString &back
         return r;
     }
     for (const QString &candidate : candidateNames(target, source)) {
-        if (exists(candidate)) {
+        if (pathExists(candidate)) {
             if (!sameContent(source, candidate))
                 continue;
             r.ok = true;

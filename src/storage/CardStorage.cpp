@@ -8,6 +8,7 @@
 #include "storage/PendingCopies.h"
 #include "storage/StoredRows.h"
 #include "core/FaultPoint.h"
+#include "core/FileAccess.h"
 #include "core/Interrupt.h"
 
 #include "tacho/card/CardEFs.h"
@@ -17,7 +18,6 @@
 #include "archive/Tdm.h"
 
 #include <QDate>
-#include <QFile>
 #include <QHash>
 
 namespace {
@@ -156,7 +156,7 @@ bool TTachoFile::UpdateDriverCardDB(TDateTime dwnDateTime, int info)
     }
     // Nothing of this file stays: neither its rows nor a copy made for it.
     if (archivedCopyCreated)
-        QFile::remove(archivedCopy);
+        removeFile(archivedCopy);
     archivedCopy.clear();
     archivedCopyCreated = false;
     PendingCopies::clear();
@@ -544,15 +544,9 @@ bool TTachoFile::UpdateDriverSpecificConditions(int driversId, int driversCardId
 bool TTachoFile::UpdateDriversUltimoDownloadInfo(int driversId, int driversCardId, TDateTime downloadDateTime)
 {
     Q_UNUSED(driversCardId);
-    if (downloadDateTime.seconds() <= 0)
-        return true;
+    Q_UNUSED(downloadDateTime); // already in the download record, which the value is taken from
     try {
-        auto q = dm->cachedQuery(QStringLiteral(
-            "UPDATE DRIVERS SET ULTIMO_DOWNLOAD = :DOWNLOADDATETIME "
-            "WHERE (DRIVERS_ID = :ID) AND ((ULTIMO_DOWNLOAD IS NULL) OR (ULTIMO_DOWNLOAD < :DOWNLOADDATETIME))"));
-        q->setTimestamp(QStringLiteral("DOWNLOADDATETIME"), downloadDateTime);
-        q->setInt(QStringLiteral("ID"), driversId);
-        q->execute();
+        recomputeDriverLatestDownload(driversId);
         return true;
     } catch (const DbError &e) {
         failWith(*this, QStringLiteral("ultimo scarico"), e);

@@ -13,8 +13,6 @@
 #include "tacho/TTachoFile.h"
 #include "archive/Tdm.h"
 
-#include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -76,16 +74,22 @@ void bindActivityDate(Statement &q, const QString &name, uint32_t t)
 
 TDateTime cardDownloadDateTime(const TDriverCardFile &rec, NameDate *fromName)
 {
+    // Each source in turn, as long as it gives no believable date.
+    const TDateTime importTime = appClock().nowUtc();
+    const uint32_t newest = rec.lastActivityRecordDate;
     NameDate nd;
     if (downloadDateFromFileName(sourceName(rec), QStringLiteral("C_"), nd)) {
-        if (fromName)
-            *fromName = nd;
-        return TDateTime::fromDateTime(nd.year, nd.month, nd.day, nd.hour, nd.minute);
+        const TDateTime named = TDateTime::fromDateTime(nd.year, nd.month, nd.day, nd.hour, nd.minute);
+        if (plausibleDownloadDate(named, newest, importTime)) {
+            if (fromName)
+                *fromName = nd;
+            return named;
+        }
     }
-    if (rec.lastActivityRecordDate != 0 && rec.lastActivityRecordDate != 0xFFFFFFFFu)
-        return UnixToDateTime(rec.lastActivityRecordDate);
-    const std::time_t modified = fileModifiedTime(rec.readPath.isEmpty() ? rec.fullFileName : rec.readPath);
-    return modified > 0 ? TDateTime::fromQDateTime(QDateTime::fromSecsSinceEpoch(modified)) : TDateTime();
+    if (newest != 0 && newest != 0xFFFFFFFFu && plausibleDownloadDate(UnixToDateTime(newest), newest, importTime))
+        return UnixToDateTime(newest);
+    const TDateTime modified = fileModifiedDateTime(rec.readPath.isEmpty() ? rec.fullFileName : rec.readPath);
+    return plausibleDownloadDate(modified, newest, importTime) ? modified : TDateTime();
 }
 
 bool TTachoFile::UpdateDriversDownloadInfo(TDateTime &downloadDateTime, int codiceErrore)
@@ -162,7 +166,7 @@ bool TTachoFile::UpdateDriversDownloadInfo(TDateTime &downloadDateTime, int codi
         q->execute();
     } catch (const DbError &e) {
         if (created)
-            QFile::remove(dst);
+            removeFile(dst);
         PendingCopies::clear();
         failureReason = QStringLiteral("registro degli scarichi: %1").arg(failureText(e));
         return false;

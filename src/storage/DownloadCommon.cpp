@@ -5,8 +5,10 @@
 
 #include "tacho/TTachoFile.h"
 #include "archive/Tdm.h"
+#include "core/Clock.h"
 #include "core/FileAccess.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 namespace {
@@ -41,6 +43,61 @@ QString failureText(const std::exception &e)
 }
 
 bool archiveOpen() { return dm && dm->isOpen(); }
+
+bool plausibleDownloadDate(TDateTime date, uint32_t newestActivity, TDateTime importTime)
+{
+    if (date.seconds() <= 0 || date > importTime.addDays(1))
+        return false;
+    return newestActivity == 0 || newestActivity == 0xFFFFFFFFu || date >= UnixToDateTime(newestActivity);
+}
+
+TDateTime fileModifiedDateTime(const QString &path)
+{
+    const std::time_t modified = fileModifiedTime(path);
+    return modified > 0 ? TDateTime::fromQDateTime(QDateTime::fromSecsSinceEpoch(modified)) : TDateTime();
+}
+
+namespace {
+// The latest download among a holder's stored records (0 stored, 201 stored with a failed
+// signature check), each judged as at its own import: its date when that was not after the
+// import (plus a day) nor before its newest activity, else that newest activity. A record
+// without its import time is judged against now.
+QString latestDownloadSelect(const QString &actEnd, const QString &holder)
+{
+    const QString opDate = QStringLiteral("DATEADD(1 DAY TO COALESCE(D.OP_DATE, CAST(:NOW AS TIMESTAMP)))");
+    return QStringLiteral("(SELECT MAX(CASE "
+                          "WHEN D.DOWNLOAD_DATETIME <= %1 AND (D.%2 IS NULL OR D.DOWNLOAD_DATETIME >= D.%2) "
+                          "THEN D.DOWNLOAD_DATETIME "
+                          "WHEN D.%2 <= %1 THEN D.%2 END) "
+                          "FROM DOWNLOAD_INFO D WHERE %3 AND D.DOWNLOAD_STATE IN (%4, %5))")
+        .arg(opDate, actEnd, holder)
+        .arg(TACHO_SUCCESSFULL)
+        .arg(TACHO_SIGNATURE_FAILURE);
+}
+} // namespace
+
+void recomputeDriverLatestDownload(int driversId)
+{
+    auto q = dm->cachedQuery(QStringLiteral("UPDATE DRIVERS SET ULTIMO_DOWNLOAD = %1 WHERE DRIVERS_ID = :ID")
+                                 .arg(latestDownloadSelect(QStringLiteral("CD_ACT_END"),
+                                                           QStringLiteral("D.DRIVERS_ID = :ID"))));
+    q->setTimestamp(QStringLiteral("NOW"), appClock().nowLocal());
+    q->setInt(QStringLiteral("ID"), driversId);
+    q->execute();
+}
+
+void recomputeVehicleLatestDownload(int vehiclesId)
+{
+    // Download records name their vehicle by VIN and registration, as VEHICLES keeps them.
+    auto q = dm->cachedQuery(
+        QStringLiteral("UPDATE VEHICLES SET ULTIMO_DOWNLOAD = %1 WHERE VEHICLES_ID = :ID")
+            .arg(latestDownloadSelect(QStringLiteral("VU_ACT_END"),
+                                      QStringLiteral("D.VU_VIN = VEHICLES.VEHICLE_IDENTIFICATION_NUMBER "
+                                                     "AND D.VU_VRN = VEHICLES.VEHICLE_REGISTRATION_NUMBER"))));
+    q->setTimestamp(QStringLiteral("NOW"), appClock().nowLocal());
+    q->setInt(QStringLiteral("ID"), vehiclesId);
+    q->execute();
+}
 
 bool downloadCountsAsImported(int downloadState, int chkFirmaDisabled, bool vuNoFirma)
 {

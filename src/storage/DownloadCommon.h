@@ -14,7 +14,25 @@ bool downloadCountsAsImported(int downloadState, int chkFirmaDisabled, bool vuNo
 // the middle of its folder part, never its file name, which the duplicate test compares.
 QString storedFileName(const QString &path);
 
+#include "core/TDateTime.h"
+
+#include <cstdint>
 #include <exception>
+
+// Whether a download date-time from one source can be believed: set, not after the import
+// (a day of tolerance covers a name or clock written in local time) and not before the
+// newest activity the file holds (0: none). A date that fails falls to the next source, so
+// that a lying file name or clock can never push a holder's latest download into the future.
+bool plausibleDownloadDate(TDateTime date, uint32_t newestActivity, TDateTime importTime);
+// The file's last-modified time (local wall clock), zero when it cannot be read.
+TDateTime fileModifiedDateTime(const QString &path);
+
+// Recomputes DRIVERS.ULTIMO_DOWNLOAD (driver) or VEHICLES.ULTIMO_DOWNLOAD (vehicle) from the
+// stored download records, so that a wrong value stored earlier is corrected. A record counts
+// with its own date when that was plausible at its import, else with its newest activity.
+// Throws DbError.
+void recomputeDriverLatestDownload(int driversId);
+void recomputeVehicleLatestDownload(int vehiclesId);
 
 // Why a storage step failed, on one line for the user: the engine's reason, never the
 // statement, which goes to the program's log (standard error) with the whole engine text.

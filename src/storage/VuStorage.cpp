@@ -239,14 +239,16 @@ bool TTachoFile::UpdateVehiclesDownloadInfo(TDateTime &downloadDateTime, int cod
     const QString vrn = rec.vrn.isEmpty() ? v.vrn : rec.vrn;
     const QString vin = cutVin(v.vin);
 
-    // The VU's clock at download, else the file's date.
+    // The VU's clock at download, else the file's date, each only when believable (a VU
+    // whose clock was set years ahead must not date the vehicle's latest download).
+    const TDateTime importTime = appClock().nowUtc();
     const uint32_t now = VuOverview ? VuOverview->currentDateTime : 0;
-    const bool fromOverview = timeSet(now);
+    const bool fromOverview = timeSet(now) && plausibleDownloadDate(UnixToDateTime(now), rec.lastActivityRecordDate, importTime);
     if (fromOverview) {
         downloadDateTime = UnixToDateTime(now);
     } else {
-        const std::time_t modified = fileModifiedTime(rec.readPath.isEmpty() ? rec.fullFileName : rec.readPath);
-        downloadDateTime = modified > 0 ? TDateTime::fromQDateTime(QDateTime::fromSecsSinceEpoch(modified)) : TDateTime();
+        const TDateTime modified = fileModifiedDateTime(rec.readPath.isEmpty() ? rec.fullFileName : rec.readPath);
+        downloadDateTime = plausibleDownloadDate(modified, rec.lastActivityRecordDate, importTime) ? modified : TDateTime();
     }
 
     // A failed storage keeps no copy; any other outcome is archived unless backups are off.
@@ -283,7 +285,10 @@ bool TTachoFile::UpdateVehiclesDownloadInfo(TDateTime &downloadDateTime, int cod
         q->setText(QStringLiteral("FILE_HASH"), rec.fileHash.left(FILE_HASH_SIZE));
         q->setInt(QStringLiteral("UTENTI_ID"), ActiveUser.uid);
         q->setTimestamp(QStringLiteral("OP_DATE"), appClock().nowLocal());
-        q->setTimestamp(QStringLiteral("DOWNLOAD_DATETIME"), downloadDateTime);
+        if (downloadDateTime.isZero())
+            q->setNull(QStringLiteral("DOWNLOAD_DATETIME"));
+        else
+            q->setTimestamp(QStringLiteral("DOWNLOAD_DATETIME"), downloadDateTime);
         q->setText(QStringLiteral("VU_VRN"), vrn);
         // As the vehicle register keeps it, so that deleting the vehicle finds its downloads.
         q->setText(QStringLiteral("VU_VIN"), registerVin(v.vin));
@@ -313,16 +318,8 @@ bool TTachoFile::UpdateVehiclesDownloadInfo(TDateTime &downloadDateTime, int cod
 
 bool TTachoFile::UpdateVehiclesUltimoDownloadInfo(int vehiclesId, TDateTime downloadDateTime)
 {
-    if (downloadDateTime.seconds() <= 0)
-        return true;
-    return step(nullptr, failureReason, [&] {
-        auto q = dm->cachedQuery(QStringLiteral(
-            "UPDATE VEHICLES SET ULTIMO_DOWNLOAD = :DOWNLOADDATETIME WHERE (VEHICLES_ID = :ID) "
-            "AND ((ULTIMO_DOWNLOAD IS NULL) OR (ULTIMO_DOWNLOAD < :DOWNLOADDATETIME))"));
-        q->setTimestamp(QStringLiteral("DOWNLOADDATETIME"), downloadDateTime);
-        q->setInt(QStringLiteral("ID"), vehiclesId);
-        q->execute();
-    });
+    Q_UNUSED(downloadDateTime); // already in the download record, which the value is taken from
+    return step(nullptr, failureReason, [&] { recomputeVehicleLatestDownload(vehiclesId); });
 }
 
 bool TTachoFile::UpdateVehiclesLocksRef(int vehiclesId, const QString &vrn)

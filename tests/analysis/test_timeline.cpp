@@ -4,6 +4,7 @@
 // from the fixture rows.
 
 #include "AnalysisFixture.h"
+#include "core/Clock.h"
 
 namespace {
 // Monday 4 March 2024 and the days after it.
@@ -90,6 +91,29 @@ TEST_F(Timeline, anEmptyEndDateRunsUpToTheLatestDownload)
                                         "07/03/2024 00:00 1440 -1/-1",
                                         "08/03/2024 00:00 1440 -1/-1",
                                     }));
+}
+
+TEST_F(Timeline, anEmptyEndDateNeverRunsPastNow)
+{
+    const int d = addDriver();
+    addChanges(d, {{day(0, 8, 0), 3}, {day(0, 12, 0), 0}, {day(2, 8, 0), 2}, {day(2, 10, 0), 0}});
+    // A latest download dated 2099 (a lying file name), the analysis made on 7/3 at 10:00: the
+    // control end is now, not 2099, and no unknown day is invented up to it.
+    FixedClock clock(day(3, 10, 0));
+    ScopedClock installed(&clock);
+    ASSERT_TRUE(run(d, day(0), TDateTime(), at(2099, 12, 31, 23, 59))) << str(engine.failure());
+    EXPECT_EQ(stretches(testAct()), (Lines{
+                                        "04/03/2024 08:00 240 3/3",
+                                        "04/03/2024 12:00 720 0/0",
+                                        "05/03/2024 00:00 1440 0/-1",
+                                        "06/03/2024 00:00 480 0/-1",
+                                        "06/03/2024 08:00 120 2/2",
+                                        "06/03/2024 10:00 840 0/0",
+                                    }));
+    // Without a download, changes dated ahead of now are not read either.
+    addChanges(d, {{at(2099, 1, 1, 8, 0), 3}});
+    ASSERT_TRUE(run(d, day(0), TDateTime(), TDateTime())) << str(engine.failure());
+    EXPECT_EQ(stretches(testAct()).back(), "06/03/2024 10:00 840 0/0");
 }
 
 TEST_F(Timeline, withoutEndDateNorDownloadTheRunStillCompletes)

@@ -2,9 +2,11 @@
 // program on a real embedded archive: a crash between the archive copy and the commit, a stop
 // signal in the middle of an import, devices and FIFOs, long and strange file names.
 
+#include "ArchiveBuilder.h"
 #include "SmallCard.h"
 #include "TestSupport.h"
 #include "archive/Tdm.h"
+#include "core/FileAccess.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -13,6 +15,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,6 +238,51 @@ TEST_F(Installation, longRelativeAndStrangeNamesStayOneLineAndAreFoundAgain)
         const ProgramRun second = run({QStringLiteral("import"), c.arg}, {}, files);
         EXPECT_TRUE(second.out.startsWith(QStringLiteral("100\t"))) << second.out.toStdString();
     }
+}
+
+// ---- unsafe archive entries, names that are not UTF-8 ---------------------------------
+
+TEST_F(Installation, unsafeArchiveEntriesFailTheRunAndNamesThatAreNotUtf8KeepTheirBytes)
+{
+    const QString zip = files + QStringLiteral("/pack.zip");
+    ASSERT_EQ(writeZip(zip, {{QStringLiteral("ok.DDD"), smallcard::card(51)},
+                             {QStringLiteral("../fuori.DDD"), smallcard::card(52)},
+                             {QStringLiteral("/tmp/assoluto.DDD"), smallcard::card(53)}}),
+              QString());
+    const ProgramRun unpacked = run({QStringLiteral("import"), zip});
+    EXPECT_EQ(unpacked.code, 1) << unpacked.out.toStdString();
+    EXPECT_EQ(lines(unpacked.out),
+              (QStringList{QStringLiteral("202\t*** %1/ok.DDD: Importato con successo (verifica firma fallita)").arg(zip),
+                           QStringLiteral("-1\t*** %1/../fuori.DDD: Non importato (errore generico) - percorso non sicuro: non estratto").arg(zip),
+                           QStringLiteral("-1\t*** %1//tmp/assoluto.DDD: Non importato (errore generico) - percorso non sicuro: non estratto").arg(zip),
+                           QStringLiteral("Importati con successo: 1 di 3 files"),
+                           QStringLiteral("2 files non importati per errore generico")}));
+
+    // "caff\xE8.DDD" in Latin-1, as an old Windows disk names it: shown and recorded escaped,
+    // copied under exactly its bytes.
+    const QString latin = files + QStringLiteral("/latin");
+    QDir().mkpath(latin);
+    const QByteArray name = QFile::encodeName(latin) + QByteArrayLiteral("/caff\xE8.DDD");
+    const QByteArray content = smallcard::card(54);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+    ::close(fd);
+    const ProgramRun imported = run({QStringLiteral("import"), latin});
+    EXPECT_EQ(imported.code, 0) << imported.out.toStdString() << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.startsWith(QStringLiteral("202\t*** %1/caff\\xE8.DDD: ").arg(latin))) << imported.out.toStdString();
+    QStringList copies;
+    listFilesRecursively(backup, QStringLiteral(".DDD"), copies, nullptr);
+    const QStringList named = copies.filter(QStringLiteral("caff"));
+    ASSERT_EQ(named.size(), 1) << copies.join(u' ').toStdString();
+    EXPECT_TRUE(fileNameToBytes(named[0]).endsWith(QByteArrayLiteral("/caff\xE8.DDD"))) << named[0].toStdString();
+    QFile copy;
+    QString why;
+    ASSERT_TRUE(openRegularFile(copy, named[0], why)) << why.toStdString();
+    EXPECT_EQ(copy.readAll(), content);
+    // Qt's own clean-up would miss names it cannot carry.
+    removeFile(named[0]);
+    removeFile(fileNameFromBytes(name));
 }
 
 // ---- the archive copy: its failure, its rights ----------------------------------------

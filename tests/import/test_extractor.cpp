@@ -46,8 +46,16 @@ TEST(ArchiveExtractor, extractsNestedFilesAndRefusesHostileEntries)
                              {QStringLiteral("a.DDD"), "second"}}),
               QString());
     const ExtractResult r = ArchiveExtractor().extract(zip, dest);
-    EXPECT_TRUE(r.ok) << r.message.toStdString();
+    // Not extracted whole: every refused entry is a failure with its reason.
+    EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.refused.size(), 3);
+    std::vector<std::pair<QString, QString>> failures;
+    for (const ExtractFailure &f : r.failures)
+        failures.emplace_back(f.entry, f.reason);
+    EXPECT_EQ(failures, (std::vector<std::pair<QString, QString>>{
+                            {QStringLiteral("../../x.DDD"), QStringLiteral("percorso non sicuro: non estratto")},
+                            {QStringLiteral("/tmp/abs.DDD"), QStringLiteral("percorso non sicuro: non estratto")},
+                            {QStringLiteral("link.DDD"), QStringLiteral("collegamento: non estratto")}}));
     EXPECT_FALSE(QFile::exists(outside));
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/abs.DDD")));
     ASSERT_EQ(r.files.size(), 3);
@@ -113,9 +121,11 @@ TEST(ArchiveExtractor, storedRar4AndRar5ArchivesExtractLikeZip)
         const QString rar = work.path() + QStringLiteral("/t%1.RAR").arg(version);
         ASSERT_TRUE(version == 4 ? writeRar4(rar, members) : writeRar5(rar, members));
         const ExtractResult r = ArchiveExtractor().extract(rar, out.path());
-        EXPECT_TRUE(r.ok) << version << ": " << r.message.toStdString();
-        ASSERT_EQ(r.files.size(), 2) << version;
+        EXPECT_FALSE(r.ok) << version; // the unsafe entry was not extracted
+        ASSERT_EQ(r.files.size(), 2) << version << ": " << r.message.toStdString();
         EXPECT_EQ(r.refused, QStringList{QStringLiteral("../evil.DDD")}) << version;
+        ASSERT_EQ(r.failures.size(), 1u) << version;
+        EXPECT_EQ(r.failures[0].reason, QStringLiteral("percorso non sicuro: non estratto")) << version;
         QFile f(r.files[1]);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray(3000, 'b')) << version;

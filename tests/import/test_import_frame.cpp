@@ -105,7 +105,7 @@ TEST_F(ImportFrameTest, summaryOfTwoFilesOneAlreadyImported)
     EXPECT_EQ(pipeline.showResults, (std::vector<bool>{false, false}));
 }
 
-TEST_F(ImportFrameTest, zipFilesFollowTheLooseFileAndHostileEntriesAreIgnored)
+TEST_F(ImportFrameTest, zipFilesFollowTheLooseFileAndHostileEntriesAreFailedItems)
 {
     const QString zip = dir.path() + QStringLiteral("/pack.ZIP"), loose = dir.path() + QStringLiteral("/loose.DDD");
     writeFile(loose, "0");
@@ -120,7 +120,13 @@ TEST_F(ImportFrameTest, zipFilesFollowTheLooseFileAndHostileEntriesAreIgnored)
     EXPECT_EQ(run.imported, 3);
     EXPECT_EQ(run.invalid, 1);
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/../x.DDD")));
-    EXPECT_EQ(ui.texts(ScriptedInteraction::Kind::Warning).size(), 1); // the refused entry is told
+    // The refused entry is a failed item of its own, with its reason, after the extracted files.
+    EXPECT_EQ(run.generic, 1);
+    ASSERT_EQ(run.files.size(), 5);
+    EXPECT_EQ(run.files[4], QFileInfo(zip).absoluteFilePath() + QStringLiteral("/../../x.DDD"));
+    EXPECT_EQ(run.outcomes[4].code, TACHO_UNDEFINED);
+    EXPECT_EQ(run.outcomes[4].reason, QStringLiteral("percorso non sicuro: non estratto"));
+    EXPECT_TRUE(ui.texts(ScriptedInteraction::Kind::Warning).isEmpty()); // told in the summary, not apart
     // The temporary folders are gone once the command is over.
     EXPECT_FALSE(QFileInfo::exists(run.files[1]));
     EXPECT_TRUE(texts().contains(QStringLiteral("[red]*** ") + run.files[2] +

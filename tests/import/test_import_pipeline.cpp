@@ -255,6 +255,45 @@ TEST_F(ImportPipelineTest, archivesAndEntriesThatCannotBeUnpackedAreFailedItems)
     EXPECT_EQ(db().backupFiles().size(), 2);
 }
 
+TEST_F(ImportPipelineTest, unsafeEntriesAreFailedItemsWithTheirReasonAndNothingLandsOutsideTheWorkFolder)
+{
+    const QString zip = work.path() + QStringLiteral("/pack.zip");
+    const QString escape = work.path() + QStringLiteral("/esce.DDD");
+    ASSERT_EQ(writeZip(zip, {{QStringLiteral("ok.DDD"), smallcard::card(11)},
+                             {QStringLiteral("../esce.DDD"), smallcard::card(12)},
+                             {work.path() + QStringLiteral("/assoluto.DDD"), smallcard::card(13)},
+                             {QStringLiteral("a/../../esce.DDD"), smallcard::card(14)}}),
+              QString());
+    const ImportRun run = cmd.caricaFiles({zip});
+    const QString z = QFileInfo(zip).absoluteFilePath();
+    EXPECT_EQ(reasons(run), (QStringList{QStringLiteral("202 %1/ok.DDD ").arg(z),
+                                         QStringLiteral("-1 %1/../esce.DDD percorso non sicuro: non estratto").arg(z),
+                                         QStringLiteral("-1 %1/%2/assoluto.DDD percorso non sicuro: non estratto").arg(z, work.path()),
+                                         QStringLiteral("-1 %1/a/../../esce.DDD percorso non sicuro: non estratto").arg(z)}));
+    EXPECT_EQ(run.imported, 1);
+    EXPECT_EQ(run.generic, 3);
+    ASSERT_EQ(summary.shown, 1);
+    EXPECT_TRUE(summary.lines.contains(QStringLiteral("   3 files non importati per errore generico"))) << summary.lines.join(u'\n').toStdString();
+    EXPECT_FALSE(QFile::exists(escape));
+    EXPECT_FALSE(QFile::exists(work.path() + QStringLiteral("/assoluto.DDD")));
+    EXPECT_EQ(db().count(QStringLiteral("DOWNLOAD_INFO")), 1);
+}
+
+TEST_F(ImportPipelineTest, aCardFileHoldingOnlyItsChipIdentificationIsInvalid)
+{
+    // The first block of every card download, alone: well formed, but it names no card.
+    QByteArray chipOnly;
+    smallcard::block(chipOnly, 0x0002, QByteArray(25, 0x11));
+    const QString f = work.path() + QStringLiteral("/chip.DDD");
+    writeFile(f, chipOnly);
+    const ImportRun run = cmd.caricaFiles({f});
+    ASSERT_EQ(codes(run), std::vector<int>{TACHO_FILE_INVALID});
+    EXPECT_EQ(run.invalid, 1);
+    EXPECT_EQ(run.outcomes[0].reason, QStringLiteral("formato non valido: manca l'identificazione della carta"));
+    EXPECT_EQ(db().count(QStringLiteral("DOWNLOAD_INFO"), QStringLiteral("DOWNLOAD_STATE = 200")), 1);
+    EXPECT_EQ(db().count(QStringLiteral("DRIVERS")), 0);
+}
+
 TEST_F(ImportPipelineTest, folderFilesWhateverTheirNameAndUnreadableFoldersAreReported)
 {
     const QString tree = work.path() + QStringLiteral("/tree");
@@ -275,10 +314,18 @@ TEST_F(ImportPipelineTest, folderFilesWhateverTheirNameAndUnreadableFoldersAreRe
     ASSERT_GE(run.files.size(), 1);
     EXPECT_EQ(fileNameToBytes(run.files[0]), latin1Name);
     EXPECT_EQ(run.outcomes[0].code, TACHO_SIGNATURE_FAILURE1) << run.outcomes[0].reason.toStdString();
-    auto q = db().tdm->creaQuery(QStringLiteral("SELECT FNAME_SRC FROM DOWNLOAD_INFO"));
+    auto q = db().tdm->creaQuery(QStringLiteral("SELECT FNAME_SRC, FNAME_DST FROM DOWNLOAD_INFO"));
     q->execute();
     ASSERT_TRUE(q->next());
     EXPECT_TRUE(q->asText(0).endsWith(QStringLiteral("/caff\\xE8.DDD"))) << q->asText(0).toStdString();
+    // The copy keeps the name's bytes, and its record names it escaped the same way.
+    EXPECT_TRUE(q->asText(1).endsWith(QStringLiteral("/caff\\xE8.DDD"))) << q->asText(1).toStdString();
+    const QByteArray copyName = fileNameToBytes(run.outcomes[0].archivedCopy);
+    EXPECT_TRUE(copyName.endsWith(QByteArrayLiteral("/caff\xE8.DDD"))) << copyName.toStdString();
+    QFile copy;
+    QString why;
+    ASSERT_TRUE(openRegularFile(copy, fileNameFromBytes(copyName), why)) << why.toStdString();
+    EXPECT_EQ(copy.readAll(), card);
     if (canBeClosed) { // not when the tests run with every right
         ASSERT_EQ(run.files.size(), 2);
         EXPECT_EQ(run.files[1], tree + QStringLiteral("/closed"));
@@ -288,6 +335,9 @@ TEST_F(ImportPipelineTest, folderFilesWhateverTheirNameAndUnreadableFoldersAreRe
     // Imported again from the same place it is recognised by its stored name.
     const ImportRun again = cmd.caricaCartella(tree);
     EXPECT_EQ(again.outcomes[0].code, TACHO_HAS_IMPORTED);
+    // Qt's own clean-up would miss names it cannot carry.
+    removeFile(fileNameFromBytes(copyName));
+    removeFile(fileNameFromBytes(latin1Name));
 }
 
 TEST_F(ImportPipelineTest, oversizedFilesAndEntriesLeaveNoCopies)

@@ -1,4 +1,5 @@
 #include "storage/ArchiveCopy.h"
+#include "core/FileAccess.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -38,6 +39,13 @@ TEST(ArchiveCopy, pathComponentsFromFileContentAreSanitised)
                           {"x\\y", "x_y"}, {"A\x01\x1f" "B", "A__B"}, {"C:evil", "C_evil"}, {"AB123CD,VIN.1", "AB123CD,VIN.1"}};
     for (const Case &c : cases)
         EXPECT_EQ(sanitizePathComponent(QString::fromLatin1(c.in)).toStdString(), c.out) << c.in;
+    // A source file's name keeps its bytes that are not UTF-8 and its characters beyond the
+    // basic plane (its copy has exactly its name); a stray half of a pair does not stay.
+    const QString latin1 = fileNameFromBytes(QByteArrayLiteral("caff\xE8.DDD"));
+    EXPECT_EQ(fileNameToBytes(sanitizePathComponent(latin1)), QByteArrayLiteral("caff\xE8.DDD"));
+    const QString truck = QString::fromUtf8("camion\xF0\x9F\x9A\x9A.DDD");
+    EXPECT_EQ(sanitizePathComponent(truck), truck);
+    EXPECT_EQ(sanitizePathComponent(QString(QChar(0xD800)) + QStringLiteral("x")), QStringLiteral("_x"));
     QTemporaryDir dir;
     const QString f = ArchiveCopies::folderFor(dir.path(), {QStringLiteral("Conducenti"), QStringLiteral("../../etc"), QStringLiteral("2024")});
     EXPECT_TRUE(f.startsWith(dir.path() + QStringLiteral("/Conducenti/"))) << f.toStdString();
@@ -106,7 +114,6 @@ TEST(ArchiveCopy, neverOverwritesAndRollsBackWhatItCreated)
 }
 
 #include "core/Constants.h"
-#include "core/FileAccess.h"
 #include "storage/DownloadCommon.h"
 
 #include <sys/stat.h>

@@ -49,7 +49,9 @@ Buf downloadOf(const Buf &overview, int first, int last)
     return cat({all, eventsFaults1(), detailedSpeed1(), technical1()});
 }
 
-Buf standardDownload(int days = 1) { return downloadOf(overviewOf(kVin, kVrn, kDay + 7200), 0, days - 1); }
+// The VU's clock reads 02:00 of the last downloaded day, as a VU downloaded then would.
+uint32_t standardTime(int days = 1) { return kDay + 86400u * uint32_t(days - 1) + 7200; }
+Buf standardDownload(int days = 1) { return downloadOf(overviewOf(kVin, kVrn, standardTime(days)), 0, days - 1); }
 
 const char *const kVuTables[] = {
     "VEHICLES", "VEHICLE_OVERVIEW", "VEHICLE_CARD_ACTIVITIES", "VEHICLE_ACT", "VEHICLE_CARD_IW_DATA",
@@ -332,7 +334,7 @@ TEST_F(VuStorage, downloadRecordFollowsTheSettings)
                                  "VU_ACT_BEGIN, VU_ACT_END, DRIVERS_ID, CD_CARD_NUMBER FROM DOWNLOAD_INFO "
                                  "WHERE FNAME_SRC LIKE '%tre.DDD'")),
               QStringLiteral("%1|%2|7|%3|AB123CD|WDB9634031L123456|%4|%5|null|null")
-                  .arg(src, hash, iso(kDay + 7200), iso(kDay), iso(kDay + 2 * 86400)));
+                  .arg(src, hash, iso(standardTime(3)), iso(kDay), iso(kDay + 2 * 86400)));
 }
 
 TEST_F(VuStorage, failureInTheMiddleLeavesOnlyTheFailureRecord)
@@ -365,7 +367,7 @@ TEST_F(VuStorage, failureInTheMiddleLeavesOnlyTheFailureRecord)
                   QStringList{QStringLiteral("300||AB123CD")})
             << c.table;
         EXPECT_TRUE(db().backupFiles().isEmpty()) << c.table;
-        EXPECT_EQ(when, UnixToDateTime(kDay + 7200));
+        EXPECT_EQ(when, UnixToDateTime(standardTime(3)));
     }
     // The archive works normally afterwards.
     auto f = load(standardDownload(3), QStringLiteral("dopo.DDD"));
