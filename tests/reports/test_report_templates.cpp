@@ -167,7 +167,8 @@ TEST_F(TemplatesAtTheirLargest, printEveryValueWhole)
         ASSERT_TRUE(rep.loadTemplate(name)) << rep.lastError().toStdString();
         c->second.fill(rep, data);
         ASSERT_TRUE(rep.prepareReport());
-        EXPECT_EQ(textOverflows(rep.prepared()), QStringList());
+        const QStringList cut = textOverflows(rep.prepared());
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
         const QString pdf = folder(name + QStringLiteral(".pdf"));
         ASSERT_TRUE(writeReportPdf(rep.prepared(), pdf));
         const QString text = pdfLayoutText(pdf);

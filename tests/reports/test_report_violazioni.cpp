@@ -280,7 +280,8 @@ TEST_F(ViolazioniReport, longNamesStayWholeInTheHeaders)
     in.driver = name;
     bool stop = false;
     ASSERT_TRUE(reportViolazioni(engine, tables, eventi, in, stop, {}, rep));
-    EXPECT_EQ(textOverflows(rep.prepared()), QStringList());
+    const QStringList cut = textOverflows(rep.prepared());
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
     const QString pdf = dir.filePath(QStringLiteral("nome.pdf"));
     ASSERT_TRUE(writeReportPdf(rep.prepared(), pdf));
     const QStringList lines = pdfLayoutText(pdf).split(u'\n');
