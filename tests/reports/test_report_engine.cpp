@@ -36,6 +36,17 @@ protected:
 
     static int count(const QString &text, const QString &what) { return int(text.count(what)); }
 
+    // The first prepared page painted on white, k pixels a millimetre.
+    QImage firstPagePainted(double k) const
+    {
+        QImage page(int(210 * k), int(297 * k), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        paintPreparedPage(painter, rep.prepared(), 0, k);
+        painter.end();
+        return page;
+    }
+
     ScriptedInteraction ui;
     ScopedInteraction uiGuard{&ui};
 };
@@ -268,11 +279,7 @@ TEST_F(ReportEngineTest, textsLongerThanTheirFrameAreCutAtTheFrame)
     ASSERT_TRUE(rep.loadFromText(xml, QString(), &error)) << error.toStdString();
     ASSERT_TRUE(rep.prepareReport());
     const double k = 4; // pixels a millimetre
-    QImage page(int(210 * k), int(297 * k), QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter painter(&page);
-    paintPreparedPage(painter, rep.prepared(), 0, k);
-    painter.end();
+    const QImage page = firstPagePainted(k);
     const auto inkBetween = [&](double top, double bottom) {
         for (int y = int(top * k); y < int(bottom * k); ++y)
             for (int x = int(20 * k); x < int(50 * k); ++x)
@@ -305,11 +312,7 @@ TEST_F(ReportEngineTest, shrinkingTextsStayWholeOnOneLine)
     EXPECT_EQ(cut.size(), 1) << cut.join(u'\n').toStdString(); // the copy that does not shrink
 
     const double k = 8;
-    QImage page(int(210 * k), int(297 * k), QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter painter(&page);
-    paintPreparedPage(painter, rep.prepared(), 0, k);
-    painter.end();
+    const QImage page = firstPagePainted(k);
     const auto ink = [&](double left, double top, double right, double bottom) {
         for (int y = int(top * k); y < int(bottom * k); ++y)
             for (int x = int(left * k); x < int(right * k); ++x)

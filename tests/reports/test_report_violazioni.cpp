@@ -189,6 +189,9 @@ TEST_F(ViolazioniReport, aPeriodWithoutActivityIsSaidToBeSo)
         ASSERT_TRUE(writeReportPdf(rep.prepared(), pdf));
         const QString text = pdfText(pdf);
         EXPECT_TRUE(text.contains(QStringLiteral("Violazioni 0 Nessuna attività registrata nel periodo"))) << text.toStdString();
+        const QString shot = qEnvironmentVariable("CRONARCA_VIOLAZIONI_SHOT");
+        if (!shot.isEmpty() && !p.al)
+            QFile::copy(pdf, shot + QStringLiteral("/senza-attivita.pdf"));
     }
 }
 
@@ -289,6 +292,9 @@ TEST_F(ViolazioniReport, longNamesStayWholeInTheHeaders)
     const auto count = std::count_if(lines.begin(), lines.end(), [&](const QString &l) { return l.simplified().endsWith(header); });
     EXPECT_EQ(count, rep.prepared().pageCount()) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.simplified().contains(QStringLiteral("Conducente ") + name); }));
+    const QString shot = qEnvironmentVariable("CRONARCA_VIOLAZIONI_SHOT");
+    if (!shot.isEmpty())
+        QFile::copy(pdf, shot + QStringLiteral("/nome-lungo.pdf"));
 }
 
 // The review's outcomes: corrections applied hide what became empty and recount; a closed
