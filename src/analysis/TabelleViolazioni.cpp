@@ -160,6 +160,7 @@ void TabelleViolazioni::initMT()
 {
     for (const SezioneViolazioni &s : m_sezioni)
         s.table->clear();
+    m_attivita = false;
 }
 
 const SezioneViolazioni *TabelleViolazioni::sezione(const QString &sigla) const
@@ -454,12 +455,32 @@ void TabelleViolazioni::periodiNonRegistrati(const AnalysisEngine &e, TDateTime 
     });
 }
 
+QString nessunaAttivitaNelPeriodo() { return QStringLiteral("Nessuna attività registrata nel periodo"); }
+
+TDateTime TabelleViolazioni::fineCopia(TDateTime al, TDateTime ldown)
+{
+    const TDateTime down = ldown.isZero() ? ldown : Tdm::localFromUtc(ldown, ActiveUser.FusoOrario, ActiveUser.oraLegaleAbilitata);
+    return al.isZero() || (!down.isZero() && down < al) ? down : al;
+}
+
+bool TabelleViolazioni::attivitaNelPeriodo(const AnalysisEngine &e, TDateTime dal, TDateTime fine)
+{
+    const TDateTime to = endOfDay(fine);
+    for (const TestActRow &r : e.timeline()) {
+        if (r.ACT_TYPE_CALC < ActRest || r.ELAPSED_TIME <= 0)
+            continue;
+        if ((dal.isZero() || r.end() > dal) && (to.isZero() || r.ENTRY_TIME <= to))
+            return true;
+    }
+    return false;
+}
+
 void TabelleViolazioni::riempi(const AnalysisEngine &e, int drv, TDateTime dal, TDateTime al, TDateTime ldown)
 {
     initMT();
-    // The copies end at the end asked, or at the latest download when that comes first.
-    const TDateTime down = ldown.isZero() ? ldown : Tdm::localFromUtc(ldown, ActiveUser.FusoOrario, ActiveUser.oraLegaleAbilitata);
-    const TDateTime fine = al.isZero() || (!down.isZero() && down < al) ? down : al;
+    const TDateTime fine = fineCopia(al, ldown);
+    // A period that starts after the latest download ends before it starts: nothing in it.
+    m_attivita = (fine.isZero() || dal.isZero() || fine >= dal.date()) && attivitaNelPeriodo(e, dal, fine);
     copiaViolazioni6_1(e, drv, dal, fine);
     copiaViolazioni6_1_1_1(e, drv, dal, fine);
     copiaViolazioni6_1_1(e, drv, dal, fine);

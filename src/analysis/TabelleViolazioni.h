@@ -20,6 +20,9 @@ public:
     QString section;
 };
 
+// What the report, the dialog and the command line say of a period without recorded activity.
+QString nessunaAttivitaNelPeriodo();
+
 // One section of the report: its code, the table with its rows, the count variable, title and
 // heading texts.
 struct SezioneViolazioni {
@@ -57,6 +60,16 @@ public:
     // Runs of unknown time inside the period asked (section MI).
     void periodiNonRegistrati(const AnalysisEngine &e, TDateTime dal, TDateTime al);
 
+    // Where the copies end: the end asked, or the latest download (UTC) when that comes first;
+    // in local time, zero when neither bounds the period.
+    static TDateTime fineCopia(TDateTime al, TDateTime ldown);
+    // Whether the run's timeline holds a recorded activity (rest, availability, work or
+    // driving) from dal to the end of the day of fine (local times; zero: no bound).
+    static bool attivitaNelPeriodo(const AnalysisEngine &e, TDateTime dal, TDateTime fine);
+    // Whether the period of the last filling held any recorded activity: a period without
+    // data is no clean record, however empty its sections.
+    bool attivitaRegistrata() const { return m_attivita; }
+
     // The review's corrections: removes the deselected rows (Abil other than 1). A week of
     // extended days (6_1_1) takes its days (6_1_1_1) with it, a removed day lowers its week's
     // count or removes the week at the last one over; the same for 8_4 and 8_4_Extra.
@@ -82,4 +95,5 @@ public:
 
 private:
     std::vector<SezioneViolazioni> m_sezioni;
+    bool m_attivita = false;
 };

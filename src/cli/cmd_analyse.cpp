@@ -68,6 +68,12 @@ std::optional<AnalyseArgs> parseArgs(CliContext &c)
         return printLine(c.err, QString::fromLatin1(usage)), std::nullopt;
     if (a.text && !a.infringements)
         return printLine(c.err, QStringLiteral("cronarca analyse: --format text needs --infringements")), std::nullopt;
+    // The infringements are judged by working day, as the report does: calendar days would
+    // give other results under the same name.
+    if (a.h24 && a.infringements)
+        return printLine(c.err, QStringLiteral("cronarca analyse: --24h cannot be used with --infringements "
+                                               "(the infringements are analysed by working day)")),
+               std::nullopt;
     if (!a.to.isZero() && a.to < a.from)
         return printLine(c.err, QStringLiteral("cronarca analyse: --to is before --from")), std::nullopt;
     return a;
@@ -108,6 +114,8 @@ QString euro(int64_t cents)
 QString infringementsText(const QString &driver, const AnalyseArgs &a, const TabelleViolazioni &t)
 {
     QString out = QStringLiteral("Violazioni riscontrate - %1\nPeriodo dal %2 al %3\n").arg(driver, period(a.from), period(a.to));
+    if (!t.attivitaRegistrata())
+        out += nessunaAttivitaNelPeriodo() + u'\n';
     static const QStringList hidden = {QStringLiteral("DriversId"), QStringLiteral("Abil"), QStringLiteral("Grafico"),
                                        QStringLiteral("Att")};
     for (const SezioneViolazioni &s : t.sezioni()) {
@@ -165,8 +173,8 @@ int cmdAnalyse(CliContext &c)
     AnalysisEngine engine;
     engine.ResetRapportoLavoro();
     // The infringement report runs the analysis with the country entries and by working day.
-    const bool completed = engine.ElaboraViolazioniDriver(driver->id, args->from, args->to, driver->lastDownload,
-                                                          args->h24 && !args->infringements, args->paese || args->infringements);
+    const bool completed = engine.ElaboraViolazioniDriver(driver->id, args->from, args->to, driver->lastDownload, args->h24,
+                                                          args->paese || args->infringements);
     setProgressSink(nullptr);
 
     QJsonObject out;
@@ -179,6 +187,12 @@ int cmdAnalyse(CliContext &c)
     out.insert(QStringLiteral("completed"), completed);
     int status = ExitOk;
     if (completed) {
+        // A period without data (one after the latest download, say) is no clean record.
+        const bool activity = TabelleViolazioni::attivitaNelPeriodo(
+            engine, args->from, TabelleViolazioni::fineCopia(args->to, driver->lastDownload));
+        out.insert(QStringLiteral("activityInPeriod"), activity);
+        if (!activity)
+            printLine(c.err, QStringLiteral("cronarca analyse: %1").arg(nessunaAttivitaNelPeriodo()));
         out.insert(QStringLiteral("lists"), AnalysisJson::lists(engine));
         if (args->infringements) {
             TabelleViolazioni tables;

@@ -159,5 +159,7 @@ int cmdReport(CliContext &c)
         printLine(c.out, QStringLiteral("%1: %2 pages, %3 days").arg(shown).arg(rep.prepared().pageCount()).arg(grafico.mtAttivitaD.rowCount()));
     else
         printLine(c.out, QStringLiteral("%1: %2 pages, %3 infringements").arg(shown).arg(rep.prepared().pageCount()).arg(tables.totale()));
+    if (args->name == u"violazioni" && !tables.attivitaRegistrata())
+        printLine(c.err, QStringLiteral("cronarca report: %1").arg(nessunaAttivitaNelPeriodo()));
     return ExitOk;
 }

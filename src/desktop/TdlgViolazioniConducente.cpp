@@ -139,7 +139,7 @@ bool TdlgViolazioniConducente::Esegui()
     in.ldown = TDateTime::fromSeconds(driver[1].toLongLong());
     in.cardExpire = TDateTime::fromSeconds(driver[2].toLongLong());
     in.cardId = driver[3].toString();
-    in.driver = cbDriver->currentText();
+    in.driver = dm->getDriverName(in.drvId); // first name and surname, as the reports print it
     in.dal = *dal;
     in.al = *al;
     gridRiepilogo->setRowCount(0);
@@ -225,10 +225,13 @@ void TdlgViolazioniConducente::showSummary()
         }
     }
     gridRiepilogo->resizeRowsToContents();
-    lblTotali->setText(m_tables.totale() == 0
-                           ? QStringLiteral("Nessuna violazione riscontrata nel periodo.")
-                           : QStringLiteral("Totale violazioni: %1    Totale sanzioni: %2    Totale punti: %3")
-                                 .arg(m_tables.totale())
-                                 .arg(euro(m_tables.totaleSanzioni()))
-                                 .arg(m_tables.totalePunti()));
+    const QString totali = QStringLiteral("Totale violazioni: %1    Totale sanzioni: %2    Totale punti: %3")
+                               .arg(m_tables.totale())
+                               .arg(euro(m_tables.totaleSanzioni()))
+                               .arg(m_tables.totalePunti());
+    // A period without data is no clean record: it is said before any count.
+    if (!m_tables.attivitaRegistrata())
+        lblTotali->setText(m_tables.totale() == 0 ? nessunaAttivitaNelPeriodo() : nessunaAttivitaNelPeriodo() + u'\n' + totali);
+    else
+        lblTotali->setText(m_tables.totale() == 0 ? QStringLiteral("Nessuna violazione riscontrata nel periodo.") : totali);
 }

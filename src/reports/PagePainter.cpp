@@ -1,11 +1,14 @@
 #include "reports/PagePainter.h"
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <cmath>
 #include <unordered_map>
 
 namespace {
@@ -18,8 +21,26 @@ QFont deviceFont(const TextStyle &s, double pxPerMm, const QPaintDevice *device)
     f.setPointSizeF(s.size * 25.4 * pxPerMm / device->logicalDpiY());
     f.setBold(s.bold);
     f.setItalic(s.italic);
+    setNoLigatures(f);
     return f;
 }
+
+// The font a text is painted with: a shrinking text wider than its frame gets smaller, to
+// the size that fits on one line.
+QFont fittedFont(const QFont &font, const TextStyle &s, const QString &text, double width, const QPaintDevice *device)
+{
+    if (!s.shrink || width <= 0)
+        return font;
+    const double needed = QFontMetricsF(font, device).horizontalAdvance(text);
+    if (needed <= width)
+        return font;
+    QFont smaller = font;
+    // A little below the exact ratio: glyph advances do not scale quite linearly with the size.
+    smaller.setPointSizeF(font.pointSizeF() * width / needed * 0.97);
+    return smaller;
+}
+
+int textFlags(const TextStyle &s) { return int(s.align) | (s.wrap && !s.shrink ? Qt::TextWordWrap : 0); }
 
 QPen pen(const QColor &c, double widthMm, double pxPerMm)
 {
@@ -66,11 +87,13 @@ void paintText(QPainter &p, const PreparedReport &report, const PageItem &item, 
     }
     if (item.text.isEmpty())
         return;
-    p.setFont(fonts.font(s));
-    p.setPen(s.color);
     const double pad = s.padding * k;
+    const QRectF inner = r.adjusted(pad, 0, -pad, 0);
+    const QString text = report.itemText(item);
+    p.setFont(s.shrink ? fittedFont(fonts.font(s), s, text, inner.width(), p.device()) : fonts.font(s));
+    p.setPen(s.color);
     // Without Qt::TextDontClip a text longer than its frame is cut at the frame, as on paper forms.
-    p.drawText(r.adjusted(pad, 0, -pad, 0), int(s.align) | (s.wrap ? Qt::TextWordWrap : 0), report.itemText(item));
+    p.drawText(inner, textFlags(s), text);
 }
 
 } // namespace
@@ -111,6 +134,38 @@ void paintPreparedPage(QPainter &p, const PreparedReport &report, int page, doub
         }
     }
     p.restore();
+}
+
+QStringList textOverflows(const PreparedReport &report)
+{
+    // Measured as on a 600 dpi page, the resolution of the PDF output.
+    QImage device(1, 1, QImage::Format_RGB32);
+    const double k = 600 / 25.4;
+    device.setDotsPerMeterX(int(std::lround(k * 1000)));
+    device.setDotsPerMeterY(int(std::lround(k * 1000)));
+    FontCache fonts(k, &device);
+    QStringList overflows;
+    for (int page = 0; page < report.pageCount(); ++page) {
+        for (const PageItem &item : report.pages[size_t(page)].items) {
+            if (item.kind != PageItem::Kind::Text || item.text.isEmpty())
+                continue;
+            const TextStyle &s = *item.style;
+            const QString text = report.itemText(item);
+            const QRectF inner(0, 0, (item.rect.width() - 2 * s.padding) * k, item.rect.height() * k);
+            const QFontMetricsF fm(fittedFont(fonts.font(s), s, text, inner.width(), &device), &device);
+            const QRectF needed = fm.boundingRect(QRectF(0, 0, inner.width(), 1e9), textFlags(s), text);
+            // Half a tenth of a millimetre of tolerance for rounding.
+            if (needed.width() > inner.width() + 0.05 * k || needed.height() > inner.height() + 0.05 * k)
+                overflows << QStringLiteral("pagina %1: \"%2\" (%3 x %4 mm in %5 x %6 mm)")
+                                 .arg(page + 1)
+                                 .arg(text)
+                                 .arg(needed.width() / k + 2 * s.padding, 0, 'f', 1)
+                                 .arg(needed.height() / k, 0, 'f', 1)
+                                 .arg(item.rect.width(), 0, 'f', 1)
+                                 .arg(item.rect.height(), 0, 'f', 1);
+        }
+    }
+    return overflows;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "reports/PreparedReport.h"
 
 #include <QPointF>
+#include <QStringList>
 
 class QPainter;
 class QPrinter;
@@ -11,6 +12,10 @@ class QPrinter;
 // Paints a page with its top left corner at origin (device pixels), pxPerMm device pixels a
 // millimetre.
 void paintPreparedPage(QPainter &painter, const PreparedReport &report, int page, double pxPerMm, QPointF origin = {});
+
+// The texts that do not fit their frames (wider, or more lines than the frame holds), each as
+// "pagina N: "text" (needed x mm in frame x mm)": what painting would cut at the frame.
+QStringList textOverflows(const PreparedReport &report);
 
 // Writes the report as PDF (title "Cronarca Export", author and creator "Cronarca"); false
 // with the reason when the file cannot be written.

@@ -17,6 +17,7 @@ QFont measureFont(const TextStyle &s)
     f.setPixelSize(int(std::lround(s.size * MeasureScale)));
     f.setBold(s.bold);
     f.setItalic(s.italic);
+    setNoLigatures(f);
     return f;
 }
 

@@ -1,6 +1,7 @@
 #include "reports/ReportTemplate.h"
 
 #include <QDir>
+#include <QFont>
 #include <QHash>
 #include <QXmlStreamReader>
 
@@ -117,6 +118,7 @@ private:
         s.border = number(QStringLiteral("border"), s.border);
         s.borderColor = color(QStringLiteral("borderColor"), s.borderColor);
         s.wrap = flag(QStringLiteral("wrap"), s.wrap);
+        s.shrink = flag(QStringLiteral("shrink"), s.shrink);
         s.padding = number(QStringLiteral("padding"), s.padding);
         const QString h = attr(QStringLiteral("align")), v = attr(QStringLiteral("valign"));
         Qt::Alignment ha = s.align & Qt::AlignHorizontal_Mask, va = s.align & Qt::AlignVertical_Mask;
@@ -419,4 +421,10 @@ std::optional<ReportTemplate> parseReportTemplate(const QByteArray &xml, const Q
                                                                    : QStringLiteral("riga %1: %2").arg(reader.line()).arg(e.message);
         return std::nullopt;
     }
+}
+
+void setNoLigatures(QFont &font)
+{
+    // Any letter spacing set turns the shaper's ligatures off; 100 % leaves the advances as they are.
+    font.setLetterSpacing(QFont::PercentageSpacing, 100);
 }

@@ -25,8 +25,14 @@ struct TextStyle {
     QColor borderColor = Qt::black;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wrap = true;
+    bool shrink = false;  // a text wider than its frame is printed smaller, on one line
     double padding = 0.5; // mm on the left and right
 };
+
+class QFont;
+// Report texts are shaped without typographic ligatures: the PDF then holds "fi" and "ff" as
+// their letters, which a viewer's search and a text extraction find.
+void setNoLigatures(QFont &font);
 
 // Literal text with expressions between square brackets.
 struct TextSegment {

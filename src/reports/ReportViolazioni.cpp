@@ -16,13 +16,7 @@ QString euro(int64_t cents)
     return QStringLiteral("%1,%2").arg(cents / 100).arg(std::llabs(cents % 100), 2, 10, QChar(u'0'));
 }
 
-// The copies of the sections end at the period's end, or at the latest download when earlier.
-TDateTime fineCopia(const ReportViolazioniInput &in)
-{
-    const TDateTime down =
-        in.ldown.isZero() ? in.ldown : Tdm::localFromUtc(in.ldown, ActiveUser.FusoOrario, ActiveUser.oraLegaleAbilitata);
-    return in.al.isZero() || (!down.isZero() && down < in.al) ? down : in.al;
-}
+TDateTime local(TDateTime utc) { return Tdm::localFromUtc(utc, ActiveUser.FusoOrario, ActiveUser.oraLegaleAbilitata); }
 
 void setVariabiliFisse(const TabelleViolazioni &tables, const ReportViolazioniInput &in, ReportEngine &rep)
 {
@@ -32,6 +26,7 @@ void setVariabiliFisse(const TabelleViolazioni &tables, const ReportViolazioniIn
     rep.setVariable(QStringLiteral("SCCARD"), in.cardExpire.isZero() ? QString() : in.cardExpire.toItalianDate());
     rep.setVariable(QStringLiteral("DAL"), periodo(in.dal));
     rep.setVariable(QStringLiteral("AL"), periodo(in.al));
+    rep.setVariable(QStringLiteral("NOATTIVITA"), tables.attivitaRegistrata() ? QString() : nessunaAttivitaNelPeriodo());
     for (const SezioneViolazioni &s : tables.sezioni()) {
         if (!s.titleVar.isEmpty())
             rep.setVariable(s.titleVar, s.title);
@@ -51,6 +46,8 @@ void bindDatasets(TabelleViolazioni &tables, const MemTable &eventi, ReportEngin
 
 MemTable eventiAnomalieDriver(int drvId, TDateTime iniz, TDateTime fine)
 {
+    // The archive keeps UTC; the bounds are local. A day more on each side covers any offset,
+    // the rows are then taken by their local start.
     QString bounds;
     if (!iniz.isZero())
         bounds += QStringLiteral(" AND BEGIN_TIME >= :INIZ");
@@ -64,10 +61,34 @@ MemTable eventiAnomalieDriver(int drvId, TDateTime iniz, TDateTime fine)
             .arg(bounds));
     q->setInt(QStringLiteral("DRV"), drvId);
     if (!iniz.isZero())
-        q->setTimestamp(QStringLiteral("INIZ"), iniz);
+        q->setTimestamp(QStringLiteral("INIZ"), iniz.addDays(-1));
     if (!fine.isZero())
-        q->setTimestamp(QStringLiteral("FINE"), fine);
-    return readQuery(*q, ReportDatasets::EventiAnomalieDriver);
+        q->setTimestamp(QStringLiteral("FINE"), fine.addDays(1));
+    const MemTable utc = readQuery(*q, ReportDatasets::EventiAnomalieDriver);
+    MemTable eventi = utc;
+    eventi.clear();
+    const int begin = utc.fieldIndex(QStringLiteral("BEGIN_TIME")), end = utc.fieldIndex(QStringLiteral("END_TIME"));
+    for (int r = 0; r < utc.rowCount(); ++r) {
+        const TDateTime start = local(utc.asDateTime(r, begin));
+        if ((!iniz.isZero() && start < iniz) || (!fine.isZero() && start >= fine))
+            continue;
+        const int row = eventi.appendRow();
+        for (int f = 0; f < utc.fieldCount(); ++f)
+            eventi.setValue(row, f, utc.value(r, f));
+        eventi.setValue(row, begin, start);
+        if (!utc.isNull(r, end))
+            eventi.setValue(row, end, local(utc.asDateTime(r, end)));
+    }
+    return eventi;
+}
+
+bool caricaReportViolazioni(TabelleViolazioni &tables, const MemTable &eventi, const ReportViolazioniInput &in, ReportEngine &rep)
+{
+    setVariabiliFisse(tables, in, rep);
+    if (!rep.loadTemplate(QStringLiteral("Violazioni")))
+        return false;
+    bindDatasets(tables, eventi, rep);
+    return true;
 }
 
 int contaSezioniViolazioni(const TabelleViolazioni &tables, ReportEngine &rep)
@@ -75,9 +96,9 @@ int contaSezioniViolazioni(const TabelleViolazioni &tables, ReportEngine &rep)
     int totale = 0;
     for (const SezioneViolazioni &s : tables.sezioni()) {
         const int n = s.table->rowCount();
-        // The reduced rests not allowed belong to the reduced rests' section.
-        const bool visible = s.sigla == u"8_4_Extra" ? n > 0 && tables.count(QStringLiteral("8_4")) > 0 : n > 0;
-        rep.SetSectionVisible(s.sigla, visible);
+        // Every row with a fine is printed, also the reduced rests not allowed whose week the
+        // review removed: the totals add up the rows shown.
+        rep.SetSectionVisible(s.sigla, n > 0);
         if (s.sigla == u"19_1") // the template's band name for the missing countries
             rep.SetSectionVisible(QStringLiteral("MIP"), n > 0);
         if (s.countVar.isEmpty())
@@ -114,12 +135,8 @@ bool reportViolazioni(AnalysisEngine &engine, TabelleViolazioni &tables, MemTabl
             tables.initMT();
             return fail(QString::fromStdString(e.what()));
         }
-        setVariabiliFisse(tables, in, rep);
-        if (!rep.loadTemplate(QStringLiteral("Violazioni"))) // the engine has named the file
-            return false;
-        const TDateTime fine = fineCopia(in);
-        const TDateTime ldownLocal =
-            in.ldown.isZero() ? in.ldown : Tdm::localFromUtc(in.ldown, ActiveUser.FusoOrario, ActiveUser.oraLegaleAbilitata);
+        const TDateTime fine = TabelleViolazioni::fineCopia(in.al, in.ldown);
+        const TDateTime ldownLocal = in.ldown.isZero() ? in.ldown : local(in.ldown);
         // The last day asked is included: the bound is the next midnight when the copies end early.
         const TDateTime fineEventi = fine.isZero() ? fine : (fine < ldownLocal ? fine.date().addDays(1) : fine);
         try {
@@ -127,7 +144,8 @@ bool reportViolazioni(AnalysisEngine &engine, TabelleViolazioni &tables, MemTabl
         } catch (const DbError &) {
             eventi = MemTable(ReportDatasets::EventiAnomalieDriver); // the report goes on without them
         }
-        bindDatasets(tables, eventi, rep);
+        if (!caricaReportViolazioni(tables, eventi, in, rep)) // the engine has named the file
+            return false;
     }
     if (contaSezioniViolazioni(tables, rep) > 0 && review) {
         const EsitoRevisione esito = review(tables, in.driver);

@@ -29,8 +29,9 @@ enum class EsitoRevisione { Ignorata, Applicata, Annullata };
 // deselected rows have already been removed from the tables.
 using RevisioneViolazioni = std::function<EsitoRevisione(TabelleViolazioni &tables, const QString &driver)>;
 
-// The dataset of the driver's card events and faults over [iniz, fine) (zero: unbounded):
-// TIPO ("Evento" or "Anomalia"), CODICE, BEGIN_TIME, END_TIME, VRI, by start time. Throws DbError.
+// The dataset of the driver's card events and faults starting in [iniz, fine) (local times;
+// zero: unbounded): TIPO ("Evento" or "Anomalia"), CODICE, BEGIN_TIME, END_TIME (local, as every
+// other time of the report), VRI, by start time. Throws DbError.
 MemTable eventiAnomalieDriver(int drvId, TDateTime iniz, TDateTime fine);
 
 // Runs the analysis and prepares the report's pages in rep. False when nothing was prepared:
@@ -40,6 +41,11 @@ MemTable eventiAnomalieDriver(int drvId, TDateTime iniz, TDateTime fine);
 bool reportViolazioni(AnalysisEngine &engine, TabelleViolazioni &tables, MemTable &eventi, const ReportViolazioniInput &in,
                       bool &evtTermina, const RevisioneViolazioni &review = {}, ReportEngine &rep = frxRep1(),
                       QString *failure = nullptr);
+
+// Sets the report's variables over tables already filled, loads the template and binds the
+// datasets (the tables and the events must outlive the pages' preparing). False when the
+// template could not be loaded (the user was told).
+bool caricaReportViolazioni(TabelleViolazioni &tables, const MemTable &eventi, const ReportViolazioniInput &in, ReportEngine &rep);
 
 // Sets the count variables (N261 ... MI, MIP, NTOT) and hides the sections without rows.
 // Returns NTOT.

@@ -2,8 +2,9 @@
 // program itself on archives it created. Output from sample cards is checked, never printed:
 // it holds the driver's name.
 
-#include "archive/Tdm.h"
+#include "CheckFixture.h"
 #include "TestSupport.h"
+#include "archive/Tdm.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -212,6 +213,51 @@ TEST(AnalyseCommand, refusesAnUnknownDriverAndBadDates)
         EXPECT_EQ(r.code, 2) << args.join(u' ').toStdString();
         EXPECT_FALSE(r.err.isEmpty()) << args.join(u' ').toStdString();
     }
+}
+
+// A period without recorded activity (after the last one, or before the first) is said to be
+// so: a JSON member, a line of the text table, a note on standard error. The infringements
+// are analysed by working day only: --24h with them is refused, not dropped.
+TEST(AnalyseCommand, aPeriodWithoutActivityAndInfringementsByWorkingDay)
+{
+    CheckArchive a;
+    a.write(at("2024-03-04 06:00"), QStringLiteral("W60 D271 R45 D270 W285 R660 W60 R600"));
+    ASSERT_TRUE(a.tdm->createAdminAccount(QStringLiteral("a-test-password")));
+    a.tdm->DataModuleDestroy(); // the program opens the archive itself
+    const QStringList base = {"--archive", a.path, "analyse", "--driver", "1"};
+    const QString none = QStringLiteral("Nessuna attività registrata nel periodo");
+    const struct {
+        QStringList args;
+        bool activity;
+    } cases[] = {
+        {{"--from", "04/03/2024", "--to", "06/03/2024"}, true},
+        {{"--from", "05/03/2024", "--to", "05/03/2024", "--infringements"}, true},
+        {{"--from", "04/03/2024", "--to", "06/03/2024", "--24h"}, true},
+        {{"--from", "11/03/2024", "--to", "15/03/2024"}, false},
+        {{"--from", "11/03/2024", "--to", "15/03/2024", "--infringements"}, false},
+        {{"--from", "01/02/2024", "--to", "29/02/2024", "--24h"}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const ProgramRun r = runProgram(base + c.args);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QJsonObject out = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        ASSERT_TRUE(out.value("activityInPeriod").isBool()) << r.out.toStdString();
+        EXPECT_EQ(out.value("activityInPeriod").toBool(), c.activity);
+        EXPECT_EQ(r.err.contains(none), !c.activity) << r.err.toStdString();
+        if (c.args.contains(QStringLiteral("--infringements")) && !c.activity)
+            EXPECT_EQ(out.value("counts").toObject().value("NTOT").toInt(), 0);
+    }
+    const ProgramRun text = runProgram(base + QStringList{"--from", "11/03/2024", "--to", "15/03/2024", "--infringements", "--format", "text"});
+    ASSERT_EQ(text.code, 0) << text.err.toStdString();
+    EXPECT_TRUE(text.out.startsWith(QStringLiteral("Violazioni riscontrate - Mario Rossi\nPeriodo dal 11/03/2024 al 15/03/2024\n") + none +
+                                    u'\n'))
+        << text.out.toStdString();
+
+    const ProgramRun both = runProgram(base + QStringList{"--from", "04/03/2024", "--infringements", "--24h"});
+    EXPECT_EQ(both.code, 2);
+    EXPECT_TRUE(both.err.contains(QStringLiteral("--24h"))) << both.err.toStdString();
+    EXPECT_TRUE(both.out.isEmpty());
 }
 
 TEST(SettingsCommand, printsChangesAndRefusesSettings)

@@ -6,6 +6,7 @@
 #include "core/Interaction.h"
 #include "desktop/TdlgSelectItemsViolazioni.h"
 #include "desktop/TdlgViolazioniConducente.h"
+#include "reports/ReportEngine.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -40,6 +41,18 @@ private slots:
                                     QStringLiteral("Mancati inserimenti paese|2|104,00 €|0")}));
         QCOMPARE(dlg.lblTotali->text(),
                  QStringLiteral("Totale violazioni: 4    Totale sanzioni: 490,00 €    Totale punti: 2"));
+        // The report names the driver as it prints names, first name then surname, not as the
+        // list shows them.
+        const QString page = frxRep1().prepared().pageText(0);
+        QVERIFY2(page.contains(QStringLiteral("Violazioni di Mario Rossi - dal 04/03/2024 al 05/03/2024")), qPrintable(page));
+        QVERIFY(!page.contains(QStringLiteral("Rossi Mario")));
+
+        // A period after the last activity is no clean record.
+        dlg.edDal->setText(QStringLiteral("11/03/2024"));
+        dlg.edAl->setText(QStringLiteral("15/03/2024"));
+        QVERIFY(dlg.Esegui());
+        QCOMPARE(dlg.gridRiepilogo->rowCount(), 0);
+        QCOMPARE(dlg.lblTotali->text(), QStringLiteral("Nessuna attività registrata nel periodo"));
         SelectItemsViolazioni = true;
     }
 

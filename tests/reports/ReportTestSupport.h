@@ -71,15 +71,12 @@ inline ProgramRun runProgram(const QStringList &args)
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
-// The PDF's text as laid out (a row of a table stays one line); the typographic ligatures the
-// text shaping puts in ("fi", "ff", "fl") read as their letters.
+// The PDF's text as laid out (a row of a table stays one line), as it is: reports print no
+// ligatures, so "fi" and "ff" are found as letters, as a viewer's search finds them.
 inline QString pdfLayoutText(const QString &path)
 {
     return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
-                                                 QStringLiteral("-")})
-        .replace(QChar(0xFB01), QStringLiteral("fi"))
-        .replace(QChar(0xFB00), QStringLiteral("ff"))
-        .replace(QChar(0xFB02), QStringLiteral("fl"));
+                                                 QStringLiteral("-")});
 }
 
 // The text of each page of a PDF, as pdftotext reads it.

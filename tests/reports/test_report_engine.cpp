@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +35,17 @@ protected:
     }
 
     static int count(const QString &text, const QString &what) { return int(text.count(what)); }
+
+    // The first prepared page painted on white, k pixels a millimetre.
+    QImage firstPagePainted(double k) const
+    {
+        QImage page(int(210 * k), int(297 * k), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        paintPreparedPage(painter, rep.prepared(), 0, k);
+        painter.end();
+        return page;
+    }
 
     ScriptedInteraction ui;
     ScopedInteraction uiGuard{&ui};
@@ -267,11 +279,7 @@ TEST_F(ReportEngineTest, textsLongerThanTheirFrameAreCutAtTheFrame)
     ASSERT_TRUE(rep.loadFromText(xml, QString(), &error)) << error.toStdString();
     ASSERT_TRUE(rep.prepareReport());
     const double k = 4; // pixels a millimetre
-    QImage page(int(210 * k), int(297 * k), QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter painter(&page);
-    paintPreparedPage(painter, rep.prepared(), 0, k);
-    painter.end();
+    const QImage page = firstPagePainted(k);
     const auto inkBetween = [&](double top, double bottom) {
         for (int y = int(top * k); y < int(bottom * k); ++y)
             for (int x = int(20 * k); x < int(50 * k); ++x)
@@ -286,6 +294,65 @@ TEST_F(ReportEngineTest, textsLongerThanTheirFrameAreCutAtTheFrame)
     const double stretchedBottom = rep.prepared().pages[0].items[1].rect.bottom();
     EXPECT_GT(stretchedBottom, 30 + 12);
     EXPECT_TRUE(inkBetween(36, stretchedBottom));
+}
+
+// A shrinking text longer than its frame prints smaller on one line, inside its frame, and
+// whole; the same text without shrink is reported as cut.
+TEST_F(ReportEngineTest, shrinkingTextsStayWholeOnOneLine)
+{
+    const QString longText = QStringLiteral("Violazioni di GIANFRANCESCO MARIA ALESSANDRO DELLA ROVERE DI MONTEBELLO - dal 01/01/2024 al 31/12/2024");
+    const QByteArray xml = "<report><page margins='0'><title height='40'>"
+                           "<text x='20' y='15' width='60' height='5' size='7.5' align='right' shrink='true'>" + longText.toUtf8() + "</text>"
+                           "<text x='20' y='30' width='60' height='5' size='7.5' align='right'>" + longText.toUtf8() + "</text>"
+                           "</title></page></report>";
+    QString error;
+    ASSERT_TRUE(rep.loadFromText(xml, QString(), &error)) << error.toStdString();
+    ASSERT_TRUE(rep.prepareReport());
+    const QStringList cut = textOverflows(rep.prepared());
+    EXPECT_EQ(cut.size(), 1) << cut.join(u'\n').toStdString(); // the copy that does not shrink
+
+    const double k = 8;
+    const QImage page = firstPagePainted(k);
+    const auto ink = [&](double left, double top, double right, double bottom) {
+        for (int y = int(top * k); y < int(bottom * k); ++y)
+            for (int x = int(left * k); x < int(right * k); ++x)
+                if (qGray(page.pixel(x, y)) < 160)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(ink(20, 15, 30, 20)) << "the shrunk text reaches the frame's left part";
+    EXPECT_FALSE(ink(0, 10, 20, 25)) << "nothing left of the frame";
+    EXPECT_FALSE(ink(80, 10, 210, 25)) << "nothing right of it";
+    EXPECT_FALSE(ink(0, 20, 210, 28)) << "one line: nothing below the frame";
+
+    const QString pdf = folder(QStringLiteral("shrink.pdf"));
+    ASSERT_TRUE(writeReportPdf(rep.prepared(), pdf));
+    const QStringList lines = pdfLayoutText(pdf).split(u'\n');
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.simplified() == longText; }))
+        << pdfLayoutText(pdf).toStdString();
+}
+
+// Report texts carry letters, not ligature glyphs: a PDF viewer's search finds "fine" and
+// "Differenza" in the text pdftotext reads as it is.
+TEST_F(ReportEngineTest, pdfTextIsSearchableWithoutLigatures)
+{
+    const QByteArray xml = "<report><page margins='10'><title height='30'>"
+                           "<text x='0' y='0' width='150' height='6'>Differenza fine affine ufficio flusso</text>"
+                           "<text x='0' y='8' width='150' height='6' bold='true' italic='true'>Differenza fine</text>"
+                           "</title></page></report>";
+    QString error;
+    ASSERT_TRUE(rep.loadFromText(xml, QString(), &error)) << error.toStdString();
+    ASSERT_TRUE(rep.prepareReport());
+    const QString pdf = folder(QStringLiteral("legature.pdf"));
+    ASSERT_TRUE(writeReportPdf(rep.prepared(), pdf));
+    const QString raw = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    ASSERT_FALSE(raw.isEmpty()) << "pdftotext missing? scripts/setup installs poppler-utils";
+    EXPECT_EQ(raw.count(QStringLiteral("Differenza")), 2) << raw.toStdString();
+    EXPECT_EQ(raw.count(QStringLiteral("fine")), 3) << raw.toStdString(); // "fine" twice and in "affine"
+    for (const QString &word : {QStringLiteral("ufficio"), QStringLiteral("flusso")})
+        EXPECT_TRUE(raw.contains(word)) << word.toStdString();
+    for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature)
+        EXPECT_FALSE(raw.contains(QChar(ligature))) << "ligature U+" << std::hex << int(ligature);
 }
 
 } // namespace

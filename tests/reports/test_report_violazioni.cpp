@@ -22,7 +22,9 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 // Whitespace collapsed: pdftotext spaces words by their positions on the page.
@@ -164,6 +166,135 @@ TEST_F(ViolazioniReport, printsEverySectionWithRowsFinesAndTotals)
     EXPECT_TRUE(text.contains(QStringLiteral("Totale punti %1").arg(tables.totalePunti())));
     EXPECT_TRUE(text.contains(QStringLiteral("Totale sanzioni ") + euro(tables.totaleSanzioni()))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("2.8.2 riposo giornaliero ritardato %1").arg(tables.count(QStringLiteral("8_2")))));
+    EXPECT_TRUE(tables.attivitaRegistrata());
+    EXPECT_FALSE(text.contains(QStringLiteral("Nessuna attività registrata nel periodo")));
+}
+
+// A period without any recorded activity of the driver (after the latest download, or before
+// the first day on the card) is said to be so, not passed off as a clean record.
+TEST_F(ViolazioniReport, aPeriodWithoutActivityIsSaidToBeSo)
+{
+    const struct {
+        const char *dal, *al;
+    } periods[] = {{"2024-03-10 00:00", nullptr}, {"2024-03-10 00:00", "2024-03-20 00:00"}, {"2024-02-01 00:00", "2024-02-29 00:00"}};
+    for (const auto &p : periods) {
+        SCOPED_TRACE(p.dal);
+        ReportViolazioniInput in = input();
+        in.dal = at(p.dal);
+        in.al = p.al ? at(p.al) : TDateTime();
+        bool stop = false;
+        ASSERT_TRUE(reportViolazioni(engine, tables, eventi, in, stop, {}, rep));
+        EXPECT_FALSE(tables.attivitaRegistrata());
+        const QString pdf = dir.filePath(QStringLiteral("vuoto.pdf"));
+        ASSERT_TRUE(writeReportPdf(rep.prepared(), pdf));
+        const QString text = pdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("Violazioni 0 Nessuna attività registrata nel periodo"))) << text.toStdString();
+        const QString shot = qEnvironmentVariable("CRONARCA_VIOLAZIONI_SHOT");
+        if (!shot.isEmpty() && !p.al)
+            QFile::copy(pdf, shot + QStringLiteral("/senza-attivita.pdf"));
+    }
+}
+
+// Card events and faults print in local time, as every other time of the report, and are taken
+// by their local start: one hour east of UTC, an event stored at 23:30 UTC of the day before
+// the period falls on its first day, one stored at 23:10 UTC of its last day falls after it.
+TEST_F(ViolazioniReport, cardEventsInLocalTime)
+{
+    for (const char *sql : {"INSERT INTO DRIVERS (DRIVERS_ID, FIRST_NAME, SURNAME, DRIVER_IDENTIFICATION) "
+                            "VALUES (3, 'Anna', 'Verdi', 'I3000000000000')",
+                            "INSERT INTO DRIVER_EVENTS (DRIVERS_ID, EVENT_ID, BEGIN_TIME, END_TIME) "
+                            "VALUES (3, 18, '2024-03-03 22:30:00', '2024-03-03 22:40:00')",
+                            "INSERT INTO DRIVER_EVENTS (DRIVERS_ID, EVENT_ID, BEGIN_TIME, END_TIME) "
+                            "VALUES (3, 18, '2024-03-03 23:30:00', '2024-03-03 23:45:00')",
+                            "INSERT INTO DRIVER_FAULTS (DRIVERS_ID, FAULT_TYPE, BEGIN_TIME, END_TIME) "
+                            "VALUES (3, 49, '2024-03-05 22:59:00', '2024-03-05 23:05:00')",
+                            "INSERT INTO DRIVER_FAULTS (DRIVERS_ID, FAULT_TYPE, BEGIN_TIME, END_TIME) "
+                            "VALUES (3, 49, '2024-03-05 23:10:00', '2024-03-05 23:20:00')"})
+        archive->tdm->creaQuery(QString::fromLatin1(sql))->execute();
+    ActiveUser.FusoOrario = 1;
+    ReportViolazioniInput in = input();
+    in.drvId = 3;
+    in.al = at("2024-03-05 00:00");
+    bool stop = false;
+    const bool prepared = reportViolazioni(engine, tables, eventi, in, stop, {}, rep);
+    ActiveUser.FusoOrario = 0;
+    for (const char *sql : {"DELETE FROM DRIVER_EVENTS WHERE DRIVERS_ID = 3", "DELETE FROM DRIVER_FAULTS WHERE DRIVERS_ID = 3",
+                            "DELETE FROM DRIVERS WHERE DRIVERS_ID = 3"})
+        archive->tdm->creaQuery(QString::fromLatin1(sql))->execute();
+    ASSERT_TRUE(prepared);
+    ASSERT_EQ(eventi.rowCount(), 2);
+    EXPECT_EQ(eventi.asText(0, QStringLiteral("BEGIN_TIME")), QStringLiteral("04/03/2024 00:30"));
+    EXPECT_EQ(eventi.asText(0, QStringLiteral("END_TIME")), QStringLiteral("04/03/2024 00:45"));
+    EXPECT_EQ(eventi.asText(1, QStringLiteral("BEGIN_TIME")), QStringLiteral("05/03/2024 23:59"));
+    const QString pdf = dir.filePath(QStringLiteral("eventi.pdf"));
+    ASSERT_TRUE(writeReportPdf(rep.prepared(), pdf));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("04/03/2024 00:30 04/03/2024 00:45"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("05/03/2024 23:59 06/03/2024 00:05"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("03/03/2024")));
+    EXPECT_FALSE(text.contains(QStringLiteral("06/03/2024 00:10")));
+}
+
+// The fines total is the sum of the rows printed: every section's rows print, the reduced rests
+// not allowed also when the review left their week out.
+TEST_F(ViolazioniReport, finesTotalIsTheSumOfThePrintedRows)
+{
+    int cents = 1234;
+    for (const SezioneViolazioni &s : tables.sezioni()) {
+        if (s.sigla == u"8_4")
+            continue; // its week removed, its rests kept
+        MemTable &t = *s.table;
+        const int r = t.appendRow();
+        for (int f = 0; f < t.fieldCount(); ++f)
+            if (t.field(f).type == MemTable::Type::DateTime)
+                t.setValue(r, f, at("2024-03-05 10:00"));
+        t.setValue(r, QStringLiteral("Abil"), 1);
+        t.setValue(r, t.fieldIndex(QStringLiteral("Sanzione")) >= 0 ? QStringLiteral("Sanzione") : QStringLiteral("Importo"), cents / 100.0);
+        cents += 10111;
+    }
+    ASSERT_TRUE(caricaReportViolazioni(tables, eventi, input(), rep));
+    contaSezioniViolazioni(tables, rep);
+    ASSERT_TRUE(rep.prepareReport());
+    const QString pdf = dir.filePath(QStringLiteral("totale.pdf"));
+    ASSERT_TRUE(writeReportPdf(rep.prepared(), pdf));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(flat(tables.sezione(QStringLiteral("8_4_Extra"))->heading)));
+    const qsizetype summary = text.indexOf(QStringLiteral("Totale sanzioni "));
+    ASSERT_GE(summary, 0);
+    const QRegularExpression amount(QStringLiteral("€ ([0-9.]+),([0-9]{2})"));
+    int64_t printed = 0;
+    int rows = 0;
+    for (const QRegularExpressionMatch &m : amount.globalMatch(text.left(summary))) {
+        printed += m.captured(1).remove(u'.').toLongLong() * 100 + m.captured(2).toLongLong();
+        ++rows;
+    }
+    EXPECT_EQ(rows, int(tables.sezioni().size()) - 1);
+    EXPECT_EQ(printed, tables.totaleSanzioni());
+    const QRegularExpressionMatch total = amount.match(text, summary);
+    ASSERT_TRUE(total.hasMatch());
+    EXPECT_EQ(total.captured(1).remove(u'.').toLongLong() * 100 + total.captured(2).toLongLong(), printed);
+}
+
+// A long name fits the running header of every page on one line, and the title's box.
+TEST_F(ViolazioniReport, longNamesStayWholeInTheHeaders)
+{
+    const QString name = QStringLiteral("GIANFRANCESCO MARIA ALESSANDRO DELLA ROVERE DI MONTEBELLO");
+    ReportViolazioniInput in = input();
+    in.driver = name;
+    bool stop = false;
+    ASSERT_TRUE(reportViolazioni(engine, tables, eventi, in, stop, {}, rep));
+    const QStringList cut = textOverflows(rep.prepared());
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    const QString pdf = dir.filePath(QStringLiteral("nome.pdf"));
+    ASSERT_TRUE(writeReportPdf(rep.prepared(), pdf));
+    const QStringList lines = pdfLayoutText(pdf).split(u'\n');
+    const QString header = QStringLiteral("Violazioni di %1 - dal 04/03/2024 al ...............").arg(name);
+    const auto count = std::count_if(lines.begin(), lines.end(), [&](const QString &l) { return l.simplified().endsWith(header); });
+    EXPECT_EQ(count, rep.prepared().pageCount()) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.simplified().contains(QStringLiteral("Conducente ") + name); }));
+    const QString shot = qEnvironmentVariable("CRONARCA_VIOLAZIONI_SHOT");
+    if (!shot.isEmpty())
+        QFile::copy(pdf, shot + QStringLiteral("/nome-lungo.pdf"));
 }
 
 // The review's outcomes: corrections applied hide what became empty and recount; a closed

@@ -1,0 +1,186 @@
+// Every template shipped under report/ printed with the largest values its cells can hold:
+// hours up to 99999:59, fines up to 999.999,99 euro, seven-digit odometers. Each value must come
+// out whole in the PDF text, and no text may be cut at its frame.
+
+#include "ReportFixture.h"
+#include "analysis/TabelleViolazioni.h"
+#include "reports/DriverDayDetail.h"
+#include "reports/GraficoAttivita.h"
+#include "reports/PagePainter.h"
+#include "reports/ReportAttivitaGiornaliera.h"
+#include "reports/ReportViolazioni.h"
+#include "reports/VehicleDayDetail.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr int maxMinutes = 99999 * 60 + 59;
+constexpr double maxEuro = 999999.99;
+const QString maxHM = QStringLiteral("99999:59");
+const QString maxEuroText = QStringLiteral("999.999,99");
+const QString maxOdometer = QStringLiteral("9999999");
+
+// One more row with every field at its largest: minutes that print as hours, fines, dates at
+// the end of a century; counts, codes and points in four digits; short words for the texts.
+void appendMaxRow(MemTable &t)
+{
+    static const QStringList minutes = {"Riposo", "Disp", "Lavoro", "Guida", "MINUTI", "Durata", "Norma", "Differenza", "Recupero"};
+    const int r = t.appendRow();
+    for (int f = 0; f < t.fieldCount(); ++f) {
+        const QString name = t.field(f).name;
+        switch (t.field(f).type) {
+        case MemTable::Type::Int:
+        case MemTable::Type::Int64:
+            t.setValue(r, f, name == u"Abil" ? 1 : name == u"Livello" ? 2 : minutes.contains(name) ? maxMinutes : 9999);
+            break;
+        case MemTable::Type::Double: t.setValue(r, f, maxEuro); break;
+        case MemTable::Type::DateTime: t.setValue(r, f, TDateTime::fromDateTime(2099, 12, 31, 23, 59)); break;
+        case MemTable::Type::Image: t.setValue(r, f, pngBytes(690, 135, Qt::gray)); break;
+        case MemTable::Type::Bool: t.setValue(r, f, true); break;
+        default:
+            t.setValue(r, f, name.endsWith(u"HM") || name.startsWith(u"act_delta") ? maxHM : QStringLiteral("No"));
+            break;
+        }
+    }
+}
+
+// What a template is printed with; the tables live as long as the report.
+struct TemplateData {
+    std::vector<std::unique_ptr<MemTable>> tables;
+    TabelleViolazioni violazioni;
+    MemTable eventi{ReportDatasets::EventiAnomalieDriver,
+                    {{QStringLiteral("TIPO"), MemTable::Type::Text},
+                     {QStringLiteral("CODICE"), MemTable::Type::Int64},
+                     {QStringLiteral("BEGIN_TIME"), MemTable::Type::DateTime},
+                     {QStringLiteral("END_TIME"), MemTable::Type::DateTime},
+                     {QStringLiteral("VRI"), MemTable::Type::Text}}};
+
+    void bind(ReportEngine &rep, const QString &name, MemTable table)
+    {
+        appendMaxRow(table);
+        tables.push_back(std::make_unique<MemTable>(std::move(table)));
+        rep.setDataset(name, *tables.back());
+    }
+};
+
+MemTable griglia()
+{
+    MemTable t(QStringLiteral("mtGriglia"), {{QStringLiteral("Mese"), MemTable::Type::Text}});
+    for (int d = 1; d <= 31; ++d)
+        t.addField(QStringLiteral("gg%1").arg(d), MemTable::Type::Image);
+    return t;
+}
+
+MemTable esempio()
+{
+    return MemTable(QStringLiteral("mtAttivita"), {{QStringLiteral("GIORNO"), MemTable::Type::DateTime},
+                                                   {QStringLiteral("ATTIVITA"), MemTable::Type::Text},
+                                                   {QStringLiteral("MINUTI"), MemTable::Type::Int}});
+}
+
+// The datasets of each template with their largest rows, and the whole values its PDF must show.
+struct TemplateCase {
+    std::function<void(ReportEngine &, TemplateData &)> fill;
+    QStringList whole;
+};
+
+const std::map<QString, TemplateCase> &templateCases()
+{
+    static const std::map<QString, TemplateCase> cases = {
+        {"Violazioni",
+         {[](ReportEngine &rep, TemplateData &d) {
+              for (const SezioneViolazioni &s : d.violazioni.sezioni())
+                  appendMaxRow(*s.table);
+              appendMaxRow(d.eventi);
+              ReportViolazioniInput in;
+              in.driver = QStringLiteral("MARIO ROSSI");
+              in.cardId = QStringLiteral("I100000000000000");
+              in.dal = TDateTime::fromDate(2099, 1, 1);
+              in.al = TDateTime::fromDate(2099, 12, 31);
+              ASSERT_TRUE(caricaReportViolazioni(d.violazioni, d.eventi, in, rep));
+              contaSezioniViolazioni(d.violazioni, rep);
+          },
+          {maxHM, QStringLiteral("€ ") + maxEuroText}}},
+        {"GraficoAttivita",
+         {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, ReportDatasets::GraficoAttivita, GraficoAttivita().mtAttivitaD); },
+          {maxHM}}},
+        {"AttivitaDriverGiornaliera",
+         {[](ReportEngine &rep, TemplateData &d) {
+              d.bind(rep, ReportDatasets::DriverAct, DriverDayDetail().mtDriverAct);
+              d.bind(rep, ReportDatasets::DriverOutOfScope, driverOutOfScopeTable({}));
+          },
+          {maxHM}}},
+        {"AttivitaVeicoloGiornaliera",
+         {[](ReportEngine &rep, TemplateData &d) {
+              VehicleDayDetail v;
+              d.bind(rep, ReportDatasets::VehicleAct0, v.mtVehicleAct[0]);
+              d.bind(rep, ReportDatasets::VehicleAct1, v.mtVehicleAct[1]);
+          },
+          {maxHM, maxOdometer}}},
+        {"Esempio", {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, QStringLiteral("Attivita"), esempio()); }, {maxHM}}},
+        {"GrigliaAttivita", {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, ReportDatasets::Griglia, griglia()); }, {}}},
+    };
+    return cases;
+}
+
+// The report variables of all templates at their largest; each template reads its own.
+void setMaxVariables(ReportEngine &rep)
+{
+    rep.clearVariables();
+    for (const char *name : {"DAL", "AL", "DATA", "DATA2"})
+        rep.setVariable(QString::fromLatin1(name), QStringLiteral("31/12/2099"));
+    for (const char *name : {"RIP_T", "ESTR_T", "DISP_G", "DISP_N", "DISP_T", "LAV_G", "LAV_N", "LAV_T", "GUI_G", "GUI_N",
+                             "GUI_T", "GOUT_T", "TOT_G", "TOT_N", "TOT_T", "RIP_0", "ESTR_0", "DISP_0", "LAV_0", "GUI_0",
+                             "TOT_0", "RIP_1", "ESTR_1", "DISP_1", "LAV_1", "GUI_1", "TOT_1"})
+        rep.setVariable(QString::fromLatin1(name), maxHM);
+    for (const char *name : {"ODOM1", "ODOM2", "DISTANZA"})
+        rep.setVariable(QString::fromLatin1(name), maxOdometer);
+    rep.setVariable(QStringLiteral("VMEDIA"), QStringLiteral("999"));
+    rep.setVariable(QStringLiteral("DRIVER"), QStringLiteral("MARIO ROSSI"));
+    rep.setVariable(QStringLiteral("CARDID"), QStringLiteral("I100000000000000"));
+    rep.setVariable(QStringLiteral("CARD_NUMBER"), QStringLiteral("I100000000000000"));
+    rep.setVariable(QStringLiteral("SCCARD"), TDateTime::fromDate(2099, 12, 31));
+    rep.setVariable(QStringLiteral("TARGA"), QStringLiteral("AB123CD"));
+    rep.setVariable(QStringLiteral("IDENTIFICATIVO"), QStringLiteral("WDB1234567890123"));
+    rep.setVariable(QStringLiteral("SID"), QStringLiteral("Numero della carta I100000000000000"));
+}
+
+class TemplatesAtTheirLargest : public ReportFixture {};
+
+TEST_F(TemplatesAtTheirLargest, printEveryValueWhole)
+{
+    setWorkdir(binDir()); // the shipped templates and pictures
+    const QStringList files = QDir(binDir() + QStringLiteral("/report")).entryList({QStringLiteral("*.crr")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &file : files) {
+        const QString name = file.chopped(4);
+        SCOPED_TRACE(name.toStdString());
+        const auto c = templateCases().find(name);
+        ASSERT_NE(c, templateCases().end()) << "a template without its largest values here";
+        TemplateData data;
+        rep.clearDatasets();
+        setMaxVariables(rep);
+        ASSERT_TRUE(rep.loadTemplate(name)) << rep.lastError().toStdString();
+        c->second.fill(rep, data);
+        ASSERT_TRUE(rep.prepareReport());
+        const QStringList cut = textOverflows(rep.prepared());
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+        const QString pdf = folder(name + QStringLiteral(".pdf"));
+        ASSERT_TRUE(writeReportPdf(rep.prepared(), pdf));
+        const QString text = pdfLayoutText(pdf);
+        for (const QString &whole : c->second.whole) {
+            // Each value stands alone, not as the tail of a cut one.
+            const QRegularExpression alone(QStringLiteral("(^|\\s)") + QRegularExpression::escape(whole) + QStringLiteral("(\\s|$)"));
+            EXPECT_TRUE(text.contains(alone)) << whole.toStdString() << "\n" << text.toStdString();
+        }
+        const QString shot = qEnvironmentVariable("CRONARCA_TEMPLATES_SHOT");
+        if (!shot.isEmpty())
+            QFile::copy(pdf, shot + u'/' + name + QStringLiteral(".pdf"));
+    }
+}
+
+} // namespace
