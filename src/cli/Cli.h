@@ -14,6 +14,7 @@ struct CliContext {
     QStringList args;    // the command's own arguments
     FILE *out = stdout;  // output meant for scripts
     FILE *err = stderr;  // messages for people
+    bool stopTold = false; // the command has said that a signal stopped it
 };
 
 using CliFunction = int (*)(CliContext &);
@@ -48,6 +49,10 @@ int runCommand(CliParse &parse);
 // The function of a command that paints; defined with those commands, linked only into the
 // desktop executable. nullptr for an unknown name.
 CliFunction paintingCommand(const char *name);
+
+// SIGTERM or Ctrl-C stopped the command: its one line on stderr ("cronarca analyse: stopped
+// by SIGTERM", then what), nothing else. Returns ExitFailed.
+int stoppedBySignal(CliContext &c, const char *command, const QString &what = QString());
 
 // Usage text for --help.
 QString usageText();

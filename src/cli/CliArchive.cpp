@@ -3,6 +3,7 @@
 #include "archive/SchemaUpgrade.h"
 #include "archive/Tdm.h"
 #include "core/AppPaths.h"
+#include "core/Interrupt.h"
 
 #include <QFileInfo>
 
@@ -14,8 +15,12 @@ CliArchive::CliArchive(CliContext &c) : m_data(std::make_unique<Tdm>())
         return;
     }
     // Opens the archive, brings an older layout up to date and loads the settings.
-    if (!SchemaUpgrade::startDataModule(*m_data, archive)) {
-        printLine(c.err, QStringLiteral("cronarca: the archive %1 could not be opened").arg(archive));
+    const bool opened = SchemaUpgrade::startDataModule(*m_data, archive);
+    // Again once the engine is loaded, so that it finds ours there and leaves them alone.
+    installInterruptHandlers();
+    if (!opened) {
+        if (!interruptRequested())
+            printLine(c.err, QStringLiteral("cronarca: the archive %1 could not be opened").arg(archive));
         return;
     }
     m_ok = true;

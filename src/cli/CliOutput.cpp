@@ -3,6 +3,7 @@
 #include "cli/Cli.h"
 
 #include "core/FileAccess.h"
+#include "core/Interrupt.h"
 
 void printLine(FILE *f, const QString &text)
 {
@@ -36,4 +37,16 @@ int readGlobalOption(const QStringList &arguments, int &i, CliContext &c)
         }
     }
     return 0;
+}
+
+int stoppedBySignal(CliContext &c, const char *command, const QString &what)
+{
+    if (!c.stopTold) {
+        QString line = QStringLiteral("cronarca %1: stopped by %2").arg(QLatin1String(command), QLatin1String(interruptSignalName()));
+        if (!what.isEmpty())
+            line += QStringLiteral("; ") + what;
+        printLine(c.err, printableLine(line));
+        c.stopTold = true;
+    }
+    return ExitFailed;
 }

@@ -3,6 +3,7 @@
 
 #include "analysis/AnalysisEngine.h"
 #include "archive/Tdm.h"
+#include "core/Interrupt.h"
 #include "core/Progress.h"
 #include "reports/GraficoAttivita.h"
 #include "reports/PagePainter.h"
@@ -63,6 +64,8 @@ std::optional<ReportArgs> parseArgs(CliContext &c)
     return a;
 }
 
+QString notWritten(const QString &out) { return QStringLiteral("%1 was not written").arg(out); }
+
 // The card in force and its expiry, for the report's header.
 void cardOf(int drvId, ReportViolazioniInput &in)
 {
@@ -100,8 +103,10 @@ int cmdReport(CliContext &c)
         in.driver = archive.data().getDriverName(driver->id);
         cardOf(driver->id, in);
     } catch (const DbError &e) {
-        printLine(c.err, QStringLiteral("cronarca report: %1").arg(e.message()));
         archive.closeWithoutSaving();
+        if (interruptRequested())
+            return stoppedBySignal(c, "report", notWritten(args->out));
+        printLine(c.err, QStringLiteral("cronarca report: %1").arg(e.message()));
         return ExitFailed;
     }
     in.dal = args->from;
@@ -121,6 +126,10 @@ int cmdReport(CliContext &c)
             ? grafico.graficoAttivita(engine, {in.drvId, in.cardId, in.dal, in.al, in.ldown, in.cardExpire, true}, stop, rep, &failure)
             : reportViolazioni(engine, tables, eventi, in, stop, {}, rep, &failure);
     setProgressSink(nullptr);
+    if (interruptRequested()) {
+        archive.closeWithoutSaving();
+        return stoppedBySignal(c, "report", notWritten(args->out));
+    }
     if (!prepared) {
         printLine(c.err, QStringLiteral("cronarca report: the report was not prepared: %1")
                              .arg(failure.isEmpty() ? rep.lastError() : failure));
@@ -131,6 +140,8 @@ int cmdReport(CliContext &c)
     const bool written = args->xlsx ? writeReportXlsx(rep.prepared(), args->out, &error)
                                     : writeReportPdf(rep.prepared(), args->out, &error);
     archive.closeWithoutSaving();
+    if (interruptRequested())
+        return stoppedBySignal(c, "report", written ? QString() : notWritten(args->out));
     if (!written) {
         printLine(c.err, QStringLiteral("cronarca report: %1 was not written: %2").arg(args->out, error));
         return ExitFailed;

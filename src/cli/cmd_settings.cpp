@@ -2,6 +2,7 @@
 #include "cli/CliArchive.h"
 
 #include "archive/Tdm.h"
+#include "core/Interrupt.h"
 
 // cronarca settings [KEY[=VALUE]]...: prints every setting, or the ones named, as KEY=VALUE;
 // KEY=VALUE changes a setting. Values are checked first: one refused value changes nothing.
@@ -33,6 +34,11 @@ int cmdSettings(CliContext &c)
             archive.closeWithoutSaving();
             return ExitFailed;
         }
+    }
+    if (interruptRequested()) {
+        ActiveUser = before;
+        archive.closeWithoutSaving();
+        return stoppedBySignal(c, "settings", QStringLiteral("nothing was changed"));
     }
     if (!changes.isEmpty() && !archive.data().SaveSettings()) {
         printLine(c.err, QStringLiteral("cronarca settings: the settings could not be written"));

@@ -12,7 +12,7 @@ void onSignal(int sig)
         std::raise(sig);
         return;
     }
-    requested = 1;
+    requested = sig;
 }
 } // namespace
 
@@ -27,5 +27,14 @@ void installInterruptHandlers()
 }
 
 bool interruptRequested() { return requested != 0; }
+
+const char *interruptSignalName()
+{
+    switch (requested) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return "";
+    }
+}
 
 void clearInterruptRequest() { requested = 0; }

@@ -10,5 +10,7 @@
 void installInterruptHandlers();
 // A signal arrived and asked to stop.
 bool interruptRequested();
+// "SIGINT" or "SIGTERM": the signal that asked; empty when none did.
+const char *interruptSignalName();
 // For tests: forget an earlier request.
 void clearInterruptRequest();
