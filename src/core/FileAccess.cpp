@@ -404,14 +404,15 @@ bool replaceFile(const QString &target, const FileFiller &fill, QString &why)
     QString fillWhy;
     if (!fill(fileNameFromBytes(temp), fillWhy))
         return fail(fillWhy.isEmpty() ? QStringLiteral("scrittura non riuscita") : fillWhy);
-    if (existed && ::chmod(temp.constData(), old.st_mode & 07777) != 0)
-        return fail(systemError(errno));
     // A full disk may show only now, when the file's blocks are really allocated.
     int err = faultError("output-sync");
     if (err == 0)
         err = syncPath(temp, O_WRONLY);
     if (err != 0)
         return fail(systemError(err));
+    // After the sync, which opens the file for writing: the old one may have been read-only.
+    if (existed && ::chmod(temp.constData(), old.st_mode & 07777) != 0)
+        return fail(systemError(errno));
     if (interruptRequested())
         return fail(QStringLiteral("interrotto"));
     faultPoint("output-before-rename");
