@@ -121,8 +121,9 @@ int runCommand(CliParse &p)
         if (!interruptRequested())
             printLine(p.context.err, QStringLiteral("cronarca: %1").arg(QString::fromUtf8(e.what())));
     }
-    // Whatever the command made of it, a stop by signal is never a success.
-    if (interruptRequested())
+    // Whatever the command made of it, a stop by signal is never a success, unless the work
+    // was done and its answer out before the signal came.
+    if (interruptRequested() && !p.context.answered)
         return stoppedBySignal(p.context, p.command->name);
     return status;
 }

@@ -14,10 +14,13 @@ CliArchive::CliArchive(CliContext &c) : m_data(std::make_unique<Tdm>())
         printLine(c.err, QStringLiteral("cronarca: the archive %1 does not exist; create it with 'cronarca init'").arg(archive));
         return;
     }
-    // Opens the archive, brings an older layout up to date and loads the settings.
-    const bool opened = SchemaUpgrade::startDataModule(*m_data, archive);
-    // Again once the engine is loaded, so that it finds ours there and leaves them alone.
-    installInterruptHandlers();
+    // Opens the archive, brings an older layout up to date and loads the settings; a signal
+    // meanwhile waits for our handlers, never reaching the engine's.
+    bool opened = false;
+    {
+        const InterruptsHeld held;
+        opened = SchemaUpgrade::startDataModule(*m_data, archive);
+    }
     if (!opened) {
         if (!interruptRequested())
             printLine(c.err, QStringLiteral("cronarca: the archive %1 could not be opened").arg(archive));

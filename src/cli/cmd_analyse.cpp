@@ -207,8 +207,12 @@ int cmdAnalyse(CliContext &c)
             if (interruptRequested())
                 return stopped();
             if (args->text) {
-                fputs(infringementsText(archive.data().getDriverName(driver->id), *args, tables).toUtf8().constData(), c.out);
+                const QByteArray text = infringementsText(archive.data().getDriverName(driver->id), *args, tables).toUtf8();
                 archive.closeWithoutSaving();
+                if (interruptRequested())
+                    return stoppedBySignal(c, "analyse", Nothing);
+                printText(c.out, text);
+                c.answered = true;
                 return ExitOk;
             }
             out.insert(QStringLiteral("sections"), AnalysisJson::sections(tables));
@@ -230,9 +234,11 @@ int cmdAnalyse(CliContext &c)
         printLine(c.err, QStringLiteral("cronarca analyse: the analysis did not complete: %1").arg(engine.failure()));
         status = ExitFailed;
     }
+    const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Indented);
     if (interruptRequested())
         return stopped();
-    fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), c.out);
     archive.closeWithoutSaving();
+    printText(c.out, json);
+    c.answered = true;
     return status;
 }

@@ -114,21 +114,22 @@ int cmdInit(CliContext &c)
     if (interruptRequested())
         return stoppedBySignal(c, "init", QStringLiteral("the archive was not created"));
     try {
+        const InterruptsHeld held; // the engine is loaded here: a signal must reach us, not it
         ArchiveCreator::create(archive, login.user, login.password);
     } catch (const DbError &e) {
-        installInterruptHandlers();
         if (interruptRequested())
             return stoppedBySignal(c, "init", QStringLiteral("the archive was not created"));
         printLine(c.err, QStringLiteral("cronarca init: %1").arg(e.message()));
         return ExitFailed;
     }
-    // The engine is loaded now: the signals must stay ours.
-    installInterruptHandlers();
     bool ok = false;
     {
         Tdm data;
         try {
-            data.openArchive(archive);
+            {
+                const InterruptsHeld held;
+                data.openArchive(archive);
+            }
             ok = data.LoadSettings() && data.createAdminAccount(password) && data.SaveSettings() && !interruptRequested();
             if (!ok)
                 data.Database1().drop(); // nothing half-made stays behind
@@ -144,6 +145,7 @@ int cmdInit(CliContext &c)
         printLine(c.err, QStringLiteral("cronarca init: impossibile creare l'amministratore; archivio non creato"));
         return ExitFailed;
     }
+    c.answered = true;
     printLine(c.out, archive);
     return ExitOk;
 }

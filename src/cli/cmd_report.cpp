@@ -140,12 +140,14 @@ int cmdReport(CliContext &c)
     const bool written = args->xlsx ? writeReportXlsx(rep.prepared(), args->out, &error)
                                     : writeReportPdf(rep.prepared(), args->out, &error);
     archive.closeWithoutSaving();
-    if (interruptRequested())
-        return stoppedBySignal(c, "report", written ? QString() : notWritten(args->out));
     if (!written) {
+        if (interruptRequested())
+            return stoppedBySignal(c, "report", notWritten(args->out));
         printLine(c.err, QStringLiteral("cronarca report: %1 was not written: %2").arg(args->out, error));
         return ExitFailed;
     }
+    // The new file is in place: a signal from now on has nothing left to stop.
+    c.answered = true;
     if (args->name == u"grafico")
         printLine(c.out, QStringLiteral("%1: %2 pages, %3 days").arg(args->out).arg(rep.prepared().pageCount()).arg(grafico.mtAttivitaD.rowCount()));
     else

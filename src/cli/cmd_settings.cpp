@@ -45,6 +45,7 @@ int cmdSettings(CliContext &c)
         archive.closeWithoutSaving();
         return ExitFailed;
     }
+    c.answered = !changes.isEmpty(); // the change is stored: a signal now cannot take it back
     for (const QString &key : keys.isEmpty() ? Tdm::settingKeys() : keys)
         printLine(c.out, key + u'=' + Tdm::settingText(key).value_or(QString()));
     archive.closeWithoutSaving();

@@ -1,6 +1,7 @@
 #include "core/Interrupt.h"
 
 #include <csignal>
+#include <pthread.h>
 
 namespace {
 volatile std::sig_atomic_t requested = 0;
@@ -38,3 +39,18 @@ const char *interruptSignalName()
 }
 
 void clearInterruptRequest() { requested = 0; }
+
+InterruptsHeld::InterruptsHeld()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+}
+
+InterruptsHeld::~InterruptsHeld()
+{
+    installInterruptHandlers();
+    pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+}

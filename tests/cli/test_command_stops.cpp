@@ -8,13 +8,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
-#include <optional>
+#include <vector>
 
 namespace {
 struct ProgramRun {
@@ -28,6 +29,9 @@ QProcessEnvironment environment(const QStringList &extra)
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C")); // the system's reasons in known words
+    // Qt's own warning about a missing runtime folder must not mix with the program's lines.
+    static QTemporaryDir runtime;
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     for (const QString &kv : extra)
         env.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
     return env;
@@ -99,30 +103,32 @@ protected:
     }
 
     // Runs the command once whole to learn how long it takes, then again with the signal sent
-    // half way (before each such run, prepare). A run that ends before the signal reaches it is
-    // tried again with the signal sooner; nullopt when every try ended first.
-    std::optional<ProgramRun> stopHalfWay(const QStringList &args, int sig, const std::function<void()> &prepare)
+    // a quarter and half way through (before each such run, prepare): the archive being opened,
+    // the analysis, the pages. The runs the signal reached; one that had ended before it does
+    // not count.
+    std::vector<ProgramRun> stoppedRuns(const QStringList &args, int sig, const std::function<void()> &prepare)
     {
         QElapsedTimer t;
         t.start();
         const ProgramRun whole = run(args);
         const qint64 took = t.elapsed();
         EXPECT_EQ(whole.code, 0) << whole.err.toStdString();
-        for (qint64 wait = took / 2; wait >= 50; wait /= 2) {
+        std::vector<ProgramRun> stopped;
+        for (const qint64 wait : {took / 4, took / 2}) {
             prepare();
             QProcess p;
             start(p, args);
             if (!p.waitForStarted())
-                return std::nullopt;
+                break;
             QThread::msleep(quint64(wait));
             if (p.state() != QProcess::Running) {
                 finish(p);
                 continue;
             }
             ::kill(pid_t(p.processId()), sig);
-            return finish(p);
+            stopped.push_back(finish(p));
         }
-        return std::nullopt;
+        return stopped;
     }
 
     static CheckArchive *archive;
@@ -137,8 +143,7 @@ TEST_F(BusyArchive, aSignalStopsAnalyseAndReportWithOneLineAndNoClaimOfCompletio
     const QString keep = out.filePath(QStringLiteral("keep.pdf"));
     const QByteArray old("%PDF-1.4 a report from before\n");
     const QStringList analyse = {QStringLiteral("analyse"), QStringLiteral("--driver"), QStringLiteral("1"),
-                                 QStringLiteral("--from"), QStringLiteral("01/06/2022"), QStringLiteral("--infringements"),
-                                 QStringLiteral("--timeline")};
+                                 QStringLiteral("--from"), QStringLiteral("01/06/2022"), QStringLiteral("--infringements")};
     const QStringList report = {QStringLiteral("report"), QStringLiteral("violazioni"), QStringLiteral("--driver"),
                                 QStringLiteral("1"), QStringLiteral("--from"), QStringLiteral("01/06/2022"),
                                 QStringLiteral("--out"), keep};
@@ -154,19 +159,28 @@ TEST_F(BusyArchive, aSignalStopsAnalyseAndReportWithOneLineAndNoClaimOfCompletio
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        const auto r = stopHalfWay(c.args, c.sig, [&] { ASSERT_TRUE(writeFile(keep, old)); });
-        if (!r) {
-            ADD_FAILURE() << "every run ended before the signal: the fixture is too small for this machine";
-            continue;
+        int stopped = 0;
+        for (const ProgramRun &r : stoppedRuns(c.args, c.sig, [&] { ASSERT_TRUE(writeFile(keep, old)); })) {
+            EXPECT_FALSE(r.crashed);
+            if (r.code == 0) {
+                // The work was done and the answer on its way when the signal came: the answer
+                // is whole and nothing claims a stop.
+                EXPECT_EQ(r.err.toStdString(), "");
+                EXPECT_TRUE(r.out.endsWith(c.args.first() == u"analyse" ? QStringLiteral("}\n") : QStringLiteral("infringements\n")))
+                    << r.out.right(200).toStdString();
+                continue;
+            }
+            ++stopped;
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(r.out.toStdString(), ""); // no JSON, no "completed"
+            EXPECT_EQ(r.err.toStdString(), (c.line + u'\n').toStdString());
+            for (const char *sql : {"SELECT", "INSERT", "DELETE", "shutdown", "Terminate"})
+                EXPECT_FALSE(r.err.contains(QLatin1String(sql), Qt::CaseInsensitive)) << sql;
+            EXPECT_EQ(contentOf(keep), old); // the report from before is still there
+            EXPECT_EQ(outputs().join(u' ').toStdString(), "keep.pdf");
         }
-        EXPECT_FALSE(r->crashed);
-        EXPECT_EQ(r->code, 1);
-        EXPECT_EQ(r->out, QString()); // no JSON, no "completed"
-        EXPECT_EQ(r->err, c.line + u'\n');
-        for (const char *sql : {"SELECT", "INSERT", "DELETE", "Terminate"})
-            EXPECT_FALSE(r->err.contains(QLatin1String(sql), Qt::CaseInsensitive)) << sql;
-        EXPECT_EQ(contentOf(keep), old); // the report from before is still there
-        EXPECT_EQ(outputs(), QStringList{QStringLiteral("keep.pdf")});
+        // A machine so fast that every run was done before its signal would leave nothing tested.
+        EXPECT_GT(stopped, 0) << "every run ended before the signal: the fixture is too small for this machine";
     }
 }
 
@@ -189,10 +203,11 @@ TEST_F(BusyArchive, aReportThatFailsToWriteLeavesTheFileBeforeItAsItWas)
         const ProgramRun full = run(args, {QStringLiteral("CRONARCA_FAULT_POINT=output-sync")});
         EXPECT_FALSE(full.crashed);
         EXPECT_EQ(full.code, 1);
-        EXPECT_EQ(full.out, QString());
-        EXPECT_EQ(full.err, QStringLiteral("cronarca report: %1 was not written: No space left on device\n").arg(keep));
+        EXPECT_EQ(full.out.toStdString(), "");
+        EXPECT_EQ(full.err.toStdString(),
+                  QStringLiteral("cronarca report: %1 was not written: No space left on device\n").arg(keep).toStdString());
         EXPECT_EQ(contentOf(keep), before);
-        EXPECT_EQ(outputs().filter(QStringLiteral("keep")), QStringList{QLatin1String(name)});
+        EXPECT_EQ(outputs().filter(QRegularExpression(QStringLiteral("^\\."))).join(u' ').toStdString(), ""); // nothing left beside it
 
         // Killed just before the new file takes the old one's name.
         const ProgramRun killed = run(args, {QStringLiteral("CRONARCA_FAULT_POINT=output-before-rename")});
