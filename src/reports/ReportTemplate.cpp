@@ -16,7 +16,7 @@ struct LoadError {
 // A text as a message quotes it: on one line, and not all of a very long one.
 QString quotedText(const QString &text)
 {
-    const QString line = quotedText(text);
+    const QString line = text.simplified();
     return line.size() <= 80 ? line : line.left(80) + QStringLiteral("...");
 }
 
