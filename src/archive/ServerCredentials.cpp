@@ -1,5 +1,6 @@
 #include "archive/ServerCredentials.h"
 
+#include "core/FileAccess.h"
 #include "core/Interaction.h"
 
 #include <QFile>
@@ -28,14 +29,15 @@ std::optional<ServerLogin> readFile(const QString &path, QString *error)
                   .arg(path);
         return std::nullopt;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        err = QStringLiteral("Impossibile leggere il file %1.").arg(path);
+    // A settings file is small; anything larger, or not a file at all (a FIFO would never
+    // answer), is not ours.
+    QByteArray data;
+    QString why;
+    if (!readRegularFile(path, MaxPasswordFileBytes, data, why)) {
+        err = QStringLiteral("Impossibile leggere il file %1: %2.").arg(path, why);
         return std::nullopt;
     }
     ServerLogin login;
-    // A settings file is small; anything larger is not ours.
-    const QByteArray data = f.read(64 * 1024);
     for (const QByteArray &raw : data.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))

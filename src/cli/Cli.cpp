@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/FileAccess.h"
+#include "core/Interrupt.h"
 #include "cli/CliCommandsList.h"
 
 #include <QCoreApplication>
@@ -110,10 +111,19 @@ int runCommand(CliParse &p)
     }
     if (!p.context.workdir.isEmpty())
         setWorkdir(p.context.workdir);
+    // SIGTERM and Ctrl-C are ours in every command, before the database engine is loaded: a
+    // command stops cleanly and says so, the engine never drops the archive under it.
+    installInterruptHandlers();
+    int status = ExitFailed;
     try {
-        return p.command->run(p.context);
+        status = p.command->run(p.context);
     } catch (const std::exception &e) {
-        printLine(p.context.err, QStringLiteral("cronarca: %1").arg(QString::fromUtf8(e.what())));
-        return ExitFailed;
+        if (!interruptRequested())
+            printLine(p.context.err, QStringLiteral("cronarca: %1").arg(QString::fromUtf8(e.what())));
     }
+    // Whatever the command made of it, a stop by signal is never a success, unless the work
+    // was done and its answer out before the signal came.
+    if (interruptRequested() && !p.context.answered)
+        return stoppedBySignal(p.context, p.command->name);
+    return status;
 }

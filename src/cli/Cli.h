@@ -14,6 +14,8 @@ struct CliContext {
     QStringList args;    // the command's own arguments
     FILE *out = stdout;  // output meant for scripts
     FILE *err = stderr;  // messages for people
+    bool stopTold = false; // the command has said that a signal stopped it
+    bool answered = false; // the command's work is done and its answer out: a signal is too late
 };
 
 using CliFunction = int (*)(CliContext &);
@@ -49,10 +51,16 @@ int runCommand(CliParse &parse);
 // desktop executable. nullptr for an unknown name.
 CliFunction paintingCommand(const char *name);
 
+// SIGTERM or Ctrl-C stopped the command: its one line on stderr ("cronarca analyse: stopped
+// by SIGTERM", then what), nothing else. Returns ExitFailed.
+int stoppedBySignal(CliContext &c, const char *command, const QString &what = QString());
+
 // Usage text for --help.
 QString usageText();
 
 void printLine(FILE *f, const QString &text);
+// The bytes as they are, all of them.
+void printText(FILE *f, const QByteArray &text);
 // Reads the global option at arguments[i] (--archive or --workdir, its value next or after
 // '=') into c: 1 when read (i then stands on its value), 0 when it is no global option, -1
 // when its value is missing.

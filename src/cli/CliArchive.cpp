@@ -3,6 +3,7 @@
 #include "archive/SchemaUpgrade.h"
 #include "archive/Tdm.h"
 #include "core/AppPaths.h"
+#include "core/Interrupt.h"
 
 #include <QFileInfo>
 
@@ -13,9 +14,16 @@ CliArchive::CliArchive(CliContext &c) : m_data(std::make_unique<Tdm>())
         printLine(c.err, QStringLiteral("cronarca: the archive %1 does not exist; create it with 'cronarca init'").arg(archive));
         return;
     }
-    // Opens the archive, brings an older layout up to date and loads the settings.
-    if (!SchemaUpgrade::startDataModule(*m_data, archive)) {
-        printLine(c.err, QStringLiteral("cronarca: the archive %1 could not be opened").arg(archive));
+    // Opens the archive, brings an older layout up to date and loads the settings; a signal
+    // meanwhile waits for our handlers, never reaching the engine's.
+    bool opened = false;
+    {
+        const InterruptsHeld held;
+        opened = SchemaUpgrade::startDataModule(*m_data, archive);
+    }
+    if (!opened) {
+        if (!interruptRequested())
+            printLine(c.err, QStringLiteral("cronarca: the archive %1 could not be opened").arg(archive));
         return;
     }
     m_ok = true;

@@ -3,13 +3,28 @@
 #include "cli/Cli.h"
 
 #include "core/FileAccess.h"
+#include "core/Interrupt.h"
 
-void printLine(FILE *f, const QString &text)
+#include <cerrno>
+#include <unistd.h>
+
+void printText(FILE *f, const QByteArray &text)
 {
-    fputs(text.toUtf8().constData(), f);
-    fputc('\n', f);
+    // Written whole even when a signal interrupts the write (the handlers do not restart
+    // system calls): an answer is never cut short by the stop it did not need.
     fflush(f);
+    const int fd = fileno(f);
+    for (qsizetype done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
 }
+
+void printLine(FILE *f, const QString &text) { printText(f, text.toUtf8() + '\n'); }
 
 QStringList commandLineArguments(int argc, char **argv)
 {
@@ -36,4 +51,16 @@ int readGlobalOption(const QStringList &arguments, int &i, CliContext &c)
         }
     }
     return 0;
+}
+
+int stoppedBySignal(CliContext &c, const char *command, const QString &what)
+{
+    if (!c.stopTold) {
+        QString line = QStringLiteral("cronarca %1: stopped by %2").arg(QLatin1String(command), QLatin1String(interruptSignalName()));
+        if (!what.isEmpty())
+            line += QStringLiteral("; ") + what;
+        printLine(c.err, printableLine(line));
+        c.stopTold = true;
+    }
+    return ExitFailed;
 }

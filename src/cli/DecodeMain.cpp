@@ -4,6 +4,7 @@
 // options before and after the command, the rest the command's own.
 #include "cli/Cli.h"
 #include "core/AppPaths.h"
+#include "core/Interrupt.h"
 
 #include <QCoreApplication>
 #include <exception>
@@ -35,10 +36,13 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Cronarca"));
     if (!c.workdir.isEmpty())
         setWorkdir(c.workdir);
+    // As in every command: a signal ends the decoding with one line and status 1.
+    installInterruptHandlers();
+    int status = ExitFailed;
     try {
-        return cmdDecode(c);
+        status = cmdDecode(c);
     } catch (const std::exception &e) {
         printLine(c.err, QStringLiteral("cronarca: %1").arg(QString::fromUtf8(e.what())));
-        return ExitFailed;
     }
+    return interruptRequested() ? stoppedBySignal(c, "decode") : status;
 }

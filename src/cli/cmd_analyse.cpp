@@ -5,6 +5,7 @@
 #include "analysis/AnalysisJson.h"
 #include "analysis/TabelleViolazioni.h"
 #include "archive/Tdm.h"
+#include "core/Interrupt.h"
 #include "core/Progress.h"
 
 #include <QJsonDocument>
@@ -102,6 +103,8 @@ QJsonArray workTableRows(const QString &sql)
     }
     return rows;
 }
+const QString Nothing = QStringLiteral("nothing was printed");
+
 QString period(TDateTime t) { return t.isZero() ? QStringLiteral("...............") : t.toItalianDate(); }
 
 QString euro(int64_t cents)
@@ -159,6 +162,9 @@ int cmdAnalyse(CliContext &c)
     try {
         driver = findDriver(args->driver);
     } catch (const DbError &e) {
+        archive.closeWithoutSaving();
+        if (interruptRequested())
+            return stoppedBySignal(c, "analyse", Nothing);
         printLine(c.err, QStringLiteral("cronarca analyse: %1").arg(e.message()));
         return ExitFailed;
     }
@@ -176,6 +182,13 @@ int cmdAnalyse(CliContext &c)
     const bool completed = engine.ElaboraViolazioniDriver(driver->id, args->from, args->to, driver->lastDownload, args->h24,
                                                           args->paese || args->infringements);
     setProgressSink(nullptr);
+    // A stopped run says so and nothing more: no half answer a script could take for the whole.
+    const auto stopped = [&] {
+        archive.closeWithoutSaving();
+        return stoppedBySignal(c, "analyse", Nothing);
+    };
+    if (interruptRequested())
+        return stopped();
 
     QJsonObject out;
     out.insert(QStringLiteral("driver"), QJsonObject{{"id", driver->id}, {"name", archive.data().getDriverName(driver->id)}});
@@ -199,13 +212,21 @@ int cmdAnalyse(CliContext &c)
             try {
                 tables.riempi(engine, driver->id, args->from, args->to, driver->lastDownload);
             } catch (const SectionError &e) {
+                if (interruptRequested())
+                    return stopped();
                 printLine(c.err, QStringLiteral("cronarca analyse: %1").arg(QString::fromStdString(e.what())));
                 archive.closeWithoutSaving();
                 return ExitFailed;
             }
+            if (interruptRequested())
+                return stopped();
             if (args->text) {
-                fputs(infringementsText(archive.data().getDriverName(driver->id), *args, tables).toUtf8().constData(), c.out);
+                const QByteArray text = infringementsText(archive.data().getDriverName(driver->id), *args, tables).toUtf8();
                 archive.closeWithoutSaving();
+                if (interruptRequested())
+                    return stoppedBySignal(c, "analyse", Nothing);
+                printText(c.out, text);
+                c.answered = true;
                 return ExitOk;
             }
             out.insert(QStringLiteral("sections"), AnalysisJson::sections(tables));
@@ -217,6 +238,8 @@ int cmdAnalyse(CliContext &c)
             if (args->hours)
                 out.insert(QStringLiteral("hours"), workTableRows(QStringLiteral("SELECT * FROM TEST_ORE ORDER BY INIZIO, TEST_ORE_ID")));
         } catch (const DbError &e) {
+            if (interruptRequested())
+                return stopped();
             printLine(c.err, QStringLiteral("cronarca analyse: %1").arg(e.message()));
             status = ExitFailed;
         }
@@ -225,7 +248,11 @@ int cmdAnalyse(CliContext &c)
         printLine(c.err, QStringLiteral("cronarca analyse: the analysis did not complete: %1").arg(engine.failure()));
         status = ExitFailed;
     }
-    fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), c.out);
+    const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Indented);
+    if (interruptRequested())
+        return stopped();
     archive.closeWithoutSaving();
+    printText(c.out, json);
+    c.answered = true;
     return status;
 }

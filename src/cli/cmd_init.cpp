@@ -5,8 +5,8 @@
 #include "archive/db/Database.h"
 #include "archive/ServerCredentials.h"
 #include "archive/Tdm.h"
-
-#include <QFile>
+#include "core/FileAccess.h"
+#include "core/Interrupt.h"
 
 #include <cstdio>
 #include <termios.h>
@@ -41,12 +41,14 @@ std::optional<QString> readHidden(const QString &prompt)
 // The first line of the file, without its line end.
 std::optional<QString> readPasswordFile(const QString &path, QString &error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("impossibile leggere il file %1").arg(path);
+    QByteArray data;
+    QString why;
+    if (!readRegularFile(path, MaxPasswordFileBytes, data, why)) {
+        error = QStringLiteral("impossibile leggere il file %1: %2").arg(path, why);
         return std::nullopt;
     }
-    QByteArray line = f.readLine(4096);
+    const qsizetype end = data.indexOf('\n');
+    QByteArray line = end < 0 ? data : data.left(end);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     if (line.isEmpty()) {
@@ -109,9 +111,14 @@ int cmdInit(CliContext &c)
         }
         login = *l;
     }
+    if (interruptRequested())
+        return stoppedBySignal(c, "init", QStringLiteral("the archive was not created"));
     try {
+        const InterruptsHeld held; // the engine is loaded here: a signal must reach us, not it
         ArchiveCreator::create(archive, login.user, login.password);
     } catch (const DbError &e) {
+        if (interruptRequested())
+            return stoppedBySignal(c, "init", QStringLiteral("the archive was not created"));
         printLine(c.err, QStringLiteral("cronarca init: %1").arg(e.message()));
         return ExitFailed;
     }
@@ -119,19 +126,26 @@ int cmdInit(CliContext &c)
     {
         Tdm data;
         try {
-            data.openArchive(archive);
-            ok = data.LoadSettings() && data.createAdminAccount(password) && data.SaveSettings(Tdm::settingKeys());
+            {
+                const InterruptsHeld held;
+                data.openArchive(archive);
+            }
+            ok = data.LoadSettings() && data.createAdminAccount(password) && data.SaveSettings(Tdm::settingKeys()) && !interruptRequested();
             if (!ok)
                 data.Database1().drop(); // nothing half-made stays behind
         } catch (const DbError &e) {
-            printLine(c.err, QStringLiteral("cronarca init: %1").arg(e.message()));
+            if (!interruptRequested())
+                printLine(c.err, QStringLiteral("cronarca init: %1").arg(e.message()));
             ok = false;
         }
     }
+    if (interruptRequested())
+        return stoppedBySignal(c, "init", QStringLiteral("the archive was not created"));
     if (!ok) {
         printLine(c.err, QStringLiteral("cronarca init: impossibile creare l'amministratore; archivio non creato"));
         return ExitFailed;
     }
+    c.answered = true;
     printLine(c.out, archive);
     return ExitOk;
 }

@@ -4,6 +4,7 @@
 #include "analysis/AnalysisEngine.h"
 #include "archive/Tdm.h"
 #include "core/FileAccess.h"
+#include "core/Interrupt.h"
 #include "core/Progress.h"
 #include "reports/GraficoAttivita.h"
 #include "reports/PagePainter.h"
@@ -83,6 +84,8 @@ bool writeOut(const ReportArgs &a, const PreparedReport &report, QString &error)
     return write(temporary) && installFileAs(temporary, a.out, error);
 }
 
+QString notWritten(const QString &out) { return QStringLiteral("%1 was not written").arg(out); }
+
 // The card in force and its expiry, for the report's header.
 void cardOf(int drvId, ReportViolazioniInput &in)
 {
@@ -120,8 +123,10 @@ int cmdReport(CliContext &c)
         in.driver = archive.data().getDriverName(driver->id);
         cardOf(driver->id, in);
     } catch (const DbError &e) {
-        printLine(c.err, QStringLiteral("cronarca report: %1").arg(e.message()));
         archive.closeWithoutSaving();
+        if (interruptRequested())
+            return stoppedBySignal(c, "report", notWritten(args->out));
+        printLine(c.err, QStringLiteral("cronarca report: %1").arg(e.message()));
         return ExitFailed;
     }
     in.dal = args->from;
@@ -141,6 +146,10 @@ int cmdReport(CliContext &c)
             ? grafico.graficoAttivita(engine, {in.drvId, in.cardId, in.dal, in.al, in.ldown, in.cardExpire, true}, stop, rep, &failure)
             : reportViolazioni(engine, tables, eventi, in, stop, {}, rep, &failure);
     setProgressSink(nullptr);
+    if (interruptRequested()) {
+        archive.closeWithoutSaving();
+        return stoppedBySignal(c, "report", notWritten(args->out));
+    }
     if (!prepared) {
         printLine(c.err, QStringLiteral("cronarca report: the report was not prepared: %1")
                              .arg(failure.isEmpty() ? rep.lastError() : failure));
@@ -152,9 +161,13 @@ int cmdReport(CliContext &c)
     archive.closeWithoutSaving();
     const QString shown = printableLine(args->out);
     if (!written) {
+        if (interruptRequested())
+            return stoppedBySignal(c, "report", notWritten(shown));
         printLine(c.err, QStringLiteral("cronarca report: %1 was not written: %2").arg(shown, error));
         return ExitFailed;
     }
+    // The new file is in place: a signal from now on has nothing left to stop.
+    c.answered = true;
     if (args->name == u"grafico")
         printLine(c.out, QStringLiteral("%1: %2 pages, %3 days").arg(shown).arg(rep.prepared().pageCount()).arg(grafico.mtAttivitaD.rowCount()));
     else

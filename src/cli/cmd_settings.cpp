@@ -3,6 +3,7 @@
 
 #include "archive/Tdm.h"
 #include "core/FileAccess.h"
+#include "core/Interrupt.h"
 
 // cronarca settings [KEY[=VALUE]]...: prints every setting, or the ones named, as KEY=VALUE;
 // KEY=VALUE changes a setting. Values are checked first: one refused value changes nothing.
@@ -39,6 +40,11 @@ int cmdSettings(CliContext &c)
         }
         changed << key;
     }
+    if (interruptRequested()) {
+        ActiveUser = before;
+        archive.closeWithoutSaving();
+        return stoppedBySignal(c, "settings", QStringLiteral("nessuna impostazione modificata"));
+    }
     // Only the keys given are written: every other setting stays as the archive holds it, also
     // when another seat changes it at this moment.
     if (!changed.isEmpty() && !archive.data().SaveSettings(changed)) {
@@ -47,6 +53,7 @@ int cmdSettings(CliContext &c)
         archive.closeWithoutSaving();
         return ExitFailed;
     }
+    c.answered = !changed.isEmpty(); // the change is stored: a signal now cannot take it back
     for (const QString &key : keys.isEmpty() ? Tdm::settingKeys() : keys)
         printLine(c.out, key + u'=' + printableLine(Tdm::settingText(key).value_or(QString())));
     archive.closeWithoutSaving();

@@ -1,6 +1,10 @@
 #include "core/FileAccess.h"
 
+#include "core/FaultPoint.h"
+#include "core/Interrupt.h"
+
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -54,6 +58,40 @@ struct FdCloser {
             ::close(fd);
     }
 };
+
+// Flushes a file, or a folder's entries, to the disk; the error number, 0 on success.
+int syncPath(const QByteArray &native, int flags)
+{
+    FdCloser fd{::open(native.constData(), flags | O_CLOEXEC)};
+    if (fd.fd < 0)
+        return errno;
+    if (::fsync(fd.fd) != 0)
+        return errno;
+    const int f = fd.fd;
+    fd.fd = -1;
+    return ::close(f) == 0 ? 0 : errno;
+}
+
+// A new empty file beside target, named after it and hidden; empty on failure (errno set).
+QByteArray createTempBeside(const QByteArray &target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
+    // The name is kept short: a long target name must not make the temporary one too long.
+    const QByteArray base = (slash < 0 ? target : target.mid(slash + 1)).left(64);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = folder + '.' + base + '.' +
+                                QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            return QByteArray();
+    }
+    return QByteArray();
+}
 
 bool writeAll(int fd, const char *data, size_t size)
 {
@@ -238,6 +276,47 @@ bool isRegularFile(const QString &path)
 
 bool removeFile(const QString &path) { return ::unlink(fileNameToBytes(path).constData()) == 0; }
 
+bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray &data, QString &why)
+{
+    data.clear();
+    QFile f;
+    if (!openRegularFile(f, path, why))
+        return false;
+    const auto tooLarge = [&] {
+        data.clear();
+        why = QStringLiteral("il file supera %1").arg(sizeLimitText(maxBytes));
+        return false;
+    };
+    if (f.size() > maxBytes)
+        return tooLarge();
+    // Read to the end, whatever the size said (a file that grows, a /proc file of size 0);
+    // one byte more than allowed is enough to refuse it.
+    data.reserve(f.size());
+    while (data.size() <= maxBytes) {
+        const QByteArray chunk = f.read(std::min<qint64>(64 * 1024, maxBytes + 1 - data.size()));
+        if (f.error() != QFileDevice::NoError) {
+            why = f.errorString();
+            data.clear();
+            return false;
+        }
+        if (chunk.isEmpty())
+            break;
+        data += chunk;
+    }
+    if (data.size() > maxBytes)
+        return tooLarge();
+    return true;
+}
+
+QString sizeLimitText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+        return QStringLiteral("%1 MB").arg(bytes / (1024 * 1024));
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return QStringLiteral("%1 KB").arg(bytes / 1024);
+    return QStringLiteral("%1 byte").arg(bytes);
+}
+
 std::time_t fileModifiedTime(const QString &path)
 {
     struct stat st {};
@@ -333,4 +412,62 @@ bool installFileAs(const QString &source, const QString &target, QString &why)
     }
     removeFile(source);
     return true;
+}
+bool replaceFile(const QString &target, const FileFiller &fill, QString &why)
+{
+    why.clear();
+    const QByteArray native = fileNameToBytes(target);
+    struct stat old {};
+    const bool existed = ::stat(native.constData(), &old) == 0;
+    if (existed && !S_ISREG(old.st_mode)) {
+        why = QStringLiteral("%1: non è un file regolare").arg(storableFileName(target));
+        return false;
+    }
+    const QByteArray temp = createTempBeside(native);
+    if (temp.isEmpty()) {
+        why = systemError(errno);
+        return false;
+    }
+    const auto fail = [&](const QString &reason) {
+        ::unlink(temp.constData());
+        why = reason;
+        return false;
+    };
+    QString fillWhy;
+    if (!fill(fileNameFromBytes(temp), fillWhy))
+        return fail(fillWhy.isEmpty() ? QStringLiteral("scrittura non riuscita") : fillWhy);
+    // A full disk may show only now, when the file's blocks are really allocated.
+    int err = faultError("output-sync");
+    if (err == 0)
+        err = syncPath(temp, O_WRONLY);
+    if (err != 0)
+        return fail(systemError(err));
+    // After the sync, which opens the file for writing: the old one may have been read-only.
+    if (existed && ::chmod(temp.constData(), old.st_mode & 07777) != 0)
+        return fail(systemError(errno));
+    if (interruptRequested())
+        return fail(QStringLiteral("interrotto"));
+    faultPoint("output-before-rename");
+    if (::rename(temp.constData(), native.constData()) != 0)
+        return fail(systemError(errno));
+    // The new name must survive a power cut too. Some file systems cannot sync a folder: the
+    // file itself is whole by now, so that is not a failure.
+    const qsizetype slash = native.lastIndexOf('/');
+    syncPath(slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash), O_RDONLY | O_DIRECTORY);
+    return true;
+}
+
+bool replaceFileWith(const QString &target, const QByteArray &bytes, QString &why)
+{
+    return replaceFile(
+        target,
+        [&](const QString &temp, QString &writeWhy) {
+            FdCloser out{::open(fileNameToBytes(temp).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC)};
+            if (out.fd < 0 || !writeAll(out.fd, bytes.constData(), size_t(bytes.size()))) {
+                writeWhy = systemError(errno);
+                return false;
+            }
+            return true;
+        },
+        why);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <ctime>
+#include <functional>
 
 class QFile;
 
@@ -41,6 +42,18 @@ bool isFolder(const QString &path);
 bool isRegularFile(const QString &path);
 bool removeFile(const QString &path);
 
+// Files read whole, and the most of each that is read: a larger one is refused unread.
+constexpr qint64 MaxTemplateBytes = 4 * 1024 * 1024;
+constexpr qint64 MaxPictureBytes = 16 * 1024 * 1024;
+constexpr qint64 MaxPasswordFileBytes = 4 * 1024;
+
+// Reads the whole of a regular file of at most maxBytes (a template, a picture, a password
+// file): a device, a FIFO, a folder or a larger file is refused with its reason before more
+// than maxBytes are read, so that nothing hangs or fills the memory.
+bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray &data, QString &why);
+// "4 MB", "4 KB": a size limit as the messages give it.
+QString sizeLimitText(qint64 bytes);
+
 // Last modification time of a file, 0 when it cannot be read.
 std::time_t fileModifiedTime(const QString &path);
 
@@ -60,3 +73,13 @@ bool copyFilePrivately(const QString &source, const QString &target, QString &wh
 // writers cannot carry: they write source, this gives it its name). Copied beside target and
 // renamed over it, so that target is either whole or as it was; source is removed.
 bool installFileAs(const QString &source, const QString &target, QString &why);
+
+// Writes target through a temporary file in its folder: fill writes the temporary file (its
+// path is the argument), which is then flushed to the disk and renamed over target, and the
+// folder synced. A file already there keeps its permissions. On any failure (or a stop by
+// signal before the rename) the temporary file goes, target is as it was, and why gets the
+// reason in the system's words.
+using FileFiller = std::function<bool(const QString &tempPath, QString &why)>;
+bool replaceFile(const QString &target, const FileFiller &fill, QString &why);
+// The same for bytes already in memory.
+bool replaceFileWith(const QString &target, const QByteArray &bytes, QString &why);

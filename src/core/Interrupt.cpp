@@ -1,6 +1,7 @@
 #include "core/Interrupt.h"
 
 #include <csignal>
+#include <pthread.h>
 
 namespace {
 volatile std::sig_atomic_t requested = 0;
@@ -12,7 +13,7 @@ void onSignal(int sig)
         std::raise(sig);
         return;
     }
-    requested = 1;
+    requested = sig;
 }
 } // namespace
 
@@ -28,4 +29,28 @@ void installInterruptHandlers()
 
 bool interruptRequested() { return requested != 0; }
 
+const char *interruptSignalName()
+{
+    switch (requested) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return "";
+    }
+}
+
 void clearInterruptRequest() { requested = 0; }
+
+InterruptsHeld::InterruptsHeld()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+}
+
+InterruptsHeld::~InterruptsHeld()
+{
+    installInterruptHandlers();
+    pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+}

@@ -5,10 +5,30 @@
 // unit of work is rolled back and the summary still printed; a second one ends the program at
 // once with the signal's default action.
 
-// Installs the handlers (call before the archive is opened, and again after it, so that the
-// engine finds them there and leaves them alone).
+#include <csignal>
+
+// Installs the handlers (call before the archive is opened, and again after it: the engine
+// puts its own in front of them on its first attachment; InterruptsHeld does both).
 void installInterruptHandlers();
 // A signal arrived and asked to stop.
 bool interruptRequested();
+// "SIGINT" or "SIGTERM": the signal that asked; empty when none did.
+const char *interruptSignalName();
 // For tests: forget an earlier request.
 void clearInterruptRequest();
+
+// Holds SIGTERM and Ctrl-C back while the database engine is loaded and attaches: on its
+// first attachment the engine puts handlers of its own in front of ours, which drop the
+// connection under the command. When the scope ends ours are installed again and a signal
+// that came meanwhile reaches them. The engine's threads started meanwhile keep the signals
+// held, so that they always reach the program's own thread.
+class InterruptsHeld {
+public:
+    InterruptsHeld();
+    ~InterruptsHeld();
+    InterruptsHeld(const InterruptsHeld &) = delete;
+    InterruptsHeld &operator=(const InterruptsHeld &) = delete;
+
+private:
+    sigset_t m_previous;
+};

@@ -1,10 +1,10 @@
 #include "desktop/TdlgRiepilogo.h"
 
 #include "core/Codec.h"
+#include "core/FileAccess.h"
 #include "core/Interaction.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -49,16 +49,11 @@ void TdlgRiepilogo::setLines(const std::vector<SummaryLine> &lines)
 
 bool TdlgRiepilogo::saveTo(const QString &path, QString *error) const
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    // Through a temporary file: a summary saved over an older one never leaves half of each.
+    QString why;
+    if (!replaceFileWith(path, memoRiepilogo->toPlainText().toUtf8() + '\n', why)) {
         if (error)
-            *error = f.errorString();
-        return false;
-    }
-    const QByteArray text = memoRiepilogo->toPlainText().toUtf8() + '\n';
-    if (f.write(text) != text.size()) {
-        if (error)
-            *error = f.errorString();
+            *error = why;
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "registers/CalendarGrid.h"
 
 #include "core/AppPaths.h"
+#include "core/FileAccess.h"
 #include "reports/ReportDatasets.h"
 #include "reports/ReportEngine.h"
 
@@ -113,7 +114,11 @@ CalendarPictures::CalendarPictures()
 {
     const QDir dir(workdir() + QStringLiteral("immagini"));
     for (size_t i = 0; i < m_images.size(); ++i) {
-        QImage img(dir.filePath(QLatin1String(PictureFiles[i])));
+        // Read bounded: a FIFO or a device in the pictures' place must not stop the program.
+        QByteArray bytes;
+        QString why;
+        readRegularFile(dir.filePath(QLatin1String(PictureFiles[i])), MaxPictureBytes, bytes, why);
+        QImage img = QImage::fromData(bytes);
         if (img.isNull()) {
             img = QImage(20, 20, QImage::Format_RGB32);
             img.fill(FallbackColors[i]);

@@ -4,8 +4,8 @@
 #include "archive/Tdm.h"
 #include "core/AppPaths.h"
 #include "core/Codec.h"
+#include "core/FileAccess.h"
 
-#include <QFile>
 #include <QHash>
 
 namespace DayDetail {
@@ -23,8 +23,10 @@ QByteArray activityPicture(int actType)
     auto it = cache.constFind(path);
     if (it != cache.constEnd())
         return *it;
-    QFile f(path);
-    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    // A picture that cannot be read leaves the line without one.
+    QByteArray bytes;
+    QString why;
+    readRegularFile(path, MaxPictureBytes, bytes, why);
     cache.insert(path, bytes);
     return bytes;
 }

@@ -1,7 +1,9 @@
 #include "reports/Expression.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -21,6 +23,37 @@ public:
 private:
     [[noreturn]] void fail(const QString &message) const { throw ExprError{message, m_pos}; }
 
+    [[noreturn]] void tooDeep() const
+    {
+        fail(QStringLiteral("espressione annidata oltre %1 livelli").arg(MaxExpressionDepth));
+    }
+
+    // Counts the parser's own nesting (brackets and signs make no node of their own).
+    class Nesting {
+    public:
+        explicit Nesting(Parser &p) : m_p(p)
+        {
+            if (++m_p.m_nesting > MaxExpressionDepth)
+                m_p.tooDeep();
+        }
+        ~Nesting() { --m_p.m_nesting; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+
+    private:
+        Parser &m_p;
+    };
+
+    // A node over its arguments, as high as the highest of them and one more.
+    ExprPtr node(ExprPtr e) const
+    {
+        for (const auto &a : e->args)
+            e->height = std::max(e->height, a->height + 1);
+        if (e->height > MaxExpressionDepth)
+            tooDeep();
+        return e;
+    }
+
     void skipBlanks()
     {
         while (m_pos < m_s.size() && m_s[m_pos].isSpace())
@@ -37,18 +70,19 @@ private:
         return false;
     }
 
-    static ExprPtr binary(QString op, ExprPtr a, ExprPtr b)
+    ExprPtr binary(QString op, ExprPtr a, ExprPtr b) const
     {
         auto e = std::make_unique<Expr>();
         e->kind = Expr::Kind::Binary;
         e->op = std::move(op);
         e->args.push_back(std::move(a));
         e->args.push_back(std::move(b));
-        return e;
+        return node(std::move(e));
     }
 
     ExprPtr comparison()
     {
+        const Nesting nesting(*this);
         ExprPtr left = additive();
         for (const char16_t *op : {u"<>", u"<=", u">=", u"=", u"<", u">"}) {
             if (accept(op))
@@ -86,10 +120,11 @@ private:
     ExprPtr unary()
     {
         if (accept(u"-")) {
+            const Nesting nesting(*this);
             auto e = std::make_unique<Expr>();
             e->kind = Expr::Kind::Negate;
             e->args.push_back(unary());
-            return e;
+            return node(std::move(e));
         }
         return primary();
     }
@@ -148,7 +183,7 @@ private:
                 if (!accept(u")"))
                     fail(QStringLiteral("manca \")\""));
             }
-            return e;
+            return node(std::move(e));
         }
         if (accept(u".")) {
             skipBlanks();
@@ -181,6 +216,7 @@ private:
 
     const QString &m_s;
     int m_pos = 0;
+    int m_nesting = 0;
 };
 
 bool isInteger(const FieldValue &v) { return v.index() == 1 || v.index() == 2; }
@@ -201,7 +237,12 @@ FieldValue arithmetic(const QString &op, const FieldValue &a, const FieldValue &
     }
     if (isInteger(a) && isInteger(b)) {
         const int64_t x = integer(a), y = integer(b);
-        return op == u"+" ? x + y : op == u"-" ? x - y : x * y;
+        int64_t r = 0;
+        const bool overflow = op == u"+"   ? __builtin_add_overflow(x, y, &r)
+                              : op == u"-" ? __builtin_sub_overflow(x, y, &r)
+                                           : __builtin_mul_overflow(x, y, &r);
+        if (!overflow)
+            return r;
     }
     const double x = fieldValueNumber(a), y = fieldValueNumber(b);
     return op == u"+" ? x + y : op == u"-" ? x - y : x * y;
@@ -297,7 +338,9 @@ FieldValue evaluate(const Expr &e, ExprContext &ctx)
     case Expr::Kind::Variable: return ctx.variable(e.name);
     case Expr::Kind::Negate: {
         const FieldValue v = evaluate(*e.args[0], ctx);
-        return isInteger(v) ? FieldValue(-integer(v)) : FieldValue(-fieldValueNumber(v));
+        if (isInteger(v) && integer(v) != std::numeric_limits<int64_t>::min())
+            return -integer(v);
+        return -fieldValueNumber(v);
     }
     case Expr::Kind::Binary: {
         const FieldValue a = evaluate(*e.args[0], ctx), b = evaluate(*e.args[1], ctx);

@@ -7,14 +7,19 @@
 //   HM(x), SUM(...), ...   functions, matched without regard to case
 //   a + b, a - b, a * b, a / b, a = b, a <> b, a < b, a <= b, a > b, a >= b, (a)
 //
-// "+" adds numbers and joins anything else as text. Expressions are parsed once when the
-// template is loaded and evaluated for every row.
+// "+" adds numbers and joins anything else as text; whole numbers that would overflow are
+// computed as decimals instead. Expressions are parsed once when the template is loaded and
+// evaluated for every row. They nest at most MaxExpressionDepth levels (brackets, signs,
+// operators, calls): a deeper one is refused when parsed, since evaluating it would recurse
+// as deep.
 
 #include "core/MemTable.h"
 
 #include <QString>
 #include <memory>
 #include <vector>
+
+constexpr int MaxExpressionDepth = 200;
 
 struct Expr {
     enum class Kind { Literal, Field, Variable, Call, Negate, Binary };
@@ -25,6 +30,7 @@ struct Expr {
     QString op;      // Binary
     std::vector<std::unique_ptr<Expr>> args;
     int aggregate = -1; // Call to SUM/COUNT/MIN/MAX/AVG: index in the template's aggregate list
+    int height = 1;     // levels of the tree from this node down
 };
 using ExprPtr = std::unique_ptr<Expr>;
 

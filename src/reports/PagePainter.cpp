@@ -1,5 +1,9 @@
 #include "reports/PagePainter.h"
 
+#include "core/FileAccess.h"
+#include "core/Interrupt.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
@@ -180,13 +184,8 @@ QPageLayout layoutOf(const PreparedPage &page)
 
 // The PDF writer has no author or subject: they are added to the document's information
 // dictionary afterwards, and the cross-reference offsets that follow it moved accordingly.
-bool addInfoEntries(const QString &path, const QByteArray &entries)
+bool addInfoEntries(QByteArray &pdf, const QByteArray &entries)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray pdf = f.readAll();
-    f.close();
     const int infoRef = pdf.lastIndexOf("/Info ");
     if (infoRef < 0)
         return false;
@@ -216,9 +215,7 @@ bool addInfoEntries(const QString &path, const QByteArray &entries)
     const int numAt = start + 10, numEnd = pdf.indexOf('\n', numAt);
     const qlonglong old = pdf.mid(numAt, numEnd - numAt).trimmed().toLongLong();
     pdf.replace(numAt, numEnd - numAt, QByteArray::number(old + delta));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(pdf) == pdf.size() && f.flush();
+    return true;
 }
 
 } // namespace
@@ -232,8 +229,12 @@ bool writeReportPdf(const PreparedReport &report, const QString &path, QString *
     };
     if (report.isEmpty())
         return fail(QStringLiteral("nessuna pagina"));
+    // The document is made in memory and written in one go, so that a file already there is
+    // replaced only by a complete one.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(path);
+        QPdfWriter writer(&buffer);
         writer.setTitle(QStringLiteral("Cronarca Export"));
         writer.setCreator(QStringLiteral("Cronarca"));
         writer.setResolution(600);
@@ -241,9 +242,13 @@ bool writeReportPdf(const PreparedReport &report, const QString &path, QString *
         writer.setPageLayout(layoutOf(report.pages.front()));
         QPainter painter;
         if (!painter.begin(&writer))
-            return fail(QStringLiteral("impossibile scrivere %1").arg(path));
+            return fail(QStringLiteral("impossibile creare il documento PDF"));
         const double k = writer.resolution() / 25.4;
         for (int i = 0; i < report.pageCount(); ++i) {
+            if (interruptRequested()) {
+                painter.end();
+                return fail(QStringLiteral("interrotto"));
+            }
             if (i > 0) {
                 writer.setPageLayout(layoutOf(report.pages[size_t(i)]));
                 writer.newPage();
@@ -251,10 +256,14 @@ bool writeReportPdf(const PreparedReport &report, const QString &path, QString *
             paintPreparedPage(painter, report, i, k);
         }
         if (!painter.end())
-            return fail(QStringLiteral("impossibile scrivere %1").arg(path));
+            return fail(QStringLiteral("impossibile creare il documento PDF"));
     }
-    if (!addInfoEntries(path, "\n/Author (Cronarca)\n/Subject (Cronarca Export)"))
-        return fail(QStringLiteral("impossibile completare %1").arg(path));
+    QByteArray pdf = std::move(buffer.buffer());
+    if (!addInfoEntries(pdf, "\n/Author (Cronarca)\n/Subject (Cronarca Export)"))
+        return fail(QStringLiteral("documento PDF non riconosciuto"));
+    QString why;
+    if (!replaceFileWith(path, pdf, why))
+        return fail(why);
     return true;
 }
 

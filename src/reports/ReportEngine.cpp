@@ -1,11 +1,11 @@
 #include "reports/ReportEngine.h"
 
 #include "core/AppPaths.h"
+#include "core/FileAccess.h"
 #include "core/Interaction.h"
 #include "reports/ReportBuilder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -73,13 +73,13 @@ bool ReportEngine::loadTemplate(const QString &name)
 
 bool ReportEngine::loadFromFile(const QString &path)
 {
-    QFile f(path);
     QString error;
-    if (!f.exists())
+    QByteArray xml;
+    if (!QFileInfo::exists(path))
         error = QStringLiteral("il file non esiste");
-    else if (!f.open(QIODevice::ReadOnly))
-        error = f.errorString();
-    if (error.isEmpty() && loadFromText(f.readAll(), QFileInfo(path).absolutePath(), &error)) {
+    else
+        readRegularFile(path, MaxTemplateBytes, xml, error);
+    if (error.isEmpty() && loadFromText(xml, QFileInfo(path).absolutePath(), &error)) {
         m_template->path = path;
         return true;
     }

@@ -19,16 +19,23 @@ const QString ExcelError = QStringLiteral("Si è verificato un errore nella crea
 
 using Writer = bool (*)(const PreparedReport &, const QString &, QString *);
 
+// The message with the reason on a line of its own (a full disk, a folder without rights).
+QString withReason(const QString &message, const QString &why)
+{
+    return why.isEmpty() ? message : message + u'\n' + why;
+}
+
 bool showReport(ReportEngine &rep, const QString &extension, Writer write)
 {
     // Nothing prepared: the template could not be loaded and the user was told so then.
     if (rep.prepared().isEmpty())
         return false;
-    const QString path = tempReportPath(extension);
-    if (path.isEmpty() || !write(rep.prepared(), path, nullptr)) {
+    QString why;
+    const QString path = tempReportPath(extension, &why);
+    if (path.isEmpty() || !write(rep.prepared(), path, &why)) {
         if (!path.isEmpty())
             QFile::remove(path);
-        userInteraction().warning(ReportError);
+        userInteraction().warning(withReason(ReportError, why));
         return false;
     }
     desktopService().openFile(path);
@@ -39,8 +46,9 @@ bool saveReport(ReportEngine &rep, const QString &fileName, Writer write, const 
 {
     if (rep.prepared().isEmpty())
         return false;
-    if (!write(rep.prepared(), fileName, nullptr)) {
-        userInteraction().warning(message);
+    QString why;
+    if (!write(rep.prepared(), fileName, &why)) {
+        userInteraction().warning(withReason(message, why));
         return false;
     }
     return true;
@@ -48,11 +56,14 @@ bool saveReport(ReportEngine &rep, const QString &fileName, Writer write, const 
 
 } // namespace
 
-QString tempReportPath(const QString &extension)
+QString tempReportPath(const QString &extension, QString *why)
 {
     const QString folder = QDir(workdir()).filePath(QStringLiteral("_tmpPdf"));
-    if (!QDir().mkpath(folder))
+    if (!QDir().mkpath(folder)) {
+        if (why)
+            *why = QStringLiteral("impossibile creare la cartella %1").arg(QDir::toNativeSeparators(folder));
         return QString();
+    }
     const TDateTime now = appClock().nowLocal();
     const QString stem = QStringLiteral("%1%2%3_%4%5")
                              .arg(now.day(), 2, 10, QChar(u'0'))
@@ -65,8 +76,11 @@ QString tempReportPath(const QString &extension)
         path = QDir(folder).filePath(QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(extension));
     // The name is taken at once, so that a second report asking now gets the next one.
     QFile claim(path);
-    if (!claim.open(QIODevice::WriteOnly))
+    if (!claim.open(QIODevice::WriteOnly)) {
+        if (why)
+            *why = claim.errorString();
         return QString();
+    }
     return path;
 }
 
@@ -93,8 +107,9 @@ bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns)
         return false;
     if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         file += QStringLiteral(".xlsx");
-    if (!writeModelXlsx(grid, visibleColumns, file)) {
-        userInteraction().warning(ExcelError);
+    QString why;
+    if (!writeModelXlsx(grid, visibleColumns, file, &why)) {
+        userInteraction().warning(withReason(ExcelError, why));
         return false;
     }
     if (userInteraction().question(QStringLiteral("Si vuole aprire il file che è stato creato ?")))

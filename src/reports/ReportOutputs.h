@@ -11,8 +11,9 @@
 class QAbstractItemModel;
 
 // workdir/_tmpPdf/ddmmyyyy_hhnn<extension>; when that name is taken, "_2", "_3", ... are
-// added, so that a report still open in a viewer is never overwritten.
-QString tempReportPath(const QString &extension);
+// added, so that a report still open in a viewer is never overwritten. Empty on failure, why
+// then saying why.
+QString tempReportPath(const QString &extension, QString *why = nullptr);
 
 bool myShowReport(ReportEngine &rep = frxRep1());
 bool myShowReportExcel(ReportEngine &rep = frxRep1());

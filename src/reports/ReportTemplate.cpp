@@ -1,7 +1,10 @@
 #include "reports/ReportTemplate.h"
 
+#include "core/FileAccess.h"
+
 #include <QDir>
 #include <QFont>
+#include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
 
@@ -10,6 +13,13 @@ namespace {
 struct LoadError {
     QString message;
 };
+
+// A text as a message quotes it: on one line, and not all of a very long one.
+QString quotedText(const QString &text)
+{
+    const QString line = text.simplified();
+    return line.size() <= 80 ? line : line.left(80) + QStringLiteral("...");
+}
 
 using Attributes = QHash<QString, QString>;
 
@@ -257,6 +267,19 @@ private:
         return b;
     }
 
+    // A missing picture file leaves the place empty: the report itself still prints. Anything
+    // else that is no picture (a device, a FIFO, a file too large) is an error in the template.
+    QImage picture(const QString &path) const
+    {
+        if (!QFileInfo::exists(path))
+            return QImage();
+        QByteArray data;
+        QString why;
+        if (!readRegularFile(path, MaxPictureBytes, data, why))
+            fail(QStringLiteral("immagine %1: %2").arg(QDir::toNativeSeparators(path), why));
+        return QImage::fromData(data);
+    }
+
     QRectF rect()
     {
         return {number(QStringLiteral("x")), number(QStringLiteral("y")), number(QStringLiteral("width")),
@@ -289,9 +312,8 @@ private:
             o.dataset = attr(QStringLiteral("dataset"));
             o.field = attr(QStringLiteral("field"));
             const QString file = attr(QStringLiteral("file"));
-            // A missing picture file leaves the place empty: the report itself still prints.
             if (!file.isEmpty())
-                o.image = QImage(QDir(m_baseDir).absoluteFilePath(file));
+                o.image = picture(QDir(m_baseDir).absoluteFilePath(file));
         } else if (n == u"chart") {
             o.kind = ReportObject::Kind::Chart;
             ChartDef &c = o.chart;
@@ -319,7 +341,7 @@ private:
         try {
             segs = parseTextTemplate(text);
         } catch (const ExprError &e) {
-            throw LoadError{QStringLiteral("riga %1: espressione \"%2\": %3").arg(at).arg(text.simplified(), e.message)};
+            throw LoadError{QStringLiteral("riga %1: espressione \"%2\": %3").arg(at).arg(quotedText(text), e.message)};
         }
         for (TextSegment &s : segs) {
             if (s.expr)
@@ -338,7 +360,7 @@ private:
                 return;
             }
             if (e.name != u"IF" && e.name != u"FORMAT" && !m_functions.contains(e.name))
-                throw LoadError{QStringLiteral("riga %1: funzione sconosciuta %2 in \"%3\"").arg(at).arg(e.name, text.simplified())};
+                throw LoadError{QStringLiteral("riga %1: funzione sconosciuta %2 in \"%3\"").arg(at).arg(e.name, quotedText(text))};
         });
     }
 
@@ -360,7 +382,7 @@ private:
             e.args.clear();
         }
         if (a.dataset.isEmpty())
-            throw LoadError{QStringLiteral("riga %1: %2 senza un campo di un dataset in \"%3\"").arg(at).arg(e.name, text.simplified())};
+            throw LoadError{QStringLiteral("riga %1: %2 senza un campo di un dataset in \"%3\"").arg(at).arg(e.name, quotedText(text))};
         m_aggregates.push_back(std::move(a));
         return int(m_aggregates.size()) - 1;
     }

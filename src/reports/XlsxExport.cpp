@@ -1,5 +1,8 @@
 #include "reports/XlsxExport.h"
 
+#include "core/FileAccess.h"
+#include "core/Interrupt.h"
+
 #include <QAbstractItemModel>
 #include <QDate>
 #include <QDateTime>
@@ -8,7 +11,9 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace {
@@ -65,10 +70,16 @@ public:
     {
         for (const auto &[col, width] : m_widths)
             worksheet_set_column(m_sheet, lxw_col_t(col), lxw_col_t(col), std::min(60, width + 2), nullptr);
+        errno = 0;
         const lxw_error e = workbook_close(m_book);
+        const int err = errno;
         m_book = nullptr;
-        if (e != LXW_NO_ERROR && error)
+        if (e != LXW_NO_ERROR && error) {
+            // The library's own words say what it was doing; the system's say why it failed.
             *error = QString::fromUtf8(lxw_strerror(e));
+            if (err != 0)
+                *error += QStringLiteral(": ") + systemError(err);
+        }
         return e == LXW_NO_ERROR;
     }
 
@@ -108,6 +119,32 @@ int columnKey(double x) { return int(std::lround(x * 2)); } // half millimetres
 
 } // namespace
 
+namespace {
+// The workbook is made under a temporary name and renamed over path once complete.
+bool writeSheet(const QString &path, QString *error, const std::function<bool(SheetWriter &)> &fill)
+{
+    QString why;
+    const bool ok = replaceFile(
+        path,
+        [&](const QString &temp, QString &sheetWhy) {
+            SheetWriter sheet(temp);
+            if (!sheet.ok()) {
+                sheetWhy = QStringLiteral("impossibile creare il foglio di calcolo");
+                return false;
+            }
+            if (!fill(sheet)) {
+                sheetWhy = QStringLiteral("interrotto");
+                return false;
+            }
+            return sheet.close(&sheetWhy);
+        },
+        why);
+    if (!ok && error)
+        *error = why;
+    return ok;
+}
+} // namespace
+
 bool writeReportXlsx(const PreparedReport &report, const QString &path, QString *error)
 {
     // Columns: every left edge a text has anywhere in the report, in page order.
@@ -119,35 +156,33 @@ bool writeReportXlsx(const PreparedReport &report, const QString &path, QString 
     for (auto &entry : columns)
         entry.second = next++;
 
-    SheetWriter sheet(path);
-    if (!sheet.ok()) {
-        if (error)
-            *error = QStringLiteral("impossibile creare %1").arg(path);
-        return false;
-    }
-    int row = 0;
-    for (const ExportRow &r : report.rows) {
-        std::vector<bool> used(columns.size());
-        for (const ExportCell &c : r.cells) {
-            int col = columns[columnKey(c.x)];
-            while (size_t(col) < used.size() && used[size_t(col)])
-                ++col;
-            if (size_t(col) >= used.size())
-                used.resize(size_t(col) + 1);
-            used[size_t(col)] = true;
-            if (c.value.index() == 5) {
-                const TDateTime t = std::get<TDateTime>(c.value);
-                if (!t.isZero())
-                    sheet.date(row, col, toQDateTime(t), spreadsheetDateFormat(c.format), c.bold);
-            } else if (fieldValueIsNumber(c.value)) {
-                sheet.number(row, col, fieldValueNumber(c.value), c.format, c.bold);
-            } else {
-                sheet.text(row, col, report.cellText(c.value), c.bold);
+    return writeSheet(path, error, [&](SheetWriter &sheet) {
+        int row = 0;
+        for (const ExportRow &r : report.rows) {
+            if (interruptRequested())
+                return false;
+            std::vector<bool> used(columns.size());
+            for (const ExportCell &c : r.cells) {
+                int col = columns[columnKey(c.x)];
+                while (size_t(col) < used.size() && used[size_t(col)])
+                    ++col;
+                if (size_t(col) >= used.size())
+                    used.resize(size_t(col) + 1);
+                used[size_t(col)] = true;
+                if (c.value.index() == 5) {
+                    const TDateTime t = std::get<TDateTime>(c.value);
+                    if (!t.isZero())
+                        sheet.date(row, col, toQDateTime(t), spreadsheetDateFormat(c.format), c.bold);
+                } else if (fieldValueIsNumber(c.value)) {
+                    sheet.number(row, col, fieldValueNumber(c.value), c.format, c.bold);
+                } else {
+                    sheet.text(row, col, report.cellText(c.value), c.bold);
+                }
             }
+            ++row;
         }
-        ++row;
-    }
-    return sheet.close(error);
+        return true;
+    });
 }
 
 bool writeModelXlsx(const QAbstractItemModel &model, const QList<int> &wanted, const QString &path, QString *error)
@@ -156,34 +191,30 @@ bool writeModelXlsx(const QAbstractItemModel &model, const QList<int> &wanted, c
     if (columns.isEmpty())
         for (int c = 0; c < model.columnCount(); ++c)
             columns << c;
-    SheetWriter sheet(path);
-    if (!sheet.ok()) {
-        if (error)
-            *error = QStringLiteral("impossibile creare %1").arg(path);
-        return false;
-    }
-    for (int i = 0; i < columns.size(); ++i)
-        sheet.text(0, i, model.headerData(columns[i], Qt::Horizontal, Qt::DisplayRole).toString(), true);
-    for (int r = 0; r < model.rowCount(); ++r) {
-        for (int i = 0; i < columns.size(); ++i) {
-            const QModelIndex idx = model.index(r, columns[i]);
-            const QVariant v = model.data(idx, Qt::EditRole);
-            switch (v.metaType().id()) {
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Double:
-            case QMetaType::Float: sheet.number(r + 1, i, v.toDouble(), QString(), false); break;
-            case QMetaType::QDate: sheet.date(r + 1, i, QDateTime(v.toDate(), QTime(0, 0), Qt::UTC), QString(), false); break;
-            case QMetaType::QDateTime: sheet.date(r + 1, i, v.toDateTime(), QString(), false); break;
-            default: {
-                const QString s = model.data(idx, Qt::DisplayRole).toString();
-                if (!s.isEmpty())
-                    sheet.text(r + 1, i, s, false);
-            }
+    return writeSheet(path, error, [&](SheetWriter &sheet) {
+        for (int i = 0; i < columns.size(); ++i)
+            sheet.text(0, i, model.headerData(columns[i], Qt::Horizontal, Qt::DisplayRole).toString(), true);
+        for (int r = 0; r < model.rowCount(); ++r) {
+            for (int i = 0; i < columns.size(); ++i) {
+                const QModelIndex idx = model.index(r, columns[i]);
+                const QVariant v = model.data(idx, Qt::EditRole);
+                switch (v.metaType().id()) {
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                case QMetaType::Double:
+                case QMetaType::Float: sheet.number(r + 1, i, v.toDouble(), QString(), false); break;
+                case QMetaType::QDate: sheet.date(r + 1, i, QDateTime(v.toDate(), QTime(0, 0), Qt::UTC), QString(), false); break;
+                case QMetaType::QDateTime: sheet.date(r + 1, i, v.toDateTime(), QString(), false); break;
+                default: {
+                    const QString s = model.data(idx, Qt::DisplayRole).toString();
+                    if (!s.isEmpty())
+                        sheet.text(r + 1, i, s, false);
+                }
+                }
             }
         }
-    }
-    return sheet.close(error);
+        return true;
+    });
 }

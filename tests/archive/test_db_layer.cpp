@@ -6,6 +6,7 @@
 #include "archive/db/DbError.h"
 #include "archive/ServerCredentials.h"
 #include "archive/db/Statement.h"
+#include "core/FileAccess.h"
 
 #include <QFileInfo>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <map>
 #include <unistd.h>
 
@@ -571,6 +574,19 @@ TEST(ServerCredentialsFile, isReadOnlyWhenOnlyItsOwnerCanReadIt)
     QString error;
     EXPECT_FALSE(ServerCredentials::readFile(dir.path() + QStringLiteral("/missing"), &error));
     EXPECT_TRUE(error.isEmpty());
+
+    // Not a settings file at all: refused with the reason, never waited for or read whole.
+    const QString fifo = dir.path() + QStringLiteral("/fifo.conf"), large = dir.path() + QStringLiteral("/large.conf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFile big(large);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("user=tester\n" + QByteArray(MaxPasswordFileBytes, '#'));
+    big.close();
+    QFile::setPermissions(large, owner);
+    for (const auto &[file, reason] : {std::pair{fifo, "non è un file regolare"}, std::pair{large, "il file supera 4 KB"}}) {
+        EXPECT_FALSE(ServerCredentials::readFile(file, &error));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(reason))) << error.toStdString();
+    }
 }
 
 } // namespace

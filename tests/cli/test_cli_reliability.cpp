@@ -208,6 +208,31 @@ TEST_F(Installation, devicesAndFifosAreRefusedBeforeAnythingIsRead)
     EXPECT_EQ(backupEntries(), QStringList());
 }
 
+TEST_F(Installation, hostilePasswordFilesAreRefusedBeforeAnythingIsCreated)
+{
+    const QString fifo = files + QStringLiteral("/pw.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = smallcard::write(files + QStringLiteral("/pw.large"), QByteArray(4097, 'p'));
+    const QString fresh = dir.path() + QStringLiteral("/nuovo.FDB");
+    const struct {
+        QString file;
+        QString reason;
+    } cases[] = {
+        {fifo, QStringLiteral("non è un file regolare")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("non è un file regolare")},
+        {files, QStringLiteral("non è un file regolare")},
+        {large, QStringLiteral("il file supera 4 KB")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const ProgramRun r = run({QStringLiteral("init"), QStringLiteral("--archive"), fresh,
+                                  QStringLiteral("--admin-password-file"), c.file});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, QStringLiteral("cronarca init: impossibile leggere il file %1: %2\n").arg(c.file, c.reason));
+        EXPECT_FALSE(QFile::exists(fresh));
+    }
+}
+
 // ---- names: long, relative, with a newline ------------------------------------------
 
 TEST_F(Installation, longRelativeAndStrangeNamesStayOneLineAndAreFoundAgain)

@@ -4,7 +4,10 @@
 #include "ArchiveFixture.h"
 #include "ReportFixture.h"
 #include "archive/Tdm.h"
+#include "core/FileAccess.h"
 #include "core/Interaction.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -21,7 +24,11 @@ QString render(ReportEngine &rep, const QString &text, const QString &format = Q
     return rep.prepared().pages.at(0).items.at(0).text;
 }
 
-class ExpressionTest : public ReportFixture {};
+class ExpressionTest : public ReportFixture {
+protected:
+    ScriptedInteraction ui;
+    ScopedInteraction uiGuard{&ui};
+};
 
 TEST_F(ExpressionTest, textsFunctionsAndVariablesPrintAsExpected)
 {
@@ -105,6 +112,123 @@ TEST_F(ExpressionTest, faultyTemplatesAreRefusedWithTheirLine)
         EXPECT_FALSE(rep.loadFromText(QByteArray(xml), QString(), &error)) << xml;
         EXPECT_TRUE(error.contains(QString::fromUtf8(fragment))) << xml << " -> " << error.toStdString();
         EXPECT_FALSE(rep.isLoaded());
+    }
+}
+
+// An expression of depth levels of one shape: "((1))", "--1", "1+1+1", "HM(HM(1))".
+QString nested(const char *shape, int depth)
+{
+    const QString s = QString::fromLatin1(shape);
+    if (s == u"(")
+        return QString(depth, u'(') + u'1' + QString(depth, u')');
+    if (s == u"-")
+        return QString(depth, u'-') + u'1';
+    if (s == u"+")
+        return QStringLiteral("1") + QStringLiteral("+1").repeated(depth);
+    return QStringLiteral("HM(").repeated(depth) + u'1' + QString(depth, u')');
+}
+
+TEST(ExpressionLimits, deepNestingIsRefusedWhenParsedNotWhenEvaluated)
+{
+    // Each shape once just inside the limit, and far beyond it (20,000 levels would overflow the
+    // stack of a recursive parser or evaluator).
+    for (const char *shape : {"(", "-", "+", "HM("}) {
+        SCOPED_TRACE(shape);
+        EXPECT_NO_THROW(parseExpression(nested(shape, MaxExpressionDepth - 1)));
+        for (int depth : {MaxExpressionDepth + 1, 20000}) {
+            try {
+                parseExpression(nested(shape, depth));
+                ADD_FAILURE() << "accepted at depth " << depth;
+            } catch (const ExprError &e) {
+                EXPECT_EQ(e.message, QStringLiteral("espressione annidata oltre 200 livelli"));
+            }
+        }
+    }
+}
+
+TEST(ExpressionLimits, wholeNumbersThatWouldOverflowBecomeDecimals)
+{
+    struct NoContext : ExprContext {
+        FieldValue field(const QString &, const QString &) override { return {}; }
+        FieldValue variable(const QString &) override { return {}; }
+        FieldValue call(const QString &, const std::vector<FieldValue> &) override { return {}; }
+        FieldValue aggregate(int) override { return {}; }
+    } none;
+    const double max = 9223372036854775807.0;
+    struct Case {
+        const char *text;
+        FieldValue expected;
+    } cases[] = {
+        {"9223372036854775807 + 1", max + 1},
+        {"0 - 9223372036854775807 - 2", -max - 2},
+        {"9223372036854775807 * 2", max * 2},
+        {"-(0 - 9223372036854775807 - 1)", max + 1}, // the negation of the least whole number
+        {"3037000499 * 3037000499", int64_t(9223372030926249001)}, // still whole
+        {"9223372036854775806 + 1", int64_t(9223372036854775807)},
+    };
+    for (const Case &c : cases) {
+        const FieldValue v = evaluate(*parseExpression(QString::fromLatin1(c.text)), none);
+        EXPECT_EQ(v.index(), c.expected.index()) << c.text;
+        EXPECT_EQ(fieldValueNumber(v), fieldValueNumber(c.expected)) << c.text;
+    }
+}
+
+// Template and picture files that are not what they claim: each refused at once with its reason,
+// the file and the line named, never read into memory, never waited for.
+TEST_F(ExpressionTest, hostileTemplateAndPictureFilesAreRefusedWithTheirReason)
+{
+    const auto sparse = [&](const QString &name, qint64 size) {
+        QFile f(folder(name));
+        return f.open(QIODevice::WriteOnly) && f.resize(size);
+    };
+    const auto fifo = [&](const QString &name) { return ::mkfifo(QFile::encodeName(folder(name)).constData(), 0600) == 0; };
+    ASSERT_TRUE(fifo(QStringLiteral("report/Fifo.crr")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder(QStringLiteral("report/Zero.crr"))));
+    ASSERT_TRUE(sparse(QStringLiteral("report/Grande.crr"), MaxTemplateBytes + 1));
+    ASSERT_TRUE(QDir(folder(QStringLiteral("report"))).mkdir(QStringLiteral("Cartella.crr")));
+    ASSERT_TRUE(fifo(QStringLiteral("immagini/fifo.png")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder(QStringLiteral("immagini/zero.png"))));
+    ASSERT_TRUE(sparse(QStringLiteral("immagini/grande.png"), MaxPictureBytes + 1));
+    ASSERT_TRUE(QDir(folder(QStringLiteral("immagini"))).mkdir(QStringLiteral("cartella.png")));
+    const auto withPicture = [&](const QString &name, const QString &picture) {
+        QFile f(folder(QStringLiteral("report/") + name + ReportEngine::templateExtension()));
+        return f.open(QIODevice::WriteOnly) &&
+               f.write(QStringLiteral("<report>\n<page>\n<title height='5'>\n<picture x='0' y='0' width='5' height='5' "
+                                      "file='immagini/%1'/>\n</title></page></report>")
+                           .arg(picture)
+                           .toUtf8()) > 0;
+    };
+    for (const char *p : {"fifo", "zero", "grande", "cartella"})
+        ASSERT_TRUE(withPicture(QStringLiteral("Foto_") + QLatin1String(p), QLatin1String(p) + QStringLiteral(".png")));
+    QFile deep(folder(QStringLiteral("report/Profondo.crr")));
+    ASSERT_TRUE(deep.open(QIODevice::WriteOnly));
+    deep.write("<report>\n<page>\n<title height='5'><text>[" + nested("(", 20000).toUtf8() + "]</text></title></page></report>");
+    deep.close();
+
+    struct Case {
+        const char *name;
+        QStringList fragments; // in the message, besides the file's path
+    } cases[] = {
+        {"Fifo", {QStringLiteral("non è un file regolare")}},
+        {"Zero", {QStringLiteral("non è un file regolare")}},
+        {"Grande", {QStringLiteral("il file supera 4 MB")}},
+        {"Cartella", {QStringLiteral("non è un file regolare")}},
+        {"Foto_fifo", {QStringLiteral("riga 4"), folder(QStringLiteral("immagini/fifo.png")), QStringLiteral("non è un file regolare")}},
+        {"Foto_zero", {QStringLiteral("riga 4"), folder(QStringLiteral("immagini/zero.png")), QStringLiteral("non è un file regolare")}},
+        {"Foto_grande", {QStringLiteral("riga 4"), QStringLiteral("il file supera 16 MB")}},
+        {"Foto_cartella", {QStringLiteral("riga 4"), QStringLiteral("non è un file regolare")}},
+        {"Profondo", {QStringLiteral("riga 3"), QStringLiteral("espressione annidata oltre 200 livelli")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        EXPECT_FALSE(rep.loadTemplate(QLatin1String(c.name)));
+        const QStringList warnings = ui.texts(ScriptedInteraction::Kind::Warning);
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings[0].contains(folder(QStringLiteral("report/%1.crr").arg(QLatin1String(c.name))))) << warnings[0].toStdString();
+        for (const QString &f : c.fragments)
+            EXPECT_TRUE(warnings[0].contains(f)) << warnings[0].toStdString();
+        EXPECT_LT(warnings[0].size(), 500); // the expression is quoted, not copied whole
     }
 }
 

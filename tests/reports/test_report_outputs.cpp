@@ -5,11 +5,14 @@
 #include "XlsxReader.h"
 #include "core/Clock.h"
 #include "core/DesktopService.h"
+#include "core/FileAccess.h"
 #include "core/Interaction.h"
 #include "reports/ReportOutputs.h"
 
 #include <QFileInfo>
 #include <QStandardItemModel>
+
+#include <cerrno>
 
 namespace {
 
@@ -79,11 +82,14 @@ TEST_F(ReportOutputTest, failedOutputsTellTheUser)
     blocker.close();
     EXPECT_FALSE(myShowReport(rep));
     EXPECT_FALSE(myShowReportExcel(rep));
+    // Each message, then the reason on its own line.
+    const QString noFolder = u'\n' + systemError(ENOENT);
+    const QString blocked = QStringLiteral("\nimpossibile creare la cartella ") + QDir::toNativeSeparators(folder(QStringLiteral("_tmpPdf")));
     EXPECT_EQ(ui.texts(ScriptedInteraction::Kind::Warning),
-              QStringList({QStringLiteral("Si è verificato un errore nella creazione del file PDF."),
-                           QStringLiteral("Si è verificato un errore nella creazione del file Excel."),
-                           QStringLiteral("Si è verificato un errore nella creazione del report."),
-                           QStringLiteral("Si è verificato un errore nella creazione del report.")}));
+              QStringList({QStringLiteral("Si è verificato un errore nella creazione del file PDF.") + noFolder,
+                           QStringLiteral("Si è verificato un errore nella creazione del file Excel.") + noFolder,
+                           QStringLiteral("Si è verificato un errore nella creazione del report.") + blocked,
+                           QStringLiteral("Si è verificato un errore nella creazione del report.") + blocked}));
     EXPECT_TRUE(desktop.calls.isEmpty());
 }
 
