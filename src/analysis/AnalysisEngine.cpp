@@ -16,8 +16,6 @@ constexpr int RowsPerPoll = 256;
 
 const char *const workTables[] = {"TEST_ACT", "TEST_GUIDA_GG", "TEST_GUIDA_WEEK", "TEST_ORE", "TEST_RIPOSO"};
 
-TDateTime localTime(TDateTime utc) { return Tdm::localFromUtc(utc, ActiveUser.FusoOrario, ActiveUser.oraLegaleAbilitata); }
-
 // A change whose card was not inserted and that is no crew entry: its activity is unknown.
 int calcActivity(const ActivityChange &c) { return c.C == 0 && c.P == 1 ? ActUnknown : c.A; }
 
@@ -28,6 +26,22 @@ TDateTime roundedCrossing(TDateTime t)
     return t.addSecs(s <= 30 ? -s : 60 - s);
 }
 } // namespace
+
+TDateTime AnalysisEngine::localTime(TDateTime utc)
+{
+    return Tdm::localFromUtc(utc, ActiveUser.FusoOrario, ActiveUser.oraLegaleAbilitata);
+}
+
+TDateTime AnalysisEngine::utcOfLocal(TDateTime local)
+{
+    return Tdm::utcFromLocal(local, ActiveUser.FusoOrario, ActiveUser.oraLegaleAbilitata);
+}
+
+void AnalysisEngine::splitDayNight(TDateTime utcStart, TDateTime utcEnd, int &day, int &night)
+{
+    Tdm::splitDayNightUtc(utcStart, utcEnd, ActiveUser.Notturno_Iniz, ActiveUser.Notturno_Fine, ActiveUser.FusoOrario,
+                          ActiveUser.oraLegaleAbilitata, day, night);
+}
 
 AnalysisEngine::AnalysisEngine() = default;
 AnalysisEngine::~AnalysisEngine() = default;
@@ -113,7 +127,6 @@ void AnalysisEngine::AddTestAct(int minutes, int actType, TDateTime utcStart, in
     const TDateTime utcEnd = utcStart.addSecs(int64_t(minutes) * 60);
     r.VIN = GetQrDriverUsedVehicles(utcStart, utcEnd);
     r.ENTRY_TIME = localTime(utcStart);
-    const TDateTime localEnd = localTime(utcEnd);
     r.ELAPSED_TIME = minutes;
     r.ACT_TYPE = actType;
     r.ACT_TYPE_CALC = actTypeCalc;
@@ -124,8 +137,10 @@ void AnalysisEngine::AddTestAct(int minutes, int actType, TDateTime utcStart, in
     r.EQUIPAGGIO = C == 1 && P == 0 ? 1 : 0;
     if (actType == ActDriving && m_conditions)
         r.OUT_TIME = m_conditions->getTimeOutOfScope(utcStart, utcEnd);
+    // Crossings and stretch are compared in UTC: "close" crossings are fewer than 8 real hours
+    // apart, also on the nights the clock changes.
     const int crossingAct = actTypeCalc == ActUnknown ? ActRest : actType;
-    if (m_conditions && crossingMark(crossingAct, r.ENTRY_TIME, localEnd, m_conditions->farryTrainCrossingList))
+    if (crossingMark(crossingAct, utcStart, utcEnd, m_crossingsUtc))
         r.TRA_TIME = 1;
     m_timeline.push_back(std::move(r));
 }
@@ -140,6 +155,9 @@ void AnalysisEngine::buildTimeline(int driverId, const std::vector<ActivityChang
     m_uses = &uses;
     m_useCursor = 0;
     m_conditions = &conditions;
+    m_crossingsUtc.clear();
+    for (const TFarryTrainCrossing &c : conditions.farryTrainCrossingList)
+        m_crossingsUtc.push_back({c.utc, c.utc});
     m_rowsSincePoll = 0;
     struct Guard {
         AnalysisEngine *e;

@@ -13,6 +13,7 @@
 #include "analysis/TLuoghiRegistrati.h"
 
 #include <QString>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -92,11 +93,35 @@ public:
     // The checks over the timeline built last, in the order of a run; bounds in local time.
     void runChecks(TDateTime dataInizio, TDateTime dataFine, TDateTime checkEnd, bool opt24h, bool optpaese);
 
-    // The TRA_TIME test of a stretch (local times) against the crossings of the conditions.
+    // The TRA_TIME test of a stretch against the crossings of the conditions (attivazione_tempo),
+    // all instants read on one clock.
     static bool crossingMark(int activity, TDateTime start, TDateTime end,
                              const std::vector<TFarryTrainCrossing> &crossings);
 
-    // Rest minutes before P0 + 24 h (30 h when multi-manned), and before a given limit.
+    // The office's local time of a UTC instant (time zone and summer time of the settings), the
+    // UTC instant of a local reading, and the local reading of a timeline row's end.
+    static TDateTime localTime(TDateTime utc);
+    static TDateTime utcOfLocal(TDateTime local);
+    static TDateTime localEnd(const TestActRow &r) { return localTime(r.utcEnd()); }
+    // Cuts the real interval [utcStart, utcEnd) at local midnights: piece(local start, UTC
+    // start, UTC end) for each piece, so a calendar day holds 23 or 25 hours on the nights the
+    // clock changes.
+    template <class F>
+    static void forEachLocalDay(TDateTime utcStart, TDateTime utcEnd, F &&piece)
+    {
+        for (TDateTime s = utcStart; s < utcEnd;) {
+            const TDateTime local = localTime(s);
+            const TDateTime midnight = utcOfLocal(local.date().addDays(1));
+            const TDateTime e = midnight > s ? std::min(utcEnd, midnight) : utcEnd;
+            piece(local, s, e);
+            s = e;
+        }
+    }
+    // Day and night minutes of a real interval (UTC), night read on the local clock.
+    static void splitDayNight(TDateTime utcStart, TDateTime utcEnd, int &day, int &night);
+
+    // Rest minutes before P0 + 24 h (30 h when multi-manned), and before a given limit; all
+    // instants in UTC.
     static int GetRiposoValido(bool multiPresenza, TDateTime fineRiposo, TDateTime inizioRiposo, TDateTime inizioAttivita);
     static int CalcolaRiposoValido(TDateTime limiteFineRiposo, TDateTime fineRiposo, TDateTime inizioRiposo);
 
@@ -154,6 +179,7 @@ private:
     const std::vector<VehicleUse> *m_uses = nullptr;
     size_t m_useCursor = 0;
     const TCondizioniSpecifiche *m_conditions = nullptr;
+    std::vector<TFarryTrainCrossing> m_crossingsUtc; // the crossings of the conditions, in UTC
     int m_rowsSincePoll = 0;
     // The transaction the work tables are written in, during a run.
     Transaction *m_work = nullptr;

@@ -1,6 +1,9 @@
 #pragma once
 // The records of the analysis: timeline rows, the working-day, week and run state, and the
 // result records the checks produce. Times are local date-times; durations whole minutes.
+// Durations and limits are reckoned on real elapsed time (UTC instants): local readings only
+// show instants and cut calendar days, as the local clock skips or repeats an hour on the
+// nights summer time starts and ends.
 
 #include "core/TDateTime.h"
 
@@ -27,6 +30,9 @@ struct TestActRow {
     int NUOVO_GIORNO = 0;
     int TRA_TIME = 0;
 
+    TDateTime utcEnd() const { return utcStart.addSecs(int64_t(ELAPSED_TIME) * 60); }
+    // The local start plus the minutes: the local reading of the end only when no change of the
+    // clock falls inside the stretch (AnalysisEngine::localEnd is the reading in every case).
     TDateTime end() const { return ENTRY_TIME.addSecs(int64_t(ELAPSED_TIME) * 60); }
     // The activity the checks see: unknown counts as rest.
     int checkAct() const { return ACT_TYPE_CALC == ActUnknown ? ActRest : ACT_TYPE_CALC; }
@@ -107,6 +113,8 @@ struct TAnomaliaRiposoGiornaliero {
     QString equipaggio;
     int riposoValido = 0;
     int tipo = 0;
+    // The latest permitted start and fineAttivita in UTC, for the report's reckoning.
+    TDateTime normaUtc, fineAttivitaUtc;
 };
 
 // No sufficient daily rest inside the period.
@@ -134,7 +142,7 @@ struct TSuperamentoRiposiRidotti {
 
 // A rest piece found inside the current 24-hour period.
 struct TRiposiGiornoRecord {
-    TDateTime dataInizio;
+    TDateTime dataInizio; // UTC
     int durata = 0;
     int savePlace = 0; // timeline index of the row that ended the rest
 };
@@ -169,6 +177,8 @@ struct TestRiposoRow {
     int DW_INIZIO = 0, DW_FINE = 0;
     TDateTime LIMITE, INIZIO_ATTIVITA;
     int STATO = 0;
+    // INIZIO_RIPOSO and FINE_RIPOSO in UTC, for the reckoning of the weekly rests.
+    TDateTime utcInizio, utcFine;
 };
 
 // One row of the working-hours table (TEST_ORE): a working day, or a calendar day.

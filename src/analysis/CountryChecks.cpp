@@ -41,7 +41,7 @@ void AnalysisEngine::VerificaInserimentoPaeseInizioFine(TDateTime dataInizio, TD
             if (r.ENTRY_TIME >= from && (to.isZero() || r.ENTRY_TIME <= to)) {
                 if (lo.isZero())
                     lo = r.utcStart;
-                hi = r.utcStart.addSecs(int64_t(r.ELAPSED_TIME) * 60);
+                hi = r.utcEnd();
             }
         if (lo.isZero())
             return;
@@ -68,15 +68,14 @@ void AnalysisEngine::VerificaInserimentoPaeseInizioFine(TDateTime dataInizio, TD
         TDateTime beginTime, endTime;
         if (!acts.empty()) {
             const TestActRow *first = acts.front(), *lastAct = acts.back(), *lastRow = day.back();
-            const auto utcEnd = [](const TestActRow *r) { return r->utcStart.addSecs(int64_t(r->ELAPSED_TIME) * 60); };
-            auto [b0, b1] = inWindow(first->utcStart.addSecs(-60), utcEnd(first).addSecs(60));
+            auto [b0, b1] = inWindow(first->utcStart.addSecs(-60), first->utcEnd().addSecs(60));
             for (auto it = b0; it != b1; ++it)
                 if (isBeginEntry(it->second)) {
                     beginType = it->second;
                     beginTime = it->first;
                     break;
                 }
-            auto [e0, e1] = inWindow(lastAct->utcStart.addSecs(-60), utcEnd(lastRow).addSecs(60));
+            auto [e0, e1] = inWindow(lastAct->utcStart.addSecs(-60), lastRow->utcEnd().addSecs(60));
             for (auto it = e0; it != e1; ++it)
                 if (isEndEntry(it->second)) {
                     endType = it->second;

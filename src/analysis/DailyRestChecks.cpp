@@ -14,8 +14,6 @@ constexpr int MinimumRestPiece = 420; // 7 h
 constexpr int FirstRestPart = 180;    // 3 h
 constexpr int WeeklyRest = 1440;      // a rest of 24 h closes the working week
 constexpr int MaxReducedRests = 3;
-
-
 } // namespace
 
 int AnalysisEngine::GetRiposoValido(bool multiPresenza, TDateTime fineRiposo, TDateTime inizioRiposo,
@@ -64,7 +62,9 @@ void AnalysisEngine::VerificaLimitiGiornalieriRiposoSpecialeMP(TDateTime dataLim
     glbRapportoGiornata.clearState();
     week = TRiposiSettimanaLavorativa();
 
-    // The period and the rest being accumulated.
+    // The period and the rest being accumulated. The period's bounds and the rest's start are
+    // UTC instants: the limits are so many real hours after the period's start, whatever the
+    // local clock does in between; the records show them in local time.
     bool open = false;
     TDateTime P0, P24, L7, L9, L11, LMP, P30;
     int restPC = 0, restSC = 0;
@@ -74,7 +74,7 @@ void AnalysisEngine::VerificaLimitiGiornalieriRiposoSpecialeMP(TDateTime dataLim
     int prevAct = ActRest;
 
     const auto openPeriod = [&](size_t k) {
-        P0 = m_timeline[k].ENTRY_TIME;
+        P0 = m_timeline[k].utcStart;
         P24 = P0.addSecs(24 * Hour);
         L7 = P0.addSecs(17 * Hour);
         L9 = P0.addSecs(15 * Hour);
@@ -88,25 +88,35 @@ void AnalysisEngine::VerificaLimitiGiornalieriRiposoSpecialeMP(TDateTime dataLim
         multi = fissata = periodDriving = 0;
         m_timeline[k].NUOVO_GIORNO = 1;
         if (week.inizioSettimana.isZero())
-            week.inizioSettimana = P0;
+            week.inizioSettimana = localTime(P0);
         open = true;
     };
     const auto windowEnd = [&] { return multi == 1 ? P30 : P24; };
     const auto addMancanza = [&](TDateTime inizio, TDateTime fine, int durata) {
         const int norma = multi == 1 ? ReducedRest : RegularRest;
-        glbRapportoGiornata.mancanzaRiposoGiornaliero.push_back(
-            {P0, inizio, fine, durata, norma, norma - durata, multi == 1 ? QStringLiteral("S") : QStringLiteral("N")});
+        glbRapportoGiornata.mancanzaRiposoGiornaliero.push_back({localTime(P0), localTime(inizio), localTime(fine), durata,
+                                                                 norma, norma - durata,
+                                                                 multi == 1 ? QStringLiteral("S") : QStringLiteral("N")});
     };
     const auto addReduced = [&](TDateTime s, TDateTime e, int durata) {
-        week.dettaglioRiposoGiornaliero.push_back({P0, s, s, e, durata, QStringLiteral("N")});
+        const TDateTime sl = localTime(s);
+        week.dettaglioRiposoGiornaliero.push_back({localTime(P0), sl, sl, localTime(e), durata, QStringLiteral("N")});
+    };
+    // A rest record: P0, the end of the day for the record, the rest start, the latest start
+    // permitted, in UTC.
+    const auto restRecord = [&](TDateTime fineAttivita, TDateTime s, TDateTime norma, int differenza,
+                                const QString &equipaggio, int riposoValido, int tipo) {
+        return TAnomaliaRiposoGiornaliero{localTime(P0), localTime(fineAttivita), localTime(s), localTime(norma),
+                                          differenza,    equipaggio,              riposoValido, tipo,
+                                          norma,         fineAttivita};
     };
     // A single-manned rest started more than two hours after its latest start.
     const auto addLateRest = [&](size_t k, TDateTime s, int r) {
         const int late = minutesBetween(L11, s);
-        rl.riposoGiornalieroAnomalie7.push_back({P0, P24, s, L11, late, QStringLiteral("N"), r, 0});
-        if (m_timeline[k].end() >= P24)
-            rl.riposoGiornalieroAnomalie.push_back({P0, s, s, L11, late, QStringLiteral("N"),
-                                                     CalcolaRiposoValido(P24, s.addSecs(int64_t(r) * 60), s), 0});
+        rl.riposoGiornalieroAnomalie7.push_back(restRecord(P24, s, L11, late, QStringLiteral("N"), r, 0));
+        if (m_timeline[k].utcEnd() >= P24)
+            rl.riposoGiornalieroAnomalie.push_back(restRecord(s, s, L11, late, QStringLiteral("N"),
+                                                              CalcolaRiposoValido(P24, s.addSecs(int64_t(r) * 60), s), 0));
     };
 
     const size_t n = m_timeline.size();
@@ -114,11 +124,11 @@ void AnalysisEngine::VerificaLimitiGiornalieriRiposoSpecialeMP(TDateTime dataLim
     while (k < n) {
         const TestActRow &r = m_timeline[k];
         const int act = r.checkAct();
-        const TDateTime end = r.end();
+        const TDateTime end = r.utcEnd();
         if (!open) {
             if (act != ActRest) {
                 openPeriod(k);
-                week.fineSettimana = end;
+                week.fineSettimana = localEnd(r);
                 prevAct = act;
             }
             ++k;
@@ -139,7 +149,7 @@ void AnalysisEngine::VerificaLimitiGiornalieriRiposoSpecialeMP(TDateTime dataLim
                         openPeriod(k);
                     }
                 }
-                week.fineSettimana = end;
+                week.fineSettimana = localEnd(r);
             } else {
                 const int R = restPC + restSC;
                 const TDateTime S = restStart;
@@ -150,7 +160,7 @@ void AnalysisEngine::VerificaLimitiGiornalieriRiposoSpecialeMP(TDateTime dataLim
                     if (S > LMP) {
                         const int d = minutesBetween(LMP, S);
                         rl.riposoGiornalieroAnomalie.push_back(
-                            {P0, S, S, LMP, d, QStringLiteral("S"), std::max(0, ReducedRest - d), 2});
+                            restRecord(S, S, LMP, d, QStringLiteral("S"), std::max(0, ReducedRest - d), 2));
                     }
                     openPeriod(k);
                 } else if (R >= RegularRest) {
@@ -171,7 +181,7 @@ void AnalysisEngine::VerificaLimitiGiornalieriRiposoSpecialeMP(TDateTime dataLim
                         firstPart = true;
                     if (R >= MinimumRestPiece && S <= L7)
                         rl.riposoGiornalieroAnomalie7.push_back(
-                            {P0, P24, S, L11, minutesBetween(S, L11), QStringLiteral("N"), R, 0});
+                            restRecord(P24, S, L11, minutesBetween(S, L11), QStringLiteral("N"), R, 0));
                     if (end >= windowEnd()) {
                         TDateTime pi, pf;
                         int pd = 0;
@@ -192,9 +202,9 @@ void AnalysisEngine::VerificaLimitiGiornalieriRiposoSpecialeMP(TDateTime dataLim
                 if (R >= WeeklyRest) {
                     VerificaRiposiGiornalieriRidotti();
                     week = TRiposiSettimanaLavorativa();
-                    week.inizioSettimana = P0;
+                    week.inizioSettimana = localTime(P0);
                 }
-                week.fineSettimana = end;
+                week.fineSettimana = localEnd(r);
                 restPC = restSC = 0;
                 restStart = TDateTime();
             }
@@ -203,7 +213,7 @@ void AnalysisEngine::VerificaLimitiGiornalieriRiposoSpecialeMP(TDateTime dataLim
         if (act == ActRest) {
             (r.S == 1 ? restSC : restPC) += r.ELAPSED_TIME;
             if (restStart.isZero())
-                restStart = r.ENTRY_TIME;
+                restStart = r.utcStart;
         } else if (act == ActDriving) {
             periodDriving += r.ELAPSED_TIME;
             aggiornaMultiPresenza(multi, fissata, periodDriving, r.C);

@@ -17,9 +17,6 @@ constexpr int WorkingDayRest = 420;         // a 7-hour rest ends the working da
 constexpr int FirstRestPart = 180;
 
 QString crew(int multiPresenza) { return multiPresenza == 1 ? QStringLiteral("S") : QString(); }
-
-// Local midnight at the end of the day of t.
-TDateTime nextMidnight(TDateTime t) { return t.date().addDays(1); }
 } // namespace
 
 void AnalysisEngine::VerificaGCRapportoGiornata(bool ultimoRecord)
@@ -149,7 +146,7 @@ void AnalysisEngine::VerificaLimitiGiornalieriGuida(TDateTime dataInizio, TDateT
         const int next = (k + 1 < n ? m_timeline[k + 1] : r).checkAct();
         const int act = r.checkAct();
         const int dur = r.ELAPSED_TIME, net = r.netDriving();
-        const TDateTime start = r.ENTRY_TIME, end = r.end();
+        const TDateTime start = r.ENTRY_TIME, end = localEnd(r);
         const bool tra = r.TRA_TIME == 1;
         const bool nextWorks = next == ActWork || next == ActDriving;
 
@@ -238,13 +235,11 @@ void AnalysisEngine::VerificaLimitiGiornalieriGuida(TDateTime dataInizio, TDateT
 
 void AnalysisEngine::addDrivingToWeek(const TestActRow &r, std::optional<TestGuidaWeekRow> &week)
 {
-    // The stretch is cut at local midnight; its out-of-scope minutes go to the pieces in order.
-    TDateTime s = r.ENTRY_TIME;
-    const TDateTime e = r.end();
+    // The stretch is cut at local midnight, each piece with its real minutes; its out-of-scope
+    // minutes go to the pieces in order.
     int out = r.OUT_TIME;
-    do {
-        const TDateTime pieceEnd = std::min(e, nextMidnight(s));
-        const int minutes = int((pieceEnd.seconds() - s.seconds()) / 60);
+    const auto add = [&](TDateTime s, TDateTime utcStart, TDateTime utcEnd) {
+        const int minutes = int((utcEnd.seconds() - utcStart.seconds()) / 60);
         const int pieceOut = std::min(out, minutes);
         out -= pieceOut;
         const IsoWeek w = IsoWeek::of(s);
@@ -256,8 +251,12 @@ void AnalysisEngine::addDrivingToWeek(const TestActRow &r, std::optional<TestGui
                 m_guidaWeek.push_back(*week);
             week = TestGuidaWeekRow{w.anno, w.settimana, minutes, s, pieceOut};
         }
-        s = pieceEnd;
-    } while (s < e);
+    };
+    // A stretch of no length still opens its week.
+    if (r.ELAPSED_TIME <= 0)
+        add(r.ENTRY_TIME, r.utcStart, r.utcStart);
+    else
+        forEachLocalDay(r.utcStart, r.utcEnd(), add);
 }
 
 void AnalysisEngine::ElaboraGuidaSettimanale()
@@ -283,7 +282,7 @@ void AnalysisEngine::ElaboraGuidaSettimanale()
         if (act == ActDriving) {
             if (rl.inizioGuidaGiornaliera.isZero())
                 rl.inizioGuidaGiornaliera = r.ENTRY_TIME;
-            rl.fineGuidaGiornaliera = r.end();
+            rl.fineGuidaGiornaliera = localEnd(r);
             rl.guidaGiornaliera += r.ELAPSED_TIME;
             rl.guidaGiornalieraOut += r.OUT_TIME;
             addDrivingToWeek(r, week);

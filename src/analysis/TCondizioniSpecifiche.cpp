@@ -72,7 +72,8 @@ void TCondizioniSpecifiche::BuildFromRows(const std::vector<std::pair<TDateTime,
             break;
         case FerryTrainCrossing:
             hasPending = false;
-            farryTrainCrossingList.push_back({Tdm::localFromUtc(time, ActiveUser.FusoOrario, ActiveUser.oraLegaleAbilitata)});
+            farryTrainCrossingList.push_back(
+                {Tdm::localFromUtc(time, ActiveUser.FusoOrario, ActiveUser.oraLegaleAbilitata), time});
             break;
         default:
             hasPending = false;

@@ -14,6 +14,7 @@ struct TOutOfScope {
 
 struct TFarryTrainCrossing {
     TDateTime attivazione_tempo; // local time
+    TDateTime utc;               // the same instant in UTC, as stored
 };
 
 class TCondizioniSpecifiche {

@@ -358,10 +358,12 @@ void TabelleViolazioni::copiaViolazioni8_2(const AnalysisEngine &e, int drv, TDa
                 continue;
             TDateTime norma = r.norma;
             int differenza = r.differenza;
-            // With at most three reduced rests, a single-manned rest may start two hours later.
+            // With at most three reduced rests, a single-manned rest may start two hours later:
+            // two real hours, reckoned in UTC.
             if (reduced && r.equipaggio == u"N") {
-                norma = r.norma.addSecs(120 * 60);
-                differenza = minutesBetween(norma, r.fineAttivita);
+                const TDateTime later = r.normaUtc.addSecs(120 * 60);
+                norma = AnalysisEngine::localTime(later);
+                differenza = minutesBetween(later, r.fineAttivitaUtc);
             }
             const int tipo = r.tipo == 1 ? InfRiposoGiornaliero12h
                              : r.tipo == 0 || r.tipo == 2 ? InfRiposoGiornaliero9h
@@ -429,12 +431,15 @@ void TabelleViolazioni::periodiNonRegistrati(const AnalysisEngine &e, TDateTime 
         const bool from = dal.seconds() > TDateTime::SecsPerDay, to = al.seconds() > TDateTime::SecsPerDay;
         const TDateTime lo = dal.date(), hi = endOfDay(al);
         const QString picture = workdir() + QStringLiteral("immagini/boh.png");
+        // The run's start and end in UTC: stretches are joined, and measured, in real time, so
+        // one that runs across a change of the clock stays one period.
         TDateTime start, end;
         const auto flush = [&] {
             if (start.isZero())
                 return;
             const int minutes = int((end.seconds() - start.seconds()) / 60);
-            mtAttivitaD.append({start, end, -1, minutes, Tdm::mkHM(minutes), picture, 52.0, 1});
+            mtAttivitaD.append({AnalysisEngine::localTime(start), AnalysisEngine::localTime(end), -1, minutes,
+                                Tdm::mkHM(minutes), picture, 52.0, 1});
             start = end = TDateTime();
         };
         for (const TestActRow &r : e.timeline()) {
@@ -443,13 +448,13 @@ void TabelleViolazioni::periodiNonRegistrati(const AnalysisEngine &e, TDateTime 
             if ((from && r.ENTRY_TIME < lo) || (to && r.ENTRY_TIME > hi))
                 continue;
             // Unknown stretches that follow one another make one period.
-            if (!start.isZero() && r.ENTRY_TIME == end) {
-                end = r.end();
+            if (!start.isZero() && r.utcStart == end) {
+                end = r.utcEnd();
                 continue;
             }
             flush();
-            start = r.ENTRY_TIME;
-            end = r.end();
+            start = r.utcStart;
+            end = r.utcEnd();
         }
         flush();
     });
@@ -459,7 +464,7 @@ QString nessunaAttivitaNelPeriodo() { return QStringLiteral("Nessuna attività r
 
 TDateTime TabelleViolazioni::fineCopia(TDateTime al, TDateTime ldown)
 {
-    const TDateTime down = ldown.isZero() ? ldown : Tdm::localFromUtc(ldown, ActiveUser.FusoOrario, ActiveUser.oraLegaleAbilitata);
+    const TDateTime down = ldown.isZero() ? ldown : AnalysisEngine::localTime(ldown);
     return al.isZero() || (!down.isZero() && down < al) ? down : al;
 }
 

@@ -15,7 +15,6 @@ constexpr int RegularWeekly = 2700;   // 45 h
 constexpr int SixPeriods = 8640;      // six 24-hour periods, in minutes
 constexpr int64_t CompensationHours = 504;
 
-
 QString kindOf(int durata)
 {
     if (durata < ReducedWeekly)
@@ -28,32 +27,34 @@ void AnalysisEngine::ElaboraTabellaRiposo()
 {
     m_testRiposo.clear();
     int acc = 0;
-    TDateTime restStart, restEnd, dayStart;
+    TDateTime restStart, restEnd, dayStart; // UTC
     const auto addRow = [&] {
         TestRiposoRow r;
         r.ID = int(m_testRiposo.size()) + 1;
-        r.INIZIO_RIPOSO = restStart;
-        r.FINE_RIPOSO = restEnd;
+        r.utcInizio = restStart;
+        r.utcFine = restEnd;
+        r.INIZIO_RIPOSO = localTime(restStart);
+        r.FINE_RIPOSO = localTime(restEnd);
         r.DURATA = acc;
-        const IsoWeek wb = IsoWeek::of(restStart), we = IsoWeek::of(restEnd);
+        const IsoWeek wb = IsoWeek::of(r.INIZIO_RIPOSO), we = IsoWeek::of(r.FINE_RIPOSO);
         r.SETTIMANA = wb.settimana;
         r.ANNO = wb.anno;
         r.SETTIMANA_FINE = we.settimana;
         r.ANNO_FINE = we.anno;
         r.HH = acc / 60;
         r.MM = acc % 60;
-        r.DW_INIZIO = restStart.dayOfWeek();
-        r.DW_FINE = restEnd.dayOfWeek();
-        r.LIMITE = restEnd.addSecs(144 * 3600);
-        r.INIZIO_ATTIVITA = dayStart;
+        r.DW_INIZIO = r.INIZIO_RIPOSO.dayOfWeek();
+        r.DW_FINE = r.FINE_RIPOSO.dayOfWeek();
+        r.LIMITE = localTime(restEnd.addSecs(144 * 3600));
+        r.INIZIO_ATTIVITA = dayStart.isZero() ? dayStart : localTime(dayStart);
         m_testRiposo.push_back(r);
     };
     for (const TestActRow &r : m_timeline) {
         if (r.checkAct() == ActRest) {
             acc += r.ELAPSED_TIME;
             if (restStart.isZero())
-                restStart = r.ENTRY_TIME;
-            restEnd = r.end();
+                restStart = r.utcStart;
+            restEnd = r.utcEnd();
             continue;
         }
         if (acc >= TableRest)
@@ -61,7 +62,7 @@ void AnalysisEngine::ElaboraTabellaRiposo()
         if (acc >= WorkingDayRest)
             dayStart = TDateTime();
         if (dayStart.isZero())
-            dayStart = r.ENTRY_TIME;
+            dayStart = r.utcStart;
         acc = 0;
         restStart = restEnd = TDateTime();
     }
@@ -84,14 +85,21 @@ void AnalysisEngine::VerificaRiposoSettimanaleEsteso(TDateTime dataInizio, TDate
         return;
     auto &records = glbRapportoLavoro.riposoSettimanaleAnomalie;
 
-    // The reference (the last weekly rest) and the candidate for the next one.
-    TDateTime dtfine, dtlimite;
+    // The reference (the last weekly rest) and the candidate for the next one. The end of the
+    // reference and the limit six periods after it are kept in UTC (for the reckoning) and in
+    // local time (for the records).
+    TDateTime dtfine, dtlimite, dtfineUtc, dtlimiteUtc;
     QString prectipo;
     int candidato = -1;
     QString candtipo;
-    const auto salvaProprieta = [&](size_t i) {
+    const auto setReference = [&](size_t i) {
+        dtfineUtc = mt[i].utcFine;
+        dtlimiteUtc = dtfineUtc.addSecs(int64_t(SixPeriods) * 60);
         dtfine = mt[i].FINE_RIPOSO;
-        dtlimite = dtfine.addSecs(int64_t(SixPeriods) * 60);
+        dtlimite = localTime(dtlimiteUtc);
+    };
+    const auto salvaProprieta = [&](size_t i) {
+        setReference(i);
         prectipo = kindOf(mt[i].DURATA);
     };
     const auto registraStato = [&](size_t i, int stato) {
@@ -99,8 +107,7 @@ void AnalysisEngine::VerificaRiposoSettimanaleEsteso(TDateTime dataInizio, TDate
         salvaProprieta(i);
     };
     // The first rest counts as a full weekly rest, whatever its length.
-    dtfine = mt[0].FINE_RIPOSO;
-    dtlimite = dtfine.addSecs(int64_t(SixPeriods) * 60);
+    setReference(0);
     prectipo = QStringLiteral("F");
 
     // Judges the candidate at the end of six periods; without one, a weekly rest is missing.
@@ -115,7 +122,7 @@ void AnalysisEngine::VerificaRiposoSettimanaleEsteso(TDateTime dataInizio, TDate
                 t.inizio = dtfine;
                 t.fine = t.riferimento = mt[c].INIZIO_RIPOSO;
                 t.durata = mt[c].DURATA;
-                t.intervallo = minutesBetween(dtfine, mt[c].INIZIO_RIPOSO);
+                t.intervallo = minutesBetween(dtfineUtc, mt[c].utcInizio);
                 t.Tag = 1;
                 records.push_back(t);
                 registraStato(c, 2);
@@ -139,7 +146,7 @@ void AnalysisEngine::VerificaRiposoSettimanaleEsteso(TDateTime dataInizio, TDate
             if (mt[j].DURATA < ReducedWeekly)
                 continue;
             t.fine = mt[j].INIZIO_RIPOSO;
-            t.durata = t.intervallo = minutesBetween(dtfine, t.fine);
+            t.durata = t.intervallo = minutesBetween(dtfineUtc, mt[j].utcInizio);
             t.riferimento = dtlimite;
             records.push_back(t);
             salvaProprieta(j);
@@ -151,11 +158,11 @@ void AnalysisEngine::VerificaRiposoSettimanaleEsteso(TDateTime dataInizio, TDate
     // The first rest is the reference: the walk judges the ones after it.
     size_t i = 1;
     while (i < mt.size()) {
-        if (mt[i].INIZIO_RIPOSO > dtlimite) {
-            const TDateTime before = dtlimite;
+        if (mt[i].utcInizio > dtlimiteUtc) {
+            const TDateTime before = dtlimiteUtc;
             const size_t next = analizzaRitardo(i, false);
             // Nothing changed (no reference to judge against): go on, or it would loop.
-            i = next == i && dtlimite == before ? i + 1 : next;
+            i = next == i && dtlimiteUtc == before ? i + 1 : next;
             continue;
         }
         if (mt[i].DURATA > RegularWeekly - 1) {

@@ -33,11 +33,6 @@ void addActivity(TestOreRow &o, int act, int minutes, int day, int night)
     o.TOTALE += minutes, o.TOTALE_GIORNO += day, o.TOTALE_NOTTE += night;
     o.DURATA_GIORNO += day, o.DURATA_NOTTE += night;
 }
-
-void splitDayNight(TDateTime s, TDateTime e, int &day, int &night)
-{
-    Tdm::splitDayNight(s, e, ActiveUser.Notturno_Iniz, ActiveUser.Notturno_Fine, day, night);
-}
 } // namespace
 
 void AnalysisEngine::ElaboraRapportoOre(TDateTime dataInizio, TDateTime dataFine, const TLuoghiRegistrati &places)
@@ -47,6 +42,8 @@ void AnalysisEngine::ElaboraRapportoOre(TDateTime dataInizio, TDateTime dataFine
     const TDateTime stop = dataFine.isZero() ? TDateTime() : dataFine.addDays(1);
     bool open = false;
     TestOreRow day;
+    // The working day's span in UTC: its length is real time.
+    TDateTime dayStart, dayEnd;
     QStringList vehicles;
     QString currentVehicle;
     int restSince = 0;
@@ -56,7 +53,7 @@ void AnalysisEngine::ElaboraRapportoOre(TDateTime dataInizio, TDateTime dataFine
         day.VEICOLO = vehicles.size() == 1 ? vehicles.front()
                       : vehicles.isEmpty() ? currentVehicle
                                            : vehicles.join(u' ');
-        day.DURATA = int((day.FINE.seconds() - day.INIZIO.seconds()) / 60);
+        day.DURATA = int((dayEnd.seconds() - dayStart.seconds()) / 60);
         day.DW_INIZIO = day.INIZIO.dayOfWeek();
         day.DW_FINE = day.FINE.dayOfWeek();
         m_testOre.push_back(day);
@@ -68,10 +65,13 @@ void AnalysisEngine::ElaboraRapportoOre(TDateTime dataInizio, TDateTime dataFine
             continue;
         if (!stop.isZero() && r.ENTRY_TIME >= stop)
             break;
-        TDateTime end = r.end();
-        if (!stop.isZero() && end > stop)
+        // Minutes are real ones; a row past the limit is cut one second before it.
+        TDateTime end = localEnd(r), utcEnd = r.utcEnd();
+        if (!stop.isZero() && end > stop) {
             end = stop.addSecs(-1);
-        const int minutes = int((end.seconds() - r.ENTRY_TIME.seconds()) / 60);
+            utcEnd = utcOfLocal(stop).addSecs(-1);
+        }
+        const int minutes = int((utcEnd.seconds() - r.utcStart.seconds()) / 60);
         const int act = r.checkAct();
         // Every first row of a working day closes the one before.
         if (r.NUOVO_GIORNO == 1)
@@ -87,11 +87,13 @@ void AnalysisEngine::ElaboraRapportoOre(TDateTime dataInizio, TDateTime dataFine
             continue;
         }
         int d = 0, n = 0;
-        splitDayNight(r.ENTRY_TIME, end, d, n);
+        splitDayNight(r.utcStart, utcEnd, d, n);
         if (!open) {
             day = TestOreRow();
             day.INIZIO = r.ENTRY_TIME;
             day.FINE = end;
+            dayStart = r.utcStart;
+            dayEnd = utcEnd;
             const TCountryArray c = places.getWPCountry(r.ENTRY_TIME, end);
             day.COUNTRYS = countryText(c[0]);
             day.COUNTRYF = countryText(c[1]);
@@ -101,6 +103,7 @@ void AnalysisEngine::ElaboraRapportoOre(TDateTime dataInizio, TDateTime dataFine
             continue;
         }
         day.FINE = end;
+        dayEnd = utcEnd;
         day.RIPOSO = minutes + restSince;
         restSince = 0;
         addActivity(day, act, minutes, d, n);
@@ -124,14 +127,13 @@ void AnalysisEngine::ElaboraRapportoOre24h(TDateTime dataInizio, TDateTime dataF
         const int act = r.checkAct();
         if (act == ActRest)
             continue;
-        const TDateTime end = r.end();
-        const TCountryArray c = places.getWPCountry(r.ENTRY_TIME, end);
-        // Pieces cut at midnight; an empty piece makes no row.
-        for (TDateTime s = r.ENTRY_TIME; s < end;) {
-            const TDateTime pieceEnd = std::min(end, s.date().addDays(1));
-            const int minutes = int((pieceEnd.seconds() - s.seconds()) / 60);
+        const TCountryArray c = places.getWPCountry(r.ENTRY_TIME, localEnd(r));
+        // Pieces cut at local midnight, each with its real minutes: on the nights the clock
+        // changes a calendar day holds 23 or 25 hours. An empty piece makes no row.
+        forEachLocalDay(r.utcStart, r.utcEnd(), [&](TDateTime s, TDateTime utcStart, TDateTime utcEnd) {
+            const int minutes = int((utcEnd.seconds() - utcStart.seconds()) / 60);
             int d = 0, n = 0;
-            splitDayNight(s, pieceEnd, d, n);
+            splitDayNight(utcStart, utcEnd, d, n);
             const int64_t key = s.dayNumber();
             auto it = byDay.find(key);
             if (it == byDay.end()) {
@@ -139,16 +141,15 @@ void AnalysisEngine::ElaboraRapportoOre24h(TDateTime dataInizio, TDateTime dataF
                 o.INIZIO = s.date();
                 o.FINE = s.date().addSecs(TDateTime::SecsPerDay - 1);
                 o.DW_INIZIO = o.DW_FINE = o.INIZIO.dayOfWeek();
+                o.DURATA = int((utcOfLocal(o.INIZIO.addDays(1)).seconds() - utcOfLocal(o.INIZIO).seconds()) / 60);
                 it = byDay.emplace(key, m_testOre.size()).first;
                 m_testOre.push_back(o);
             }
             TestOreRow &o = m_testOre[it->second];
-            o.DURATA = 1440;
             addActivity(o, act, minutes, d, n);
             o.VEICOLO = lastVehicle;
             o.COUNTRYS = countryText(c[0]);
             o.COUNTRYF = countryText(c[1]);
-            s = pieceEnd;
-        }
+        });
     }
 }

@@ -484,30 +484,106 @@ void Tdm::CalcolaOrarioGiornoNotte(TDateTime inizio, TDateTime fine, int &dGiorn
     splitDayNight(inizio, fine, ActiveUser.Notturno_Iniz, ActiveUser.Notturno_Fine, dGiorno, dNotte);
 }
 
+namespace {
+// Seconds of night in [inizio, fine], both readings of one local clock: the night of each
+// calendar day touched, [n1, n2) inside the day or [0, n2) and [n1, 24) when it runs across
+// midnight. Hour 24 is the midnight that ends the day.
+int64_t nightSeconds(TDateTime inizio, TDateTime fine, int nightStart, int nightEnd)
+{
+    const int n1 = std::clamp(nightStart, 0, 24), n2 = std::clamp(nightEnd, 0, 24);
+    if (n1 == n2 || fine <= inizio)
+        return 0;
+    const auto overlap = [&](int64_t a, int64_t b) {
+        return std::max<int64_t>(0, std::min(b, fine.seconds()) - std::max(a, inizio.seconds()));
+    };
+    int64_t night = 0;
+    for (int64_t day = inizio.dayNumber(); day * TDateTime::SecsPerDay < fine.seconds(); ++day) {
+        const int64_t d0 = day * TDateTime::SecsPerDay;
+        if (n1 < n2)
+            night += overlap(d0 + n1 * 3600, d0 + n2 * 3600);
+        else
+            night += overlap(d0, d0 + n2 * 3600) + overlap(d0 + n1 * 3600, d0 + 24 * 3600);
+    }
+    return night;
+}
+
+int64_t clockOffset(TDateTime utc, int fusoOrario, bool oraLegale)
+{
+    return Tdm::localFromUtc(utc, fusoOrario, oraLegale).seconds() - utc.seconds();
+}
+} // namespace
+
 void Tdm::splitDayNight(TDateTime inizio, TDateTime fine, int nightStart, int nightEnd, int &dGiorno, int &dNotte)
 {
     dGiorno = dNotte = 0;
     if (fine <= inizio)
         return;
-    const int64_t total = fine.seconds() - inizio.seconds();
-    const int n1 = std::clamp(nightStart, 0, 24), n2 = std::clamp(nightEnd, 0, 24);
+    const int64_t night = nightSeconds(inizio, fine, nightStart, nightEnd);
+    dNotte = int(night / 60);
+    dGiorno = int((fine.seconds() - inizio.seconds() - night) / 60);
+}
+
+void Tdm::splitDayNightUtc(TDateTime utcInizio, TDateTime utcFine, int nightStart, int nightEnd, int fusoOrario,
+                           bool oraLegale, int &dGiorno, int &dNotte)
+{
+    dGiorno = dNotte = 0;
+    if (utcFine <= utcInizio)
+        return;
+    // Between two changes of the clock local time runs with UTC: each stretch is split on its
+    // own local readings.
     int64_t night = 0;
-    if (n1 != n2) {
-        // Night of each calendar day touched: [n1, n2) inside the day, or [0, n2) and [n1, 24)
-        // when it runs across midnight. Hour 24 is the midnight that ends the day.
-        const auto overlap = [&](int64_t a, int64_t b) {
-            return std::max<int64_t>(0, std::min(b, fine.seconds()) - std::max(a, inizio.seconds()));
-        };
-        for (int64_t day = inizio.dayNumber(); day * TDateTime::SecsPerDay < fine.seconds(); ++day) {
-            const int64_t d0 = day * TDateTime::SecsPerDay;
-            if (n1 < n2)
-                night += overlap(d0 + n1 * 3600, d0 + n2 * 3600);
-            else
-                night += overlap(d0, d0 + n2 * 3600) + overlap(d0 + n1 * 3600, d0 + 24 * 3600);
-        }
+    for (TDateTime p = utcInizio; p < utcFine;) {
+        const TDateTime q = nextClockChange(p, utcFine, fusoOrario, oraLegale);
+        const int64_t offset = clockOffset(p, fusoOrario, oraLegale);
+        night += nightSeconds(p.addSecs(offset), q.addSecs(offset), nightStart, nightEnd);
+        p = q;
     }
     dNotte = int(night / 60);
-    dGiorno = int((total - night) / 60);
+    dGiorno = int((utcFine.seconds() - utcInizio.seconds() - night) / 60);
+}
+
+TDateTime Tdm::utcFromLocal(TDateTime local, int fusoOrario, bool oraLegale)
+{
+    const TDateTime standard = local.addSecs(-int64_t(fusoOrario) * 3600);
+    if (!oraLegale)
+        return standard;
+    // Summer time reads one hour more: its candidate is an hour earlier, and comes first when
+    // the clock shows the reading twice.
+    const TDateTime summer = standard.addSecs(-3600);
+    if (localFromUtc(summer, fusoOrario, oraLegale) == local)
+        return summer;
+    return standard;
+}
+
+TDateTime Tdm::nextClockChange(TDateTime from, TDateTime to, int fusoOrario, bool oraLegale)
+{
+    if (!oraLegale || to <= from)
+        return std::max(from, to);
+    // Summer time starts and ends months apart: a stretch of 60 days holds at most one change,
+    // found by halving.
+    constexpr int64_t Stretch = 60 * TDateTime::SecsPerDay;
+    const int64_t offset = clockOffset(from, fusoOrario, oraLegale);
+    for (TDateTime lo = from; lo < to;) {
+        const TDateTime hi = std::min(to, lo.addSecs(Stretch));
+        const TDateTime last = hi.addSecs(-1);
+        if (clockOffset(last, fusoOrario, oraLegale) == offset) {
+            if (hi < to && clockOffset(hi, fusoOrario, oraLegale) != offset)
+                return hi;
+            lo = hi;
+            continue;
+        }
+        // The change lies in (lo, last]: the first second with the other offset.
+        int64_t a = lo.seconds(), b = last.seconds();
+        while (b - a > 1) {
+            const int64_t m = a + (b - a) / 2;
+            if (clockOffset(TDateTime::fromSeconds(m), fusoOrario, oraLegale) == offset)
+                a = m;
+            else
+                b = m;
+        }
+        return TDateTime::fromSeconds(b);
+    }
+    return to;
 }
 
 QStringList Tdm::settingKeys()

@@ -102,9 +102,22 @@ public:
     TDateTime LocalDateTimeFromUTCDateTime(TDateTime utc) const;
     // Minutes of [inizio, fine] by day and by night, night running from NOTTE_INIZ to NOTTE_FINE.
     void CalcolaOrarioGiornoNotte(TDateTime inizio, TDateTime fine, int &dGiorno, int &dNotte) const;
-    // The same with the night hours given (0..24; 24 is midnight at the end of the day).
+    // The same with the night hours given (0..24; 24 is midnight at the end of the day). Both
+    // instants are readings of one clock: across a change of the clock use splitDayNightUtc.
     static void splitDayNight(TDateTime inizio, TDateTime fine, int nightStart, int nightEnd, int &dGiorno, int &dNotte);
+    // The same for a real interval given in UTC: the minutes are real ones, and the local clock
+    // (time zone, summer time) tells day from night. The night of a change of the clock thus
+    // holds 7 or 9 real hours from 22 to 6.
+    static void splitDayNightUtc(TDateTime utcInizio, TDateTime utcFine, int nightStart, int nightEnd, int fusoOrario,
+                                 bool oraLegale, int &dGiorno, int &dNotte);
     static TDateTime localFromUtc(TDateTime utc, int fusoOrario, bool oraLegale);
+    // The UTC instant at which the local clock reads `local`. A reading the clock shows twice
+    // (the hour summer time ends) is taken at its first showing; one the clock skips (the hour
+    // summer time starts) as if standard time went on.
+    static TDateTime utcFromLocal(TDateTime local, int fusoOrario, bool oraLegale);
+    // The first instant in (from, to) at which the local clock's distance from UTC differs from
+    // the one at `from`; `to` when there is none.
+    static TDateTime nextClockChange(TDateTime from, TDateTime to, int fusoOrario, bool oraLegale);
     static QString mkHM(int minutes);
     static QString mkHM2(int minutes);
 

@@ -5,6 +5,7 @@
 
 #include "analysis/AnalysisEngine.h"
 #include "analysis/AnalysisJson.h"
+#include "core/MemTable.h"
 #include "archive/ArchiveCreator.h"
 #include "archive/Tdm.h"
 
@@ -156,4 +157,42 @@ inline QString nonEmptyLists(const AnalysisEngine &e)
         out += it.key() + u' ' + QString::fromUtf8(QJsonDocument(it.value().toArray()).toJson(QJsonDocument::Compact)) + u'\n';
     }
     return out;
+}
+
+// One TEST_ORE row as text: start, end, duration, rest, availability, work, driving and totals
+// (each as minutes/day/night), vehicle, countries.
+inline QString oreText(const TestOreRow &o)
+{
+    return QStringLiteral("%1-%2 %3 r%4 v%5/%6/%7 l%8/%9/%10 g%11/%12/%13 t%14/%15/%16 d%17/%18 [%19] [%20] [%21]")
+        .arg(o.INIZIO.toItalianDateTime(), o.FINE.toItalianDateTime())
+        .arg(o.DURATA)
+        .arg(o.RIPOSO)
+        .arg(o.DISPONIBILITA)
+        .arg(o.DISPONIBILITA_GIORNO)
+        .arg(o.DISPONIBILITA_NOTTE)
+        .arg(o.LAVORO)
+        .arg(o.LAVORO_GIORNO)
+        .arg(o.LAVORO_NOTTE)
+        .arg(o.GUIDA)
+        .arg(o.GUIDA_GIORNO)
+        .arg(o.GUIDA_NOTTE)
+        .arg(o.TOTALE)
+        .arg(o.TOTALE_GIORNO)
+        .arg(o.TOTALE_NOTTE)
+        .arg(o.DURATA_GIORNO)
+        .arg(o.DURATA_NOTTE)
+        .arg(o.VEICOLO, o.COUNTRYS, o.COUNTRYF);
+}
+
+// The rows of a section table, cells joined by "|".
+inline QString tableText(const MemTable &t)
+{
+    QStringList rows;
+    for (int r = 0; r < t.rowCount(); ++r) {
+        QStringList cells;
+        for (int f = 0; f < t.fieldCount(); ++f)
+            cells << t.asText(r, f);
+        rows << cells.join(u'|');
+    }
+    return rows.join(u'\n');
 }

@@ -286,31 +286,6 @@ TEST_F(RunResults, writesDailyAndWeeklyDrivingTotals)
     EXPECT_EQ(weeks.join(u'|').toStdString(), std::string("2024/10 420 09/03/2024 06:00|2024/11 60 11/03/2024 00:00"));
 }
 
-// One TEST_ORE row as text: start, end, duration, rest, availability, work, driving and totals
-// (each as minutes/day/night), vehicle, countries.
-QString oreText(const TestOreRow &o)
-{
-    return QStringLiteral("%1-%2 %3 r%4 v%5/%6/%7 l%8/%9/%10 g%11/%12/%13 t%14/%15/%16 d%17/%18 [%19] [%20] [%21]")
-        .arg(o.INIZIO.toItalianDateTime(), o.FINE.toItalianDateTime())
-        .arg(o.DURATA)
-        .arg(o.RIPOSO)
-        .arg(o.DISPONIBILITA)
-        .arg(o.DISPONIBILITA_GIORNO)
-        .arg(o.DISPONIBILITA_NOTTE)
-        .arg(o.LAVORO)
-        .arg(o.LAVORO_GIORNO)
-        .arg(o.LAVORO_NOTTE)
-        .arg(o.GUIDA)
-        .arg(o.GUIDA_GIORNO)
-        .arg(o.GUIDA_NOTTE)
-        .arg(o.TOTALE)
-        .arg(o.TOTALE_GIORNO)
-        .arg(o.TOTALE_NOTTE)
-        .arg(o.DURATA_GIORNO)
-        .arg(o.DURATA_NOTTE)
-        .arg(o.VEICOLO, o.COUNTRYS, o.COUNTRYF);
-}
-
 struct HoursCase {
     const char *name;
     bool h24;

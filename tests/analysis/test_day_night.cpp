@@ -79,3 +79,59 @@ TEST_F(DayNightSettings, theArchiveSplitUsesTheNightHoursOfTheSettings)
     EXPECT_EQ(d, 180);
     EXPECT_EQ(n, 480);
 }
+
+// Italian time (one hour east, summer time on): the clock changes at 01:00 UTC of Sunday 31/3/2024
+// (02:00 CET becomes 03:00 CEST) and of Sunday 27/10/2024 (03:00 CEST becomes 02:00 CET). A real
+// interval is split on its local readings; the minutes stay real.
+TEST(DayNight, theLocalClockTellsTheNightAcrossTheChangesOfTheClock)
+{
+    struct Case {
+        const char *name;
+        TDateTime utcStart, utcEnd;
+        bool summerTime;
+        int day, night;
+    };
+    const Case cases[] = {
+        // 01:00-02:00 CET and 03:00-08:00 CEST: night 60 + 180, day 120 (06:00-08:00).
+        {"march, six hours from midnight UTC", at(2024, 3, 31, 0, 0), at(2024, 3, 31, 6, 0), true, 120, 240},
+        // 02:00-03:00 CEST and 02:00-07:00 CET: night 60 + 240, day 60 (06:00-07:00).
+        {"october, six hours from midnight UTC", at(2024, 10, 27, 0, 0), at(2024, 10, 27, 6, 0), true, 60, 300},
+        // 22:00 CET to 06:00 CEST: a night of 7 real hours.
+        {"march, the whole night", at(2024, 3, 30, 21, 0), at(2024, 3, 31, 4, 0), true, 0, 420},
+        // 22:00 CEST to 06:00 CET: a night of 9 real hours.
+        {"october, the whole night", at(2024, 10, 26, 20, 0), at(2024, 10, 27, 5, 0), true, 0, 540},
+        // Without summer time the clock reads 01:00-07:00: night 300, day 60.
+        {"march without summer time", at(2024, 3, 31, 0, 0), at(2024, 3, 31, 6, 0), false, 60, 300},
+        // 30/3 00:00 UTC to 2/4 00:00 UTC, 4320 real minutes: nights 01:00-06:00 CET (300),
+        // 22:00 CET-06:00 CEST (420), 22:00-06:00 CEST (480), 22:00-02:00 CEST (240).
+        {"three days across the march change", at(2024, 3, 30, 0, 0), at(2024, 4, 2, 0, 0), true, 2880, 1440},
+        // Summer all along: 12:00-14:00 CEST, day.
+        {"july", at(2024, 7, 1, 10, 0), at(2024, 7, 1, 12, 0), true, 120, 0},
+    };
+    for (const Case &c : cases) {
+        int d = -1, n = -1;
+        Tdm::splitDayNightUtc(c.utcStart, c.utcEnd, 22, 6, 1, c.summerTime, d, n);
+        EXPECT_EQ("day " + std::to_string(d) + " night " + std::to_string(n),
+                  "day " + std::to_string(c.day) + " night " + std::to_string(c.night))
+            << c.name;
+    }
+}
+
+TEST(DayNight, findsTheChangesOfTheClockAndTheUtcOfALocalReading)
+{
+    // The first change after an instant, or the end of the search.
+    EXPECT_EQ(timeText(Tdm::nextClockChange(at(2024, 1, 1), at(2024, 12, 31), 1, true)), "31/03/2024 01:00:00");
+    EXPECT_EQ(timeText(Tdm::nextClockChange(at(2024, 3, 31, 1, 0), at(2024, 12, 31), 1, true)), "27/10/2024 01:00:00");
+    EXPECT_EQ(timeText(Tdm::nextClockChange(at(2024, 4, 1), at(2024, 7, 1), 1, true)), "01/07/2024 00:00:00");
+    EXPECT_EQ(timeText(Tdm::nextClockChange(at(2024, 1, 1), at(2024, 12, 31), 1, false)), "31/12/2024 00:00:00");
+    // Local readings: 02:30 of 27/10 is shown twice and taken at its first showing (CEST); 02:30
+    // of 31/3 is skipped and taken as standard time.
+    EXPECT_EQ(timeText(Tdm::utcFromLocal(at(2024, 10, 27, 2, 30), 1, true)), "27/10/2024 00:30:00");
+    EXPECT_EQ(timeText(Tdm::utcFromLocal(at(2024, 10, 27, 3, 30), 1, true)), "27/10/2024 02:30:00");
+    EXPECT_EQ(timeText(Tdm::utcFromLocal(at(2024, 10, 27, 1, 30), 1, true)), "26/10/2024 23:30:00");
+    EXPECT_EQ(timeText(Tdm::utcFromLocal(at(2024, 3, 31, 2, 30), 1, true)), "31/03/2024 01:30:00");
+    EXPECT_EQ(timeText(Tdm::utcFromLocal(at(2024, 3, 31, 3, 0), 1, true)), "31/03/2024 01:00:00");
+    EXPECT_EQ(timeText(Tdm::utcFromLocal(at(2024, 7, 1, 12, 0), 1, true)), "01/07/2024 10:00:00");
+    EXPECT_EQ(timeText(Tdm::utcFromLocal(at(2024, 1, 15, 12, 0), 1, true)), "15/01/2024 11:00:00");
+    EXPECT_EQ(timeText(Tdm::utcFromLocal(at(2024, 7, 1, 12, 0), 1, false)), "01/07/2024 11:00:00");
+}

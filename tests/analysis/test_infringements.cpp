@@ -146,18 +146,6 @@ protected:
     inline static std::unique_ptr<CheckArchive> archive;
 };
 
-QString tableText(const MemTable &t)
-{
-    QStringList rows;
-    for (int r = 0; r < t.rowCount(); ++r) {
-        QStringList cells;
-        for (int f = 0; f < t.fieldCount(); ++f)
-            cells << t.asText(r, f);
-        rows << cells.join(u'|');
-    }
-    return rows.join(u'\n');
-}
-
 // Monday and Tuesday 10 h 30 of driving, Wednesday to Friday 9 h 30: the two days over 10 hours
 // against the 10-hour norm, Friday's 9 h 30 without an extension left, the week with three
 // extended days; no country entered on any of the five days.

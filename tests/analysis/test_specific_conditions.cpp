@@ -149,7 +149,7 @@ TEST(SpecificConditions, crossingMarkOfAStretch)
     for (const auto &c : cases) {
         std::vector<TFarryTrainCrossing> list;
         for (TDateTime t : c.crossings)
-            list.push_back({t});
+            list.push_back({t, t});
         EXPECT_EQ(AnalysisEngine::crossingMark(c.activity, c.start, c.end, list), c.marked) << c.name;
     }
 }
