@@ -218,6 +218,9 @@ protected:
         // Monday 4 March: a full day ending with a rest across midnight, driving in the night at
         // both ends; Tuesday a morning's driving, then rest into Wednesday and all Wednesday.
         a.write(at("2024-03-04 00:00"), QStringLiteral("R300 D150 W30 D240 R45 V75 D180 W240 D150 R390 D240 R2280"));
+        // The night summer time starts (Sunday 31 March, 01:00 UTC): driving from 20:00 to
+        // 01:00 UTC, five real hours, shown 21:00 to 03:00 in Italy.
+        a.write(at("2024-03-30 20:00"), QStringLiteral("D300 R600"));
         // Monday 11 March: a vehicle use begun the evening before, crew driving partly out of
         // scope, work in the co-driver slot, a second vehicle, the card withdrawn at 18:00, a
         // rest entered by hand from 20:00; Italy until the work period ended in France.

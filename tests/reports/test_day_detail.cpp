@@ -169,6 +169,22 @@ TEST_F(DayDetailArchive, linesAndTotalsFollowTheLocalTime)
     ActiveUser = before;
 }
 
+TEST_F(DayDetailArchive, totalsAreRealTimeOnTheNightTheClockChanges)
+{
+    // Italy, summer time on: 21:00 CET to 03:00 CEST is five real hours, one of them by day
+    // (21 to 22) and four by night, though the clock reads six.
+    const TUser before = ActiveUser;
+    ActiveUser.FusoOrario = 1;
+    ActiveUser.oraLegaleAbilitata = true;
+    DriverDayDetail d;
+    ASSERT_TRUE(d.BuildDriverActDataSet(1, at("2024-03-30 00:00"), at("2024-03-31 00:00")));
+    EXPECT_TRUE(driverLines(d.mtDriverAct).contains(QStringLiteral("2|Guida|21:00|03:00|05:00|||Conducente||0")))
+        << driverLines(d.mtDriverAct).join(u'\n').toStdString();
+    const DriverTotalsText t = d.refreshActivityCounter();
+    EXPECT_EQ(QStringList({t.guiG, t.guiN, t.guiT}), QStringList({"1:00", "4:00", "5:00"}));
+    ActiveUser = before;
+}
+
 TEST_F(DayDetailArchive, driverPrintHasTheLinesConditionsAndTotals)
 {
     DriverDayDetail d;
