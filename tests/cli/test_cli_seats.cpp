@@ -11,6 +11,8 @@
 #include "archive/db/DbError.h"
 #include "archive/db/Statement.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -31,9 +33,14 @@ protected:
     {
         SKIP_OR_FAIL_WITHOUT_SERVER(ArchiveMode::Server);
         server = *testServer(nullptr);
-        installServerConfig(server); // the programs read the credentials from there
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The programs read the server's credentials from their per-user settings folder.
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        const QString conf = config.path() + QStringLiteral("/Cronarca/cronarca-server.conf");
+        QDir().mkpath(QFileInfo(conf).absolutePath());
+        ASSERT_TRUE(QFile::copy(server.confPath, conf));
+        QFile::setPermissions(conf, QFile::ReadOwner | QFile::WriteOwner);
         smallcard::write(dir.path() + QStringLiteral("/pw"), "a-test-password");
     }
 
@@ -120,7 +127,7 @@ protected:
         return out;
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir dir, config;
     TestServer server;
     QProcessEnvironment env;
     QStringList created;
