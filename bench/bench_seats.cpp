@@ -91,7 +91,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir, config;
     // The programs read the server's credentials from their per-user settings folder.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    const QString credentials = ServerCredentials::configPath();
+    const QString credentials = config.path() + QStringLiteral("/Cronarca/cronarca-server.conf");
     QDir().mkpath(QFileInfo(credentials).absolutePath());
     QFile::copy(conf, credentials);
     QFile::setPermissions(credentials, QFile::ReadOwner | QFile::WriteOwner);
