@@ -4,7 +4,6 @@
 #include "tacho/TTachoFile.h"
 
 #include "core/Constants.h"
-#include "core/Clock.h"
 #include "core/Interaction.h"
 #include "core/Progress.h"
 #include "archive/Tdm.h"
