@@ -113,7 +113,8 @@ protected:
         return counts;
     }
 
-    static QStringList rows(Database &db, const QString &sql)
+    // The rows of a query as "a|b" lines.
+    static std::string rows(Database &db, const QString &sql)
     {
         QStringList out;
         Statement q(db.transaction(), sql);
@@ -124,7 +125,7 @@ protected:
                 cells << q.asText(i).trimmed();
             out << cells.join(u'|');
         }
-        return out;
+        return out.join(u'\n').toStdString();
     }
 
     QTemporaryDir dir, config;
@@ -181,13 +182,13 @@ TEST_F(SharedArchive, fourSeatsImportingOverlappingFoldersStoreEveryFileOnce)
         // One download record per file, stored (with the failed signature check of files
         // without certificates), and one mark of it.
         EXPECT_EQ(rows(db, "SELECT FILE_HASH, COUNT(*) FROM DOWNLOAD_INFO GROUP BY FILE_HASH HAVING COUNT(*) <> 1"),
-                  QStringList());
+                  "");
         EXPECT_EQ(rows(db, "SELECT COUNT(DISTINCT FILE_HASH), COUNT(*), MIN(DOWNLOAD_STATE), MAX(DOWNLOAD_STATE) "
                            "FROM DOWNLOAD_INFO"),
-                  QStringList(QStringLiteral("%1|%1|201|201").arg(count)));
+                  QStringLiteral("%1|%1|201|201").arg(count).toStdString());
         EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM DOWNLOAD_STORED S JOIN DOWNLOAD_INFO I "
                            "ON I.DOWNLOAD_INFO_ID = S.DOWNLOAD_INFO_ID"),
-                  QStringList(QString::number(count)));
+                  std::to_string(count));
     }
 
     // The same folders, one after the other, by one program.
