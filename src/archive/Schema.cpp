@@ -152,6 +152,15 @@ const TableDef tables[] = {
      "VU_EVENTS_FAULTS INTEGER, VU_DETAILED_SPEED INTEGER, VU_TECHNICAL_DATA INTEGER, VU_SPEED_INIZIO TDATETIME, "
      "VU_SPEED_FINE TDATETIME, VU_TEST TID, DOWNLOAD_STATE INTEGER, CHK_FIRMA_DISABLED TID",
      false},
+    // The files the log holds as stored, one row per content hash, file name (NAME_KEY: SHA-1
+    // of the name) and signature setting under which they count as imported. Its unique key
+    // makes "already imported, else store" one decision of the archive, also between seats;
+    // refused files stay out, so the log may list them as often as they were tried.
+    {"DOWNLOAD_STORED", "DOWNLOAD_INFO_ID INTEGER, FILE_HASH VARCHAR(40), NAME_KEY VARCHAR(40), CHK_FIRMA_DISABLED TID",
+     false},
+    // Keys an import holds while it creates what another seat could be creating at the same
+    // moment (a new driver, found again by names that no unique key covers).
+    {"IMPORT_LOCKS", "LOCK_KEY VARCHAR(120), LOCK_TIME TIMESTAMP", false},
     // Administration (IMPOSTAZIONI is keyed by SIGLA and created apart)
     {"UTENTI",
      "USERNAME VARCHAR(50), COGNOME VARCHAR(50), NOME VARCHAR(50), PASSWD VARCHAR(255), UFFICIO VARCHAR(50), "
@@ -220,6 +229,10 @@ const char *const indexes[] = {
     "CREATE INDEX DRIVER_SPCOND_DRIVER_TIME ON DRIVER_SPCOND (DRIVERS_ID, ENTRY_TIME)",
     "CREATE INDEX DRIVER_USEDVEHICLES_DRIVER_TIME ON DRIVER_USEDVEHICLES (DRIVERS_ID, FIRST_USE)",
     "CREATE INDEX DRIVERS_CARD_DRIVER ON DRIVERS_CARD (DRIVERS_ID, CARD_NUMBER)",
+    // a file counts as stored once; an import lock is one row
+    "CREATE UNIQUE INDEX DOWNLOAD_STORED_FILE ON DOWNLOAD_STORED (FILE_HASH, NAME_KEY, CHK_FIRMA_DISABLED)",
+    "CREATE INDEX DOWNLOAD_STORED_INFO ON DOWNLOAD_STORED (DOWNLOAD_INFO_ID)",
+    "CREATE UNIQUE INDEX IMPORT_LOCKS_KEY ON IMPORT_LOCKS (LOCK_KEY)",
     "CREATE INDEX DOWNLOAD_INFO_HASH ON DOWNLOAD_INFO (FILE_HASH)",
     "CREATE INDEX DOWNLOAD_INFO_DRIVER ON DOWNLOAD_INFO (DRIVERS_ID)",
     "CREATE INDEX DOWNLOAD_INFO_CARD ON DOWNLOAD_INFO (CD_CARD_NUMBER)",
@@ -256,6 +269,14 @@ const char *const validCardsView =
     "WHERE C.DRIVERS_CARD_ID = (SELECT FIRST 1 X.DRIVERS_CARD_ID FROM DRIVERS_CARD X "
     "WHERE X.DRIVERS_ID = C.DRIVERS_ID "
     "ORDER BY X.CARD_VALIDITY_EXPIRE DESC NULLS LAST, X.DRIVERS_CARD_ID DESC)";
+
+// A download record deleted (history, driver or vehicle deletion) takes its stored marks
+// with it, so that the file can be imported again.
+const char *const downloadInfoDeleteTrigger =
+    "CREATE OR ALTER TRIGGER DOWNLOAD_INFO_AD FOR DOWNLOAD_INFO ACTIVE AFTER DELETE POSITION 0 AS\n"
+    "BEGIN\n"
+    "  DELETE FROM DOWNLOAD_STORED WHERE DOWNLOAD_INFO_ID = OLD.DOWNLOAD_INFO_ID;\n"
+    "END";
 
 const char *const procedures[] = {
     "CREATE OR ALTER PROCEDURE \"ins_up_driver_act\" (fulldate TDATETIME, spar TID, cpar TID, ppar TID, apar TID, "
@@ -311,6 +332,7 @@ QStringList buildStatements()
                         "VAL_F DOUBLE PRECISION, CONSTRAINT PK_IMPOSTAZIONI PRIMARY KEY (SIGLA))");
     for (const char *i : indexes)
         s << QLatin1String(i);
+    s << QLatin1String(downloadInfoDeleteTrigger);
     s << QLatin1String(validCardsView);
     for (const char *p : procedures)
         s << QLatin1String(p);

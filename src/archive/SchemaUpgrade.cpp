@@ -6,6 +6,7 @@
 #include "archive/db/DbError.h"
 #include "core/Interaction.h"
 #include "archive/Schema.h"
+#include "archive/StoredDownloads.h"
 #include "archive/db/Statement.h"
 #include "archive/Tdm.h"
 
@@ -386,6 +387,9 @@ Result doUpdates(Database &db)
         db.executeImmediate(sql);
     if (!r.executed.isEmpty())
         db.transaction().commitRetaining(); // later statements of the program see the new layout
+    // The marks of the files an older version stored, once the table for them exists.
+    if (ExistTable(db, QStringLiteral("DOWNLOAD_STORED")))
+        StoredDownloads::fillFromLog(db);
     return r;
 }
 

@@ -16,7 +16,9 @@
 //  - "ins_up_vehicle_act" whose duplicate test ignores the activity and card status:
 //    replaced by the current one;
 //  - a unique index whose table already holds duplicate keys is left out (listed in skipped),
-//    since creating it would fail on data the user cannot mend from here.
+//    since creating it would fail on data the user cannot mend from here;
+//  - no marks of stored files (DOWNLOAD_STORED) for the download log: made from the log's
+//    stored records, one per key, so a log that lists a file twice upgrades all the same.
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,6 @@
 #include "tacho/TTachoFile.h"
 
 #include "core/Constants.h"
-#include "core/Clock.h"
 #include "core/Interaction.h"
 #include "core/Progress.h"
 #include "archive/Tdm.h"
@@ -168,8 +167,17 @@ int TTachoFile::ParseFile(const QString &fName, int cntFiles, int totaleFiles, b
     ProgressUpdateInfo(QString());
 
     const int info = check != 0 ? TACHO_SIGNATURE_FAILURE1 : TACHO_SUCCESSFULL;
-    const TDateTime now = appClock().nowLocal();
-    const bool stored = card ? UpdateDriverCardDB(now, info) : UpdateVehicleDB(now, info);
+    // The duplicate test above again, as part of the storage: another seat may be storing the
+    // same file right now.
+    claimDownload = true;
+    const bool stored = StoreDownload(info);
+    if (!stored && importedMeanwhile) {
+        FileHasImported(hash, name); // the copy the other seat made
+        tell(*this, QStringLiteral("Il file\n%1\nè già stato importato.\nOperazione annullata").arg(shown));
+        failureReason.clear();
+        result = TACHO_HAS_IMPORTED;
+        return finish();
+    }
     if (!stored && interrupted) {
         // Stopped by a signal: this file's unit of work was rolled back, nothing is recorded.
         failureReason = QStringLiteral("importazione interrotta");

@@ -152,13 +152,16 @@ void DriverDayDetail::writeLine(const Period &p, TDateTime end, bool cardWasPres
     mtDriverAct.setValue(row, 12, out);
     // The day of the line, so that a print of several days can tell them apart.
     mtDriverAct.setValue(row, 13, begin.date());
-    updateActivityCounter(type, p.P == 1, begin, endLocal, out);
+    updateActivityCounter(type, p.P == 1, p.start, end, out);
 }
 
-void DriverDayDetail::updateActivityCounter(int activity, bool estrazioneCarta, TDateTime actBegin, TDateTime actEnd, int ttOut)
+void DriverDayDetail::updateActivityCounter(int activity, bool estrazioneCarta, TDateTime utcBegin, TDateTime utcEnd, int ttOut)
 {
+    // Real minutes; the local clock only tells day from night (a night of a clock change is
+    // 7 or 9 hours long).
     int day = 0, night = 0;
-    Tdm::splitDayNight(actBegin, actEnd, ActiveUser.Notturno_Iniz, ActiveUser.Notturno_Fine, day, night);
+    Tdm::splitDayNightUtc(utcBegin, utcEnd, ActiveUser.Notturno_Iniz, ActiveUser.Notturno_Fine, ActiveUser.FusoOrario,
+                          ActiveUser.oraLegaleAbilitata, day, night);
     const int total = (day + night) * 60;
     day *= 60;
     night *= 60;

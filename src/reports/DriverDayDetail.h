@@ -59,7 +59,7 @@ public:
     DriverCardInfo updateDriversInfo() const;
     DriverHeader driverHeader() const;
 
-    void updateActivityCounter(int activity, bool estrazioneCarta, TDateTime actBegin, TDateTime actEnd, int ttOut);
+    void updateActivityCounter(int activity, bool estrazioneCarta, TDateTime utcBegin, TDateTime utcEnd, int ttOut);
     void resetActivityCounter() { FactivityCounter = TActivityCounter(); }
     DriverTotalsText refreshActivityCounter() const;
     // One 24-hour chart per day built, drawn from the lines and the specific conditions as the

@@ -229,7 +229,8 @@ void VehicleDayDetail::writeLine(int slot, const Period &p, TDateTime end, bool 
     t.setValue(row, Day, begin.date());
     t.setValue(row, Lat, lat);
     t.setValue(row, Lon, lon);
-    updateActivityCounter(type, p.P == 1, begin, endLocal, slot);
+    // Totals are real elapsed time: the UTC instants, not the local readings.
+    updateActivityCounter(type, p.P == 1, p.start, end, slot);
 }
 
 void VehicleDayDetail::keepDrivingWithoutCard(MemTable &t)

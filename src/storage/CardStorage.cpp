@@ -120,8 +120,10 @@ bool TTachoFile::UpdateDriverCardDB(TDateTime dwnDateTime, int info)
     archivedCopy.clear();
     archivedCopyCreated = false;
 
-    const int driversId = UpdateDrivers();
-    bool ok = driversId > 0 && rec.drivers_card_id > 0;
+    const bool claimed =
+        ClaimStoredDownload(info == TACHO_SIGNATURE_FAILURE1 ? TACHO_SIGNATURE_FAILURE : TACHO_SUCCESSFULL);
+    const int driversId = claimed ? UpdateDrivers() : 0;
+    bool ok = claimed && driversId > 0 && rec.drivers_card_id > 0;
     if (!ok && failureReason.isEmpty())
         failureReason = QStringLiteral("conducente o carta non registrabili");
     const int cardId = rec.drivers_card_id;
@@ -200,6 +202,9 @@ int TTachoFile::UpdateDrivers()
         match->close();
 
         if (driversId <= 0) {
+            // Another seat may be creating the same driver now: one of the two waits and then
+            // finds it.
+            holdImportLock(QStringLiteral("DRIVERS/%1/%2").arg(h.surname, h.firstName));
             auto ins = dm->cachedQuery(QStringLiteral(
                 "INSERT INTO DRIVERS (CARD_TYPE, FIRST_NAME, SURNAME, DRIVER_IDENTIFICATION, "
                 "CARD_HOLDER_BIRTH_DATE, CARD_HOLDER_LANGUAGE, WS_NAME, WS_ADDRESS) "

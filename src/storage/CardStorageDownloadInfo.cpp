@@ -48,7 +48,7 @@ const CounterColumn counterColumns[] = {
 
 QString insertDownloadInfoSql()
 {
-    QStringList cols = {QStringLiteral("DRIVERS_ID"), QStringLiteral("FNAME_SRC"), QStringLiteral("FNAME_DST"),
+    QStringList cols = {QStringLiteral("DOWNLOAD_INFO_ID"), QStringLiteral("DRIVERS_ID"), QStringLiteral("FNAME_SRC"), QStringLiteral("FNAME_DST"),
                         QStringLiteral("FILE_HASH"), QStringLiteral("UTENTI_ID"), QStringLiteral("OP_DATE"),
                         QStringLiteral("DOWNLOAD_DATETIME"), QStringLiteral("CD_CARD_NUMBER"), QStringLiteral("CD_FIRST_NAME"),
                         QStringLiteral("CD_SURNAME"), QStringLiteral("CD_ACT_BEGIN"), QStringLiteral("CD_ACT_END")};
@@ -134,6 +134,7 @@ bool TTachoFile::UpdateDriversDownloadInfo(TDateTime &downloadDateTime, int codi
 
     try {
         auto q = dm->cachedQuery(insertDownloadInfoSql());
+        bindDownloadInfoId(*q, downloadInfoId);
         q->setText(QStringLiteral("FNAME_SRC"), storedFileName(rec.fullFileName));
         q->setText(QStringLiteral("FILE_HASH"), rec.fileHash.left(FILE_HASH_SIZE));
         q->setInt(QStringLiteral("UTENTI_ID"), ActiveUser.uid);

@@ -4,6 +4,7 @@
 #include "storage/DownloadCommon.h"
 
 #include "tacho/TTachoFile.h"
+#include "archive/StoredDownloads.h"
 #include "archive/Tdm.h"
 #include "core/Clock.h"
 #include "core/FileAccess.h"
@@ -13,12 +14,17 @@
 
 namespace {
 // The file-name part of a stored path, whichever separator the workstation that stored it used.
-QString namePart(const QString &path)
-{
-    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return cut < 0 ? path : path.mid(cut + 1);
-}
+QString namePart(const QString &path) { return StoredDownloads::namePart(path); }
+
+bool seatConflictMet = false;
+constexpr int IMPORT_LOCK_KEY_SIZE = 120; // IMPORT_LOCKS.LOCK_KEY
 } // namespace
+
+namespace SeatConflicts {
+void reset() { seatConflictMet = false; }
+void note() { seatConflictMet = true; }
+bool met() { return seatConflictMet; }
+} // namespace SeatConflicts
 
 QString storedFileName(const QString &path)
 {
@@ -36,7 +42,10 @@ QString storedFileName(const QString &path)
 QString failureText(const std::exception &e)
 {
     if (const auto *db = dynamic_cast<const DbError *>(&e)) {
-        qWarning("%s", qPrintable(db->message()));
+        if (db->isLockConflict())
+            SeatConflicts::note(); // run again, not worth the log
+        else
+            qWarning("%s", qPrintable(db->message()));
         return db->reason();
     }
     return printableLine(QString::fromUtf8(e.what()));
@@ -97,6 +106,29 @@ void recomputeVehicleLatestDownload(int vehiclesId)
     q->setTimestamp(QStringLiteral("NOW"), appClock().nowLocal());
     q->setInt(QStringLiteral("ID"), vehiclesId);
     q->execute();
+}
+
+void holdImportLock(const QString &key)
+{
+    try {
+        auto q = dm->cachedQuery(QStringLiteral("UPDATE OR INSERT INTO IMPORT_LOCKS (LOCK_KEY, LOCK_TIME) "
+                                                "VALUES (:LOCK_KEY, CURRENT_TIMESTAMP) MATCHING (LOCK_KEY)"));
+        q->setText(QStringLiteral("LOCK_KEY"), key.left(IMPORT_LOCK_KEY_SIZE));
+        q->execute();
+    } catch (const DbError &e) {
+        // The key inserted by a seat that has committed meanwhile: its work is there now.
+        if (e.isDuplicateKey())
+            SeatConflicts::note();
+        throw;
+    }
+}
+
+void bindDownloadInfoId(Statement &q, int id)
+{
+    if (id > 0)
+        q.setInt(QStringLiteral("DOWNLOAD_INFO_ID"), id);
+    else
+        q.setNull(QStringLiteral("DOWNLOAD_INFO_ID"));
 }
 
 bool downloadCountsAsImported(int downloadState, int chkFirmaDisabled, bool vuNoFirma)

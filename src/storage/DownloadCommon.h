@@ -36,7 +36,26 @@ void recomputeVehicleLatestDownload(int vehiclesId);
 
 // Why a storage step failed, on one line for the user: the engine's reason, never the
 // statement, which goes to the program's log (standard error) with the whole engine text.
+// A conflict with another seat is noted (SeatConflicts).
 QString failureText(const std::exception &e);
+
+// Conflicts with another seat (a row its unit of work held or had just changed) met by the
+// storage steps since the last reset: the pipeline runs the file's unit of work again for them.
+namespace SeatConflicts {
+void reset();
+void note();
+bool met();
+} // namespace SeatConflicts
+
+// Holds key in IMPORT_LOCKS until the unit of work ends, for a decision no unique key covers:
+// another seat taking the same key waits, then meets a conflict and runs its unit of work
+// again, when what this one created is there to find. Throws DbError (a conflict noted).
+void holdImportLock(const QString &key);
+
+class Statement;
+// DOWNLOAD_INFO_ID of a new download record: the key its mark names (id > 0), else null for
+// the generator's next value.
+void bindDownloadInfoId(Statement &q, int id);
 
 // The data module is there with an open archive: storage steps need it, and a statement on a
 // closed one must never be attempted.

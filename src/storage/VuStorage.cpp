@@ -91,8 +91,10 @@ bool TTachoFile::UpdateVehicleDB(TDateTime dwnDateTime, int info)
     vehicleCardFileRec.lastActivityRecordDate = 0;
     archivedCopy.clear();
 
-    const int vehiclesId = UpdateVehicles();
-    bool ok = vehiclesId > 0;
+    const bool claimed =
+        ClaimStoredDownload(info == TACHO_SIGNATURE_FAILURE1 ? TACHO_SIGNATURE_FAILURE : TACHO_SUCCESSFULL);
+    const int vehiclesId = claimed ? UpdateVehicles() : 0;
+    bool ok = claimed && vehiclesId > 0;
     const int overviewId = ok ? UpdateVehicleOverview(vehiclesId) : 0;
     ok = ok && overviewId > 0;
     const QString &vrn = vehicleCardFileRec.vrn;
@@ -173,6 +175,17 @@ int TTachoFile::UpdateVehicles()
         if (sel->next())
             id = int(sel->asInt64(0));
     });
+    // The vehicle row held until the unit of work ends: imports of the same vehicle by other
+    // seats wait, so that they never write its rows at the same time.
+    const bool held = ok && id > 0 && step(nullptr, failureReason, [&] {
+        auto lock = dm->cachedQuery(QStringLiteral("SELECT VEHICLES_ID FROM VEHICLES WHERE VEHICLES_ID = :ID WITH LOCK"));
+        lock->setInt(QStringLiteral("ID"), id);
+        lock->execute();
+        lock->next();
+        lock->close();
+    });
+    if (ok && id > 0 && !held)
+        return 0;
     if (!ok || id <= 0) {
         if (ok)
             failureReason = QStringLiteral("veicolo non trovato in archivio");
@@ -274,12 +287,13 @@ bool TTachoFile::UpdateVehiclesDownloadInfo(TDateTime &downloadDateTime, int cod
 
     const bool ok = step(nullptr, failureReason, [&] {
         auto q = dm->cachedQuery(QStringLiteral(
-            "INSERT INTO DOWNLOAD_INFO (FNAME_SRC, FNAME_DST, FILE_HASH, UTENTI_ID, OP_DATE, DOWNLOAD_DATETIME, "
-            "VU_VRN, VU_VIN, VU_ACT_BEGIN, VU_ACT_END, VU_OVERVIEW, VU_ACTIVITIES, VU_EVENTS_FAULTS, "
+            "INSERT INTO DOWNLOAD_INFO (DOWNLOAD_INFO_ID, FNAME_SRC, FNAME_DST, FILE_HASH, UTENTI_ID, OP_DATE, "
+            "DOWNLOAD_DATETIME, VU_VRN, VU_VIN, VU_ACT_BEGIN, VU_ACT_END, VU_OVERVIEW, VU_ACTIVITIES, VU_EVENTS_FAULTS, "
             "VU_DETAILED_SPEED, VU_TECHNICAL_DATA, DOWNLOAD_STATE, CHK_FIRMA_DISABLED) "
-            "VALUES (:FNAME_SRC, :FNAME_DST, :FILE_HASH, :UTENTI_ID, :OP_DATE, :DOWNLOAD_DATETIME, :VU_VRN, :VU_VIN, "
-            ":VU_ACT_BEGIN, :VU_ACT_END, :VU_OVERVIEW, :VU_ACTIVITIES, :VU_EVENTS_FAULTS, :VU_DETAILED_SPEED, "
-            ":VU_TECHNICAL_DATA, :DOWNLOAD_STATE, :CHK_FIRMA_DISABLED)"));
+            "VALUES (:DOWNLOAD_INFO_ID, :FNAME_SRC, :FNAME_DST, :FILE_HASH, :UTENTI_ID, :OP_DATE, :DOWNLOAD_DATETIME, "
+            ":VU_VRN, :VU_VIN, :VU_ACT_BEGIN, :VU_ACT_END, :VU_OVERVIEW, :VU_ACTIVITIES, :VU_EVENTS_FAULTS, "
+            ":VU_DETAILED_SPEED, :VU_TECHNICAL_DATA, :DOWNLOAD_STATE, :CHK_FIRMA_DISABLED)"));
+        bindDownloadInfoId(*q, downloadInfoId);
         q->setText(QStringLiteral("FNAME_SRC"), storedFileName(rec.fullFileName));
         q->setText(QStringLiteral("FNAME_DST"), storedFileName(archived));
         q->setText(QStringLiteral("FILE_HASH"), rec.fileHash.left(FILE_HASH_SIZE));

@@ -157,6 +157,14 @@ public:
     bool noArchiveCopy = false;
     // A stop signal arrived before the commit: the unit of work was rolled back.
     bool interrupted = false;
+    // Set by the import pipeline: the unit of work first marks the file as stored
+    // (DOWNLOAD_STORED), so that of several seats importing it only one stores it.
+    bool claimDownload = false;
+    // The mark was there already: another seat stored the file meanwhile (nothing was written).
+    bool importedMeanwhile = false;
+    // The key the download record of the unit of work in progress takes (its mark names it);
+    // 0: the generator's next value.
+    int downloadInfoId = 0;
 
     // Storage in the archive (src/storage). All run on the data module's transaction.
     // dbError (optional) comes back true when the archive could not be asked.
@@ -164,6 +172,13 @@ public:
     void UpdateActivityDataInfo(int fType, uint32_t value);
     // Driver cards
     bool UpdateDriverCardDB(TDateTime dwnDateTime, int info);
+    // The pipeline's storage of a decoded file (card or VU): the unit of work, run again a few
+    // times when another seat held a row it needed. False with importedMeanwhile set when
+    // another seat stored the same file first.
+    bool StoreDownload(int info);
+    // The mark of this file in the unit of work, when claimDownload is set (state: the stored
+    // state the download record will have).
+    bool ClaimStoredDownload(int state);
     int UpdateDrivers();
     bool UpdateDriverEvents(int driversId, int driversCardId, const QString &cardNumber);
     bool UpdateDriverFaults(int driversId, int driversCardId, const QString &cardNumber);

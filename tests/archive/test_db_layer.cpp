@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <chrono>
+#include <thread>
 #include <map>
 #include <unistd.h>
 
@@ -354,16 +356,25 @@ TEST_P(DbLayer, retainingCommitAndRollbackKeepTheTransactionOpen)
     Statement seen(other.transaction(), QStringLiteral("SELECT COUNT(*) AS N FROM T_BIND"));
     EXPECT_EQ(rows(seen), 1);
 
-    // A row another connection changed and has not committed fails at once (no wait).
+    // A row another connection changed and has not committed, and gives up a moment later:
+    // embedded (one seat) fails at once; on a server, where it is another seat's, the write
+    // waits for it and then goes through.
     Statement upd(other.transaction(), QStringLiteral("UPDATE T_BIND SET I = 1 WHERE ID = 2"));
     upd.execute();
+    std::thread giveUp([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        other.transaction().rollback();
+    });
     Statement mine(db.transaction(), QStringLiteral("UPDATE T_BIND SET I = 2 WHERE ID = 2"));
+    bool failed = false;
     try {
         mine.execute();
-        ADD_FAILURE() << "no lock conflict";
     } catch (const DbError &e) {
+        failed = true;
         EXPECT_TRUE(e.isLockConflict()) << e.message().toStdString();
     }
+    giveUp.join();
+    EXPECT_EQ(failed, GetParam() == ArchiveMode::Embedded);
 }
 
 TEST_P(DbLayer, validCardsViewGivesOneCardPerDriver)

@@ -2,7 +2,8 @@
 // A small first-generation driver card download that decodes and stores: ICC, IC,
 // application identification, identification (holder with a valid birth date) and one day of
 // activity inside the card's validity. No certificates, so its import ends with 202. Each
-// seed gives another card number, hence another file content.
+// seed gives another card number, hence another file content; the holder is ROSSI MARIO
+// unless another surname is given (another driver).
 
 #include <QByteArray>
 #include <QFile>
@@ -29,7 +30,7 @@ inline void block(QByteArray &file, uint16_t fid, const QByteArray &data)
 
 constexpr uint32_t Jan2024 = 1704067200; // 1 Jan 2024 00:00 UTC
 
-inline QByteArray card(int seed)
+inline QByteArray card(int seed, const QByteArray &surname = QByteArrayLiteral("ROSSI"))
 {
     QByteArray appId;
     put8(appId, 1);          // driver card
@@ -43,7 +44,7 @@ inline QByteArray card(int seed)
     text(ident, QByteArrayLiteral("I1000000") + QByteArray::number(10000000 + seed), 16);
     put8(ident, 1), text(ident, "MOTORIZZAZIONE", 35);
     put32(ident, Jan2024), put32(ident, Jan2024), put32(ident, Jan2024 + 1000 * 86400);
-    put8(ident, 1), text(ident, "ROSSI", 35);
+    put8(ident, 1), text(ident, surname, 35);
     put8(ident, 1), text(ident, "MARIO", 35);
     put8(ident, 0x19), put8(ident, 0x80), put8(ident, 0x05), put8(ident, 0x17); // born 17 May 1980
     text(ident, "it", 2);

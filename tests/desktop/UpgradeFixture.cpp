@@ -55,6 +55,8 @@ const Edit edits[] = {
     {", LATITUDE TID, LONGITUDE TID", ""},
     {"INDEX VEHICLE_ACT_IDX2", nullptr},
     {"VIEW V_VALID_CARDS", nullptr},
+    {"DOWNLOAD_STORED", nullptr}, // with the trigger that deletes its rows
+    {"IMPORT_LOCKS", nullptr},
 };
 } // namespace
 

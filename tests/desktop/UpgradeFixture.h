@@ -18,7 +18,7 @@ void makeCurrent(const QString &path);
 // signature-check flags and no VU_TEST, DRIVERS without DELTA_DOWNLOAD and OSSERVAZIONI,
 // short remarks, vehicle list, equipment type and password columns, missing analysis
 // columns, no unique user names, the narrow "ins_up_vehicle_act", no "ins_up_driver_act",
-// no V_VALID_CARDS, no VEHICLE_ACT_IDX2. Fails the test (throws) when an edit no longer
+// no V_VALID_CARDS, no VEHICLE_ACT_IDX2, no DOWNLOAD_STORED and IMPORT_LOCKS. Fails the test (throws) when an edit no longer
 // applies to the current schema.
 QStringList olderStatements();
 

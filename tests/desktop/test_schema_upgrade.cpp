@@ -183,6 +183,43 @@ TEST_F(SchemaUpgradeTest, duplicateUserNamesLeaveOnlyTheirUniqueIndexOut)
     EXPECT_TRUE(SchemaUpgrade::ExistTable(db, "VEHICLE_GNSS"));
 }
 
+TEST_F(SchemaUpgradeTest, storedFilesOfTheLogAreMarkedOnceEvenWhenTheLogListsThemTwice)
+{
+    Database db;
+    db.open(makeOlder({
+        // one file stored twice under one name (from two folders), then under another name
+        "INSERT INTO DOWNLOAD_INFO (DOWNLOAD_INFO_ID, FILE_HASH, FNAME_SRC, DOWNLOAD_STATE, CHK_FIRMA_DISABLED) "
+        "VALUES (10, 'H1', '/uno/C_1.DDD', 0, 'N')",
+        "INSERT INTO DOWNLOAD_INFO (DOWNLOAD_INFO_ID, FILE_HASH, FNAME_SRC, DOWNLOAD_STATE, CHK_FIRMA_DISABLED) "
+        "VALUES (11, 'H1', 'C:\\due\\C_1.DDD', 0, 'N')",
+        "INSERT INTO DOWNLOAD_INFO (DOWNLOAD_INFO_ID, FILE_HASH, FNAME_SRC, DOWNLOAD_STATE, CHK_FIRMA_DISABLED) "
+        "VALUES (12, 'H1', '/uno/altro.DDD', 0, 'N')",
+        // stored with a failed signature check, checks switched off: imported for that setting only
+        "INSERT INTO DOWNLOAD_INFO (DOWNLOAD_INFO_ID, FILE_HASH, FNAME_SRC, DOWNLOAD_STATE, CHK_FIRMA_DISABLED) "
+        "VALUES (13, 'H2', '/uno/V.DDD', 201, 'S')",
+        // refused files are no stored files
+        "INSERT INTO DOWNLOAD_INFO (DOWNLOAD_INFO_ID, FILE_HASH, FNAME_SRC, DOWNLOAD_STATE, CHK_FIRMA_DISABLED) "
+        "VALUES (14, 'H3', '/uno/X.DDD', 300, 'N')",
+    }));
+    const SchemaUpgrade::Result r = SchemaUpgrade::doUpdates(db);
+    EXPECT_TRUE(r.skipped.isEmpty()) << join(r.skipped).toStdString();
+    const QStringList marks{"10|H1|0", "10|H1|1", "12|H1|0", "12|H1|1", "13|H2|1"};
+    EXPECT_EQ(rows(db, "SELECT DOWNLOAD_INFO_ID, FILE_HASH, CHK_FIRMA_DISABLED FROM DOWNLOAD_STORED ORDER BY 1, 3"), marks);
+
+    // The key refuses a second mark of a stored file; a second start adds none.
+    EXPECT_THROW(db.executeImmediate("INSERT INTO DOWNLOAD_STORED (DOWNLOAD_INFO_ID, FILE_HASH, NAME_KEY, CHK_FIRMA_DISABLED) "
+                                     "SELECT 99, FILE_HASH, NAME_KEY, CHK_FIRMA_DISABLED FROM DOWNLOAD_STORED "
+                                     "WHERE DOWNLOAD_INFO_ID = 13"),
+                 DbError);
+    EXPECT_TRUE(SchemaUpgrade::doUpdates(db).executed.isEmpty());
+    EXPECT_EQ(rows(db, "SELECT DOWNLOAD_INFO_ID, FILE_HASH, CHK_FIRMA_DISABLED FROM DOWNLOAD_STORED ORDER BY 1, 3"), marks);
+
+    // A deleted download record takes its marks with it: the file may be imported again.
+    db.executeImmediate("DELETE FROM DOWNLOAD_INFO WHERE DOWNLOAD_INFO_ID IN (12, 13)");
+    EXPECT_EQ(rows(db, "SELECT DOWNLOAD_INFO_ID, FILE_HASH, CHK_FIRMA_DISABLED FROM DOWNLOAD_STORED ORDER BY 1, 3"),
+              (QStringList{"10|H1|0", "10|H1|1"}));
+}
+
 namespace {
 class StartTest : public SchemaUpgradeTest {
 protected:

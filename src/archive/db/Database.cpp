@@ -197,7 +197,9 @@ void Database::attach(const QString &name, const QString &user, const QString &p
     m_lock = std::move(lock);
     m_name = target;
     m_embedded = !server;
-    m_transaction = std::make_unique<Transaction>(*this);
+    // Only a server archive has other seats worth waiting for.
+    m_transaction = std::make_unique<Transaction>(
+        *this, server ? Transaction::Mode::ReadCommittedWait : Transaction::Mode::ReadCommittedNoWait);
     m_transaction->start();
 }
 

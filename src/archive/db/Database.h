@@ -1,7 +1,8 @@
 #pragma once
 // An attachment to an archive: embedded (a file path) or on a Firebird server ("host:/path",
-// "host/port:/path"). Owns the program's transaction (read committed, record version,
-// no wait) and, in embedded mode, the lock file that keeps a second process away.
+// "host/port:/path"). Owns the program's transaction (read committed, record version; no
+// wait when embedded, a bounded wait for other seats' locks on a server) and, in embedded
+// mode, the lock file that keeps a second process away.
 
 #include "archive/db/StatementCache.h"
 #include "archive/db/Transaction.h"
@@ -46,6 +47,10 @@ public:
 
     // The program's transaction; started at open.
     Transaction &transaction() { return *m_transaction; }
+    // Seconds a transaction of a server archive waits for a row another seat holds before the
+    // statement fails with a lock conflict.
+    static constexpr int LockTimeout = 10;
+    int lockTimeout() const { return LockTimeout; }
     // Runs one statement without parameters (DDL, PSQL bodies) in its own transaction and commits it.
     // The kept statements are dropped first: the schema they were prepared against may change.
     void executeImmediate(const QString &sql);

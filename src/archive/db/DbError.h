@@ -20,6 +20,8 @@ public:
     static constexpr intptr_t LockConflict = 335544345;
     static constexpr intptr_t Deadlock = 335544336;
     static constexpr intptr_t UpdateConflict = 335544451;
+    static constexpr intptr_t LockTimeout = 335544510;           // waited for a lock in vain
+    static constexpr intptr_t ConcurrentTransaction = 335544878; // the transaction that holds the row
     static constexpr intptr_t ArithExcept = 335544321;
     static constexpr intptr_t StringTruncation = 335544914;
 
@@ -38,7 +40,11 @@ public:
     bool hasCode(intptr_t c) const;
     bool hasAnyCode(std::initializer_list<intptr_t> list) const;
     bool isDuplicateKey() const { return hasAnyCode({NoDup, UniqueKeyViolation}); }
-    bool isLockConflict() const { return hasAnyCode({LockConflict, Deadlock, UpdateConflict}); }
+    // Another connection holds or has just changed the row: the unit of work may be run again.
+    bool isLockConflict() const
+    {
+        return hasAnyCode({LockConflict, Deadlock, UpdateConflict, LockTimeout, ConcurrentTransaction});
+    }
 
 private:
     QString m_message;

@@ -28,10 +28,15 @@ void Transaction::start()
     FbRef<IXpbBuilder> tpb(fbMaster()->getUtilInterface()->getXpbBuilder(st.w(), IXpbBuilder::TPB, nullptr, 0));
     st.check("TPB");
     tpb->insertTag(st.w(), isc_tpb_write);
-    if (m_mode == Mode::ReadCommittedNoWait) {
+    if (m_mode == Mode::ReadCommittedNoWait || m_mode == Mode::ReadCommittedWait) {
         tpb->insertTag(st.w(), isc_tpb_read_committed);
         tpb->insertTag(st.w(), isc_tpb_rec_version);
-        tpb->insertTag(st.w(), isc_tpb_nowait);
+        if (m_mode == Mode::ReadCommittedNoWait) {
+            tpb->insertTag(st.w(), isc_tpb_nowait);
+        } else {
+            tpb->insertTag(st.w(), isc_tpb_wait);
+            tpb->insertInt(st.w(), isc_tpb_lock_timeout, m_db.lockTimeout());
+        }
     } else {
         tpb->insertTag(st.w(), isc_tpb_concurrency);
         tpb->insertTag(st.w(), isc_tpb_wait);

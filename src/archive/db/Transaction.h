@@ -1,7 +1,9 @@
 #pragma once
 // A transaction of an attachment. The program's own one is read committed, record version,
-// no wait, and lives for the whole run: units of work end with commitRetaining() or
-// rollbackRetaining().
+// and lives for the whole run: units of work end with commitRetaining() or
+// rollbackRetaining(). On a server archive, shared by several seats, it waits for a row
+// another seat holds (up to the attachment's lock timeout); an embedded archive has one
+// seat only, and a held row fails at once.
 
 #include <QString>
 
@@ -12,7 +14,7 @@ class Database;
 
 class Transaction {
 public:
-    enum class Mode { ReadCommittedNoWait, Snapshot };
+    enum class Mode { ReadCommittedNoWait, ReadCommittedWait, Snapshot };
 
     explicit Transaction(Database &db, Mode mode = Mode::ReadCommittedNoWait);
     ~Transaction(); // rolls back when still active
