@@ -81,7 +81,7 @@ bool mySaveReportExcel(const QString &fileName, ReportEngine &rep)
     return saveReport(rep, fileName, writeReportXlsx, ExcelError);
 }
 
-bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns)
+bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns, const QString &title)
 {
     if (grid.rowCount() == 0) {
         userInteraction().information(QStringLiteral("Non ci sono dati da esportare."));
@@ -93,7 +93,7 @@ bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns)
         return false;
     if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         file += QStringLiteral(".xlsx");
-    if (!writeModelXlsx(grid, visibleColumns, file)) {
+    if (!writeModelXlsx(grid, visibleColumns, file, title)) {
         userInteraction().warning(ExcelError);
         return false;
     }
