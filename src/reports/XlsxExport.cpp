@@ -20,7 +20,7 @@ using TextOf = std::function<QString(const FieldValue &)>;
 
 bool blank(const ExportCell &c)
 {
-    return c.value.index() == 0 || c.value.index() == 7 || (c.value.index() == 4 && std::get<QString>(c.value).isEmpty()) ||
+    return c.value.index() == 0 || c.value.index() == 7 || (c.value.index() == 4 && std::get<QString>(c.value).trimmed().isEmpty()) ||
            (c.value.index() == 5 && std::get<TDateTime>(c.value).isZero());
 }
 

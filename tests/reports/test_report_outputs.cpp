@@ -147,7 +147,9 @@ TEST_F(ReportOutputTest, spreadsheetHasATableForEachSectionWithTypedValues)
     EXPECT_TRUE(viaggi.texts(viaggi.lastRow()).value(0).startsWith(QStringLiteral("Totale viaggi: km %1 righe %2").arg(kmOf({})).arg(3 * TripsPerDriver)));
 
     const Sheet &eventi = sheets[1];
-    EXPECT_EQ(eventi.texts(1), QStringList{"COLONNE EVENTI"});
+    // Its header is as wide as its one column: the column's caption; the title is the report's.
+    EXPECT_EQ(eventi.texts(1), QStringList{"TITOLO RAPPORTO Trasporti Rossi Srl"});
+    EXPECT_EQ(eventi.texts(2), QStringList{"COLONNE EVENTI"});
     EXPECT_EQ(eventi.texts(3), QStringList{"Evento Superamento di velocità"});
     EXPECT_EQ(eventi.lastRow(), 4);
 }

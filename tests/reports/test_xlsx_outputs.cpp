@@ -200,15 +200,17 @@ TEST_F(SpreadsheetOutputs, everyTableHasTitleHeaderTypedRecordsAndFrozenHeader)
         EXPECT_TRUE(sheet.filter.startsWith(QStringLiteral("A2:"))) << sheet.filter.toStdString();
         // Then one row per record, each cell typed as its column; the totals row last.
         const int records = sheet.lastRow() - 2 - (t.totalRow ? 1 : 0);
-        if (t.records >= 0)
+        if (t.records >= 0) {
             EXPECT_EQ(records, t.records);
-        else
+        } else {
             EXPECT_GE(records, 1);
+        }
         for (int r = 3; r < 3 + records; ++r) {
             for (const SheetCell &c : sheet.row(r)) {
                 ASSERT_LT(size_t(c.column()), t.columns.size()) << c.ref.toStdString();
-                if (t.sheet != u"Riepilogo" || c.column() == 0)
+                if (t.sheet != u"Riepilogo" || c.column() == 0) {
                     EXPECT_TRUE(holds(c, t.columns[size_t(c.column())].kind));
+                }
             }
         }
         if (t.totalRow) {
@@ -227,12 +229,12 @@ TEST_F(SpreadsheetOutputs, cellsHoldTheReportsValues)
     // 4 h 31 of driving in a row against 4 h 30.
     const Sheet art7 = readSheet(file(QStringLiteral("violazioni.xlsx")), QStringLiteral("7"));
     const std::vector<SheetCell> first = art7.row(3);
-    ASSERT_EQ(first.size(), 8u);
+    ASSERT_EQ(first.size(), 7u) << "a crew not recorded leaves its cell empty";
     EXPECT_DOUBLE_EQ(first[0].number(), at("2024-03-04 07:00").toDays());
     EXPECT_EQ(minutes(first[2]), 271);
     EXPECT_EQ(minutes(first[3]), 270);
     EXPECT_EQ(minutes(first[4]), 1);
-    EXPECT_EQ(first[5].text, QStringLiteral("No"));
+    EXPECT_EQ(first[5].column(), column(art7, QStringLiteral("Sanzione")));
 
     // The summary: label and value, counts and the total of the fines of every table.
     const std::vector<Sheet> sheets = readSheets(file(QStringLiteral("violazioni.xlsx")));
