@@ -34,14 +34,7 @@ QString spreadsheetDateFormat(const QString &fmt)
 // the currency, other text around the digits quoted. Whole numbers without one show as such.
 QString spreadsheetNumberFormat(const QString &pattern, bool whole)
 {
-    const auto isPlaceholder = [](QChar c) { return c == u'0' || c == u'#' || c == u'.' || c == u','; };
-    int first = 0;
-    while (first < pattern.size() && !isPlaceholder(pattern[first]))
-        ++first;
-    int last = first;
-    while (last < pattern.size() && isPlaceholder(pattern[last]))
-        ++last;
-    const QString body = pattern.mid(first, last - first);
+    const auto [before, body, after] = splitNumberPattern(pattern);
     if (body.isEmpty())
         return whole ? QStringLiteral("0") : QString();
     const auto around = [](const QString &text, bool before) {
@@ -51,7 +44,7 @@ QString spreadsheetNumberFormat(const QString &pattern, bool whole)
         const QString literal = t == u"€" ? QStringLiteral("[$€-410]") : u'"' + QString(t).remove(u'"') + u'"';
         return before ? literal + u' ' : u' ' + literal;
     };
-    return around(pattern.left(first), true) + body + around(pattern.mid(last), false);
+    return around(before, true) + body + around(after, false);
 }
 
 // Sheet names: at most 31 characters, none of []:*?/\, unique without regard to case.
