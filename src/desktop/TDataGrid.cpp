@@ -302,7 +302,7 @@ void TDataGrid::setCurrentDataRow(int row)
 bool TDataGrid::exportToXls()
 {
     m_model->fetchAll();
-    return saveToXls(*m_model, m_model->dataColumns());
+    return saveToXls(*m_model, m_model->dataColumns(), window()->windowTitle());
 }
 
 void TDataGrid::keyPressEvent(QKeyEvent *e)

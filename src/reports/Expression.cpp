@@ -294,14 +294,7 @@ QString formatDate(TDateTime t, const QString &pattern)
 
 QString formatNumber(double v, const QString &pattern)
 {
-    const auto isPlaceholder = [](QChar c) { return c == u'0' || c == u'#' || c == u'.' || c == u','; };
-    int first = 0;
-    while (first < pattern.size() && !isPlaceholder(pattern[first]))
-        ++first;
-    int last = first;
-    while (last < pattern.size() && isPlaceholder(pattern[last]))
-        ++last;
-    const QString body = pattern.mid(first, last - first);
+    const auto [before, body, after] = splitNumberPattern(pattern);
     const int dot = body.indexOf(u'.');
     const int decimals = dot < 0 ? 0 : int(body.size()) - dot - 1;
     QString digits = QString::number(std::fabs(v), 'f', decimals);
@@ -314,10 +307,22 @@ QString formatNumber(double v, const QString &pattern)
     QString out = (negative ? QStringLiteral("-") : QString()) + intPart;
     if (decimals > 0)
         out += u',' + frac;
-    return pattern.left(first) + out + pattern.mid(last);
+    return before + out + after;
 }
 
 } // namespace
+
+NumberPattern splitNumberPattern(const QString &pattern)
+{
+    const auto isPlaceholder = [](QChar c) { return c == u'0' || c == u'#' || c == u'.' || c == u','; };
+    qsizetype first = 0;
+    while (first < pattern.size() && !isPlaceholder(pattern[first]))
+        ++first;
+    qsizetype last = first;
+    while (last < pattern.size() && isPlaceholder(pattern[last]))
+        ++last;
+    return {pattern.left(first), pattern.mid(first, last - first), pattern.mid(last)};
+}
 
 ExprPtr parseExpression(const QString &text)
 {

@@ -67,3 +67,10 @@ bool isAggregateName(const QString &upperName);
 // ss, anything else kept ("dd/mm/yyyy hh:nn"). Numbers: "0", "0.00", "#,##0.00" (Italian
 // separators: "1.234,50"). A value of another kind prints as it is.
 QString formatFieldValue(const FieldValue &v, const QString &pattern);
+
+// A number pattern's pieces: the text before the digits, the digits' pattern, the text after
+// ("€ #,##0.00" gives "€ ", "#,##0.00", "").
+struct NumberPattern {
+    QString before, digits, after;
+};
+NumberPattern splitNumberPattern(const QString &pattern);

@@ -1,7 +1,7 @@
 #pragma once
 // The prepared pages of a report: every page drawn once as a list of items in millimetres,
-// painted later on any device (PDF, printer, preview). Beside the pages, the printed bands
-// as rows of typed cells for the spreadsheet output.
+// painted later on any device (PDF, printer, preview). Beside the pages, the report's tables
+// with typed cells for the spreadsheet output.
 
 #include "core/MemTable.h"
 #include "reports/ReportTemplate.h"
@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -32,16 +33,40 @@ struct PreparedPage {
     std::vector<PageItem> items;
 };
 
-// One printed band in the spreadsheet: its texts by their left edge, typed where a text
-// shows a single value.
+// The spreadsheet form of a report, gathered while its pages are prepared: one table for each
+// section printed (its title, the captions of its data columns, one row per record and the
+// footer's totals under their columns) and the label/value lines of the title and summary bands.
+
+// A value as the spreadsheet holds it: numbers, dates and texts as they are, a duration as its
+// minutes, with the template's format.
 struct ExportCell {
-    double x = 0;
     FieldValue value;
     QString format;
-    bool bold = false;
+    bool minutes = false; // a duration: value holds whole minutes
+    bool single = false;  // the whole text was one value (a text such as "07:56" may then be typed)
+    static ExportCell text(const QString &s)
+    {
+        ExportCell c;
+        c.value = s;
+        return c;
+    }
 };
-struct ExportRow {
-    std::vector<ExportCell> cells;
+struct ExportTable {
+    QString name;  // the section's name
+    QString title;
+    QStringList columns;
+    std::vector<std::vector<ExportCell>> rows;
+    std::vector<ExportCell> total; // the section footer; empty when it has none
+};
+struct ExportPair {
+    QString label;
+    ExportCell value;
+};
+struct ExportBook {
+    QString title; // the report's title: the largest text of its title band
+    std::vector<ExportPair> summary;
+    std::vector<ExportTable> tables;
+    void clear() { *this = ExportBook(); }
 };
 
 class PreparedReport {
@@ -50,14 +75,14 @@ public:
     static QString totalPagesToken();
 
     std::vector<PreparedPage> pages;
-    std::vector<ExportRow> rows;
+    ExportBook book;
 
     int pageCount() const { return int(pages.size()); }
     bool isEmpty() const { return pages.empty(); }
     void clear()
     {
         pages.clear();
-        rows.clear();
+        book.clear();
     }
     // The text of an item as output (the page count filled in).
     QString itemText(const PageItem &item) const;

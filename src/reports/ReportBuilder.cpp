@@ -78,7 +78,7 @@ FieldValue ReportBuilder::Acc::result(const QString &function) const
 }
 
 ReportBuilder::ReportBuilder(const ReportEngine &engine, const ReportTemplate &tpl, PreparedReport &out)
-    : m_engine(engine), m_tpl(tpl), m_out(out), m_aggs(tpl.aggregates.size())
+    : m_engine(engine), m_tpl(tpl), m_out(out), m_aggs(tpl.aggregates.size()), m_export(out.book)
 {
 }
 
@@ -161,6 +161,7 @@ void ReportBuilder::printSection(const Section &s)
         return;
     m_section = &s;
     m_sectionData = data;
+    m_export.beginSection(s);
     m_fieldCache.clear();
     m_line = 0;
     m_row.assign(size_t(data ? data->fieldCount() : 0), FieldValue());
@@ -244,6 +245,7 @@ void ReportBuilder::printSection(const Section &s)
         printBand(*s.footer, SectionScope);
         m_usePrev = false;
     }
+    m_export.endSection();
     m_section = nullptr;
     m_sectionData = nullptr;
 }
@@ -263,22 +265,47 @@ std::vector<ReportBuilder::EvaluatedText> ReportBuilder::evaluateTexts(const Ban
     for (const ReportObject &o : b.objects) {
         if (o.kind != ReportObject::Kind::Text)
             continue;
-        EvaluatedText t{&o, QString(), FieldValue(), false};
+        EvaluatedText t{&o, QString(), ExportCell(), true};
         for (const TextSegment &seg : o.text) {
             if (!seg.expr) {
                 t.text += seg.literal;
                 continue;
             }
-            FieldValue v = evaluate(*seg.expr, *this);
+            t.literal = false;
+            const FieldValue v = evaluate(*seg.expr, *this);
             t.text += formatFieldValue(v, o.format);
-            if (o.text.size() == 1) {
-                t.single = std::move(v);
-                t.isSingle = true;
-            }
+            if (o.text.size() == 1)
+                t.cell = exportedValue(o, *seg.expr, v);
         }
+        if (!t.cell.single)
+            t.cell.value = t.text;
         out.push_back(std::move(t));
     }
     return out;
+}
+
+ExportCell ReportBuilder::exportedValue(const ReportObject &o, const Expr &e, const FieldValue &shown)
+{
+    ExportCell cell{shown, o.format, false, true};
+    const ShownValue sv = shownValue(e);
+    if (sv.value == &e) {
+        if (shown.index() == 7) // pictures stay on the pages
+            cell.value = FieldValue();
+        return cell;
+    }
+    const FieldValue v = evaluate(*sv.value, *this);
+    if (sv.minutes) {
+        if (!fieldValueIsNumber(v) && v.index() != 0)
+            return cell; // not minutes: keep the text shown
+        const int64_t minutes = std::llround(fieldValueNumber(v));
+        cell.value = sv.blankZero && minutes == 0 ? FieldValue() : FieldValue(minutes);
+        cell.format.clear();
+        cell.minutes = true;
+    } else if (fieldValueIsNumber(v) || v.index() == 5) {
+        cell.value = v;
+        cell.format = fieldValueText(evaluate(*sv.format, *this));
+    }
+    return cell;
 }
 
 double ReportBuilder::bandHeight(const Band &b, const std::vector<EvaluatedText> &texts) const
@@ -314,7 +341,7 @@ void ReportBuilder::printBand(const Band &b, int scope, bool exported)
     if (!pageBand)
         m_freshPage = false;
     if (exported)
-        exportBand(texts);
+        exportBand(b, texts);
     m_scope = savedScope;
 }
 
@@ -459,21 +486,22 @@ void ReportBuilder::emitChart(const ReportObject &o, const QRectF &frame)
     }
 }
 
-void ReportBuilder::exportBand(const std::vector<EvaluatedText> &texts)
+void ReportBuilder::exportBand(const Band &b, const std::vector<EvaluatedText> &texts)
 {
-    ExportRow row;
-    for (const EvaluatedText &t : texts) {
-        const bool typed = t.isSingle && (fieldValueIsNumber(t.single) || t.single.index() == 5);
-        if (!typed && t.text.isEmpty())
-            continue;
-        ExportCell cell;
-        cell.x = m_page->marginLeft + t.object->rect.x();
-        cell.value = typed ? t.single : FieldValue(t.text);
-        cell.format = t.object->format;
-        cell.bold = t.object->style->bold;
-        row.cells.push_back(std::move(cell));
+    switch (b.kind) {
+    case BandKind::Title: m_export.titleBand(texts); break;
+    case BandKind::Summary: m_export.summaryBand(texts); break;
+    case BandKind::Header: m_export.sectionHeader(texts); break;
+    case BandKind::GroupHeader:
+        if (m_section && !m_section->groupHeaders.empty())
+            m_export.groupHeader(int(&b - m_section->groupHeaders.data()), texts);
+        break;
+    case BandKind::Data: m_export.record(texts); break;
+    case BandKind::Footer: m_export.sectionFooter(texts); break;
+    case BandKind::PageHeader:
+    case BandKind::PageFooter:
+    case BandKind::GroupFooter: break; // page furniture, and subtotals a spreadsheet sums itself
     }
-    m_out.rows.push_back(std::move(row));
 }
 
 FieldValue ReportBuilder::field(const QString &dataset, const QString &name)

@@ -3,6 +3,7 @@
 
 #include "reports/Expression.h"
 #include "reports/PreparedReport.h"
+#include "reports/ReportExport.h"
 #include "reports/ReportTemplate.h"
 
 #include <QHash>
@@ -34,12 +35,7 @@ private:
     };
     // Where a band's aggregates are read: a group level, the section so far, or everything.
     enum Scope { SectionScope = -1, TotalScope = -2 };
-    struct EvaluatedText {
-        const ReportObject *object;
-        QString text;
-        FieldValue single; // the value when the text is one expression alone
-        bool isSingle = false;
-    };
+    using EvaluatedText = BandText;
 
     void printPage(const PageTemplate &page);
     void printSection(const Section &s);
@@ -54,7 +50,9 @@ private:
     void emitPicture(const ReportObject &o, const QRectF &r);
     void emitChart(const ReportObject &o, const QRectF &r);
     void addText(const QRectF &r, const QString &text, const std::shared_ptr<const TextStyle> &style);
-    void exportBand(const std::vector<EvaluatedText> &texts);
+    // Hands a printed band to the spreadsheet form of the report.
+    void exportBand(const Band &b, const std::vector<EvaluatedText> &texts);
+    ExportCell exportedValue(const ReportObject &o, const Expr &e, const FieldValue &shown);
     double usableBottom() const;
 
     FieldValue field(const QString &dataset, const QString &name) override;
@@ -66,6 +64,7 @@ private:
     const ReportTemplate &m_tpl;
     PreparedReport &m_out;
     std::vector<AggState> m_aggs;
+    ExportCollector m_export;
 
     const PageTemplate *m_page = nullptr;
     PreparedPage *m_current = nullptr;

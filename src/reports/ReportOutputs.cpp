@@ -95,7 +95,7 @@ bool mySaveReportExcel(const QString &fileName, ReportEngine &rep)
     return saveReport(rep, fileName, writeReportXlsx, ExcelError);
 }
 
-bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns)
+bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns, const QString &title)
 {
     if (grid.rowCount() == 0) {
         userInteraction().information(QStringLiteral("Non ci sono dati da esportare."));
@@ -108,7 +108,7 @@ bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns)
     if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         file += QStringLiteral(".xlsx");
     QString why;
-    if (!writeModelXlsx(grid, visibleColumns, file, &why)) {
+    if (!writeModelXlsx(grid, visibleColumns, file, title, &why)) {
         userInteraction().warning(withReason(ExcelError, why));
         return false;
     }

@@ -2,32 +2,83 @@
 
 #include "core/FileAccess.h"
 #include "core/Interrupt.h"
+#include "reports/Expression.h"
 
 #include <QAbstractItemModel>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
-#include <QMap>
+#include <QSet>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <functional>
-#include <map>
 
 namespace {
 
-// One workbook with one sheet; formats made once per number format and weight.
-class SheetWriter {
+enum class Role { Cell, Title, Header, Total };
+
+using TextOf = std::function<QString(const FieldValue &)>;
+
+bool blank(const ExportCell &c)
+{
+    return c.value.index() == 0 || c.value.index() == 7 || (c.value.index() == 4 && std::get<QString>(c.value).trimmed().isEmpty()) ||
+           (c.value.index() == 5 && std::get<TDateTime>(c.value).isZero());
+}
+
+// Our date patterns use "nn" for minutes; the spreadsheet's use "mm" after hours.
+QString spreadsheetDateFormat(const QString &fmt)
+{
+    return fmt.isEmpty() ? QStringLiteral("dd/mm/yyyy") : QString(fmt).replace(QStringLiteral("nn"), QStringLiteral("mm"));
+}
+
+// A template's number pattern ("€ #,##0.00", "0.00 km") in the spreadsheet's terms: the euro as
+// the currency, other text around the digits quoted. Whole numbers without one show as such.
+QString spreadsheetNumberFormat(const QString &pattern, bool whole)
+{
+    const auto [before, body, after] = splitNumberPattern(pattern);
+    if (body.isEmpty())
+        return whole ? QStringLiteral("0") : QString();
+    const auto around = [](const QString &text, bool before) {
+        const QString t = text.trimmed();
+        if (t.isEmpty())
+            return QString();
+        const QString literal = t == u"€" ? QStringLiteral("[$€-410]") : u'"' + QString(t).remove(u'"') + u'"';
+        return before ? literal + u' ' : u' ' + literal;
+    };
+    return around(before, true) + body + around(after, false);
+}
+
+// Sheet names: at most 31 characters, none of []:*?/\, unique without regard to case.
+QString sheetName(QString wanted, QSet<QString> &taken)
+{
+    static const QString forbidden = QStringLiteral("[]:*?/\\");
+    for (QChar &c : wanted)
+        if (forbidden.contains(c))
+            c = u'_';
+    wanted = wanted.trimmed().left(31);
+    if (wanted.isEmpty())
+        wanted = QStringLiteral("Foglio");
+    QString name = wanted;
+    for (int n = 2; taken.contains(name.toLower()); ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        name = wanted.left(31 - int(suffix.size())) + suffix;
+    }
+    taken.insert(name.toLower());
+    return name;
+}
+
+// One workbook: each table on its own sheet, with a title row, the header row frozen under it
+// and a filter on the header, typed cells and columns as wide as their contents.
+class BookWriter {
 public:
-    explicit SheetWriter(const QString &path) : m_path(path.toUtf8())
+    explicit BookWriter(const QString &path) : m_path(path.toUtf8())
     {
         lxw_workbook_options options{};
         options.constant_memory = LXW_FALSE;
         m_book = workbook_new_opt(m_path.constData(), &options);
         if (m_book) {
-            m_sheet = workbook_add_worksheet(m_book, "Rapporto");
             static char title[] = "Cronarca Export", author[] = "Cronarca";
             lxw_doc_properties props{};
             props.title = title;
@@ -35,41 +86,52 @@ public:
             workbook_set_properties(m_book, &props);
         }
     }
-    ~SheetWriter()
+    ~BookWriter()
     {
         if (m_book)
             workbook_close(m_book);
     }
+    BookWriter(const BookWriter &) = delete;
+    BookWriter &operator=(const BookWriter &) = delete;
 
-    bool ok() const { return m_sheet != nullptr; }
+    bool ok() const { return m_book != nullptr; }
 
-    void text(int row, int col, const QString &s, bool bold)
+    // False when the program was asked to stop meanwhile.
+    bool table(const ExportTable &t, const TextOf &textOf)
     {
-        worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), s.toUtf8().constData(), format(QString(), bold));
-        widen(col, int(s.size()));
-    }
-
-    void number(int row, int col, double v, const QString &fmt, bool bold)
-    {
-        worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), v, format(fmt, bold));
-        widen(col, std::max(8, int(fmt.size())));
-    }
-
-    void date(int row, int col, const QDateTime &t, QString fmt, bool bold)
-    {
-        if (fmt.isEmpty())
-            fmt = t.time() == QTime(0, 0) ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("dd/mm/yyyy hh:mm");
-        lxw_datetime d{t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
-                       double(t.time().second())};
-        worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(col), &d, format(fmt, bold));
-        widen(col, int(fmt.size()));
+        lxw_worksheet *ws = workbook_add_worksheet(m_book, sheetName(t.name, m_names).toUtf8().constData());
+        if (!ws)
+            return true;
+        std::vector<int> widths(size_t(std::max<qsizetype>(1, t.columns.size())), 8);
+        const auto cell = [&](int row, int col, const ExportCell &c, Role role) {
+            const int chars = write(ws, row, col, c, role, textOf);
+            if (role != Role::Title && size_t(col) < widths.size())
+                widths[size_t(col)] = std::max(widths[size_t(col)], std::min(60, chars + 2));
+        };
+        cell(0, 0, ExportCell::text(t.title), Role::Title);
+        for (int c = 0; c < int(t.columns.size()); ++c)
+            cell(1, c, ExportCell::text(t.columns[c]), Role::Header);
+        int row = 2;
+        for (const auto &r : t.rows) {
+            if (interruptRequested())
+                return false;
+            for (int c = 0; c < int(r.size()); ++c)
+                cell(row, c, r[size_t(c)], Role::Cell);
+            ++row;
+        }
+        for (int c = 0; c < int(t.total.size()); ++c)
+            cell(row, c, t.total[size_t(c)], Role::Total);
+        for (int c = 0; c < int(widths.size()); ++c)
+            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), widths[size_t(c)], nullptr);
+        worksheet_freeze_panes(ws, 2, 0);
+        if (!t.columns.isEmpty())
+            worksheet_autofilter(ws, 1, 0, lxw_row_t(std::max(1, row - 1)), lxw_col_t(t.columns.size() - 1));
+        return true;
     }
 
     // Closes the workbook; false with the reason when it could not be written.
     bool close(QString *error)
     {
-        for (const auto &[col, width] : m_widths)
-            worksheet_set_column(m_sheet, lxw_col_t(col), lxw_col_t(col), std::min(60, width + 2), nullptr);
         errno = 0;
         const lxw_error e = workbook_close(m_book);
         const int err = errno;
@@ -84,137 +146,157 @@ public:
     }
 
 private:
-    lxw_format *format(const QString &fmt, bool bold)
+    // Writes one cell; returns how many characters wide it shows.
+    int write(lxw_worksheet *ws, int row, int col, const ExportCell &c, Role role, const TextOf &textOf)
     {
-        if (fmt.isEmpty() && !bold)
+        const auto r = lxw_row_t(row);
+        const auto k = lxw_col_t(col);
+        if (blank(c)) {
+            if (role == Role::Header || role == Role::Total)
+                worksheet_write_blank(ws, r, k, format(QString(), role));
+            return 0;
+        }
+        if (c.minutes) {
+            const double minutes = fieldValueNumber(c.value);
+            worksheet_write_number(ws, r, k, minutes / (24 * 60), format(QStringLiteral("[h]:mm"), role));
+            return int(QString::number(int64_t(minutes) / 60).size()) + 3;
+        }
+        if (c.value.index() == 5) {
+            const QString fmt = spreadsheetDateFormat(c.format);
+            worksheet_write_number(ws, r, k, std::get<TDateTime>(c.value).toDays(), format(fmt, role));
+            return int(fmt.size());
+        }
+        if (fieldValueIsNumber(c.value)) {
+            const double v = fieldValueNumber(c.value);
+            worksheet_write_number(ws, r, k, v, format(spreadsheetNumberFormat(c.format, c.value.index() != 3), role));
+            return int(formatFieldValue(c.value, c.format).size()) + 1;
+        }
+        const QString text = textOf(c.value);
+        worksheet_write_string(ws, r, k, text.toUtf8().constData(), format(QString(), role));
+        return int(text.size());
+    }
+
+    lxw_format *format(const QString &numFormat, Role role)
+    {
+        if (numFormat.isEmpty() && role == Role::Cell)
             return nullptr;
-        const QString key = fmt + (bold ? u'\1' : u'\0');
+        const QString key = numFormat + u'\1' + QString::number(int(role));
         auto it = m_formats.find(key);
         if (it == m_formats.end()) {
             lxw_format *f = workbook_add_format(m_book);
-            if (!fmt.isEmpty())
-                format_set_num_format(f, fmt.toUtf8().constData());
-            if (bold)
+            if (!numFormat.isEmpty())
+                format_set_num_format(f, numFormat.toUtf8().constData());
+            switch (role) {
+            case Role::Cell: break;
+            case Role::Title:
                 format_set_bold(f);
+                format_set_font_size(f, 13);
+                break;
+            case Role::Header:
+                format_set_bold(f);
+                format_set_bg_color(f, 0xDDE4EE);
+                format_set_bottom(f, LXW_BORDER_THIN);
+                break;
+            case Role::Total:
+                format_set_bold(f);
+                format_set_top(f, LXW_BORDER_THIN);
+                break;
+            }
             it = m_formats.insert(key, f);
         }
         return *it;
     }
 
-    void widen(int col, int chars) { m_widths[col] = std::max(m_widths[col], chars); }
-
     QByteArray m_path;
     lxw_workbook *m_book = nullptr;
-    lxw_worksheet *m_sheet = nullptr;
     QHash<QString, lxw_format *> m_formats;
-    std::map<int, int> m_widths;
+    QSet<QString> m_names;
 };
 
-// Our date patterns use "nn" for minutes; the spreadsheet's use "mm" after hours.
-QString spreadsheetDateFormat(const QString &fmt) { return QString(fmt).replace(QStringLiteral("nn"), QStringLiteral("mm")); }
-
-QDateTime toQDateTime(TDateTime t) { return t.toQDateTimeUtc().toTimeSpec(Qt::UTC); }
-
-int columnKey(double x) { return int(std::lround(x * 2)); } // half millimetres
-
-} // namespace
-
-namespace {
-// The workbook is made under a temporary name and renamed over path once complete.
-bool writeSheet(const QString &path, QString *error, const std::function<bool(SheetWriter &)> &fill)
+// The workbook is made under a temporary name and renamed over path once complete, so that a
+// file already there is replaced only by a whole one.
+bool writeTables(const std::vector<const ExportTable *> &tables, const QString &path, const TextOf &textOf, QString *error)
 {
     QString why;
     const bool ok = replaceFile(
         path,
-        [&](const QString &temp, QString &sheetWhy) {
-            SheetWriter sheet(temp);
-            if (!sheet.ok()) {
-                sheetWhy = QStringLiteral("impossibile creare il foglio di calcolo");
+        [&](const QString &temp, QString &bookWhy) {
+            BookWriter book(temp);
+            if (!book.ok()) {
+                bookWhy = QStringLiteral("impossibile creare il foglio di calcolo");
                 return false;
             }
-            if (!fill(sheet)) {
-                sheetWhy = QStringLiteral("interrotto");
-                return false;
-            }
-            return sheet.close(&sheetWhy);
+            for (const ExportTable *t : tables)
+                if (!book.table(*t, textOf)) {
+                    bookWhy = QStringLiteral("interrotto");
+                    return false;
+                }
+            return book.close(&bookWhy);
         },
         why);
     if (!ok && error)
         *error = why;
     return ok;
 }
+
 } // namespace
 
 bool writeReportXlsx(const PreparedReport &report, const QString &path, QString *error)
 {
-    // Columns: every left edge a text has anywhere in the report, in page order.
-    std::map<int, int> columns;
-    for (const ExportRow &r : report.rows)
-        for (const ExportCell &c : r.cells)
-            columns[columnKey(c.x)] = 0;
-    int next = 0;
-    for (auto &entry : columns)
-        entry.second = next++;
-
-    return writeSheet(path, error, [&](SheetWriter &sheet) {
-        int row = 0;
-        for (const ExportRow &r : report.rows) {
-            if (interruptRequested())
-                return false;
-            std::vector<bool> used(columns.size());
-            for (const ExportCell &c : r.cells) {
-                int col = columns[columnKey(c.x)];
-                while (size_t(col) < used.size() && used[size_t(col)])
-                    ++col;
-                if (size_t(col) >= used.size())
-                    used.resize(size_t(col) + 1);
-                used[size_t(col)] = true;
-                if (c.value.index() == 5) {
-                    const TDateTime t = std::get<TDateTime>(c.value);
-                    if (!t.isZero())
-                        sheet.date(row, col, toQDateTime(t), spreadsheetDateFormat(c.format), c.bold);
-                } else if (fieldValueIsNumber(c.value)) {
-                    sheet.number(row, col, fieldValueNumber(c.value), c.format, c.bold);
-                } else {
-                    sheet.text(row, col, report.cellText(c.value), c.bold);
-                }
-            }
-            ++row;
-        }
-        return true;
-    });
+    const ExportBook &book = report.book;
+    std::vector<const ExportTable *> tables;
+    ExportTable summary;
+    summary.name = QStringLiteral("Riepilogo");
+    summary.title = book.title;
+    if (!book.summary.empty() || book.tables.empty()) {
+        summary.columns = {QStringLiteral("Voce"), QStringLiteral("Valore")};
+        for (const ExportPair &p : book.summary)
+            summary.rows.push_back({ExportCell::text(p.label), p.value});
+        tables.push_back(&summary);
+    }
+    for (const ExportTable &t : book.tables)
+        tables.push_back(&t);
+    return writeTables(tables, path, [&](const FieldValue &v) { return report.cellText(v); }, error);
 }
 
-bool writeModelXlsx(const QAbstractItemModel &model, const QList<int> &wanted, const QString &path, QString *error)
+bool writeModelXlsx(const QAbstractItemModel &model, const QList<int> &wanted, const QString &path, const QString &title,
+                    QString *error)
 {
     QList<int> columns = wanted;
     if (columns.isEmpty())
         for (int c = 0; c < model.columnCount(); ++c)
             columns << c;
-    return writeSheet(path, error, [&](SheetWriter &sheet) {
-        for (int i = 0; i < columns.size(); ++i)
-            sheet.text(0, i, model.headerData(columns[i], Qt::Horizontal, Qt::DisplayRole).toString(), true);
-        for (int r = 0; r < model.rowCount(); ++r) {
-            for (int i = 0; i < columns.size(); ++i) {
-                const QModelIndex idx = model.index(r, columns[i]);
-                const QVariant v = model.data(idx, Qt::EditRole);
-                switch (v.metaType().id()) {
-                case QMetaType::Int:
-                case QMetaType::UInt:
-                case QMetaType::LongLong:
-                case QMetaType::ULongLong:
-                case QMetaType::Double:
-                case QMetaType::Float: sheet.number(r + 1, i, v.toDouble(), QString(), false); break;
-                case QMetaType::QDate: sheet.date(r + 1, i, QDateTime(v.toDate(), QTime(0, 0), Qt::UTC), QString(), false); break;
-                case QMetaType::QDateTime: sheet.date(r + 1, i, v.toDateTime(), QString(), false); break;
-                default: {
-                    const QString s = model.data(idx, Qt::DisplayRole).toString();
-                    if (!s.isEmpty())
-                        sheet.text(r + 1, i, s, false);
-                }
-                }
+    ExportTable t;
+    t.name = title.isEmpty() ? QStringLiteral("Dati") : title;
+    t.title = title;
+    for (int c : columns)
+        t.columns << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    for (int r = 0; r < model.rowCount(); ++r) {
+        std::vector<ExportCell> row;
+        for (int c : columns) {
+            const QModelIndex idx = model.index(r, c);
+            const QVariant v = model.data(idx, Qt::EditRole);
+            ExportCell cell;
+            switch (v.metaType().id()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong: cell.value = int64_t(v.toLongLong()); break;
+            case QMetaType::Double:
+            case QMetaType::Float: cell.value = v.toDouble(); break;
+            case QMetaType::QDate:
+                cell.value = TDateTime::fromQDate(v.toDate());
+                cell.format = QStringLiteral("dd/mm/yyyy");
+                break;
+            case QMetaType::QDateTime:
+                cell.value = TDateTime::fromQDateTime(v.toDateTime());
+                cell.format = QStringLiteral("dd/mm/yyyy hh:nn");
+                break;
+            default: cell.value = model.data(idx, Qt::DisplayRole).toString();
             }
+            row.push_back(std::move(cell));
         }
-        return true;
-    });
+        t.rows.push_back(std::move(row));
+    }
+    return writeTables({&t}, path, [](const FieldValue &v) { return fieldValueText(v); }, error);
 }

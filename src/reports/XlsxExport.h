@@ -1,6 +1,9 @@
 #pragma once
-// Spreadsheet (.xlsx) outputs: a prepared report, one row per printed band with its texts in
-// columns by their position on the page; and the rows of a grid's model.
+// Spreadsheet (.xlsx) outputs: a prepared report, and the rows of a grid's model. Each table
+// is a sheet: a title row, one header row with the columns' captions (frozen, with a filter),
+// one row per record, typed cells (numbers, dates with a date format, durations as times
+// "[h]:mm", amounts in euro with the currency format, counts as whole numbers) and columns as
+// wide as their contents.
 
 #include "reports/PreparedReport.h"
 
@@ -9,10 +12,11 @@
 
 class QAbstractItemModel;
 
-// Numbers are written as numbers and dates as dates, with the text's format where it has one.
+// A sheet "Riepilogo" with the label/value lines of the title and summary (columns "Voce" and
+// "Valore"), then a sheet for each section printed, named after it, with its totals row last.
 bool writeReportXlsx(const PreparedReport &report, const QString &path, QString *error = nullptr);
 
-// The header and every row of the given columns (all when empty), values typed from the
-// model's edit role.
+// The header and every row of the given columns (all when empty) under the title, values typed
+// from the model's edit role.
 bool writeModelXlsx(const QAbstractItemModel &model, const QList<int> &columns, const QString &path,
-                    QString *error = nullptr);
+                    const QString &title = QString(), QString *error = nullptr);

@@ -3,6 +3,7 @@
 // totals, period bounds, conditions in local time) read back from the PDF, and its command.
 
 #include "ReportTestSupport.h"
+#include "XlsxReader.h"
 #include "CheckFixture.h"
 #include "TestSupport.h"
 
@@ -435,7 +436,7 @@ TEST(GraficoCommand, writesThePdf)
     const QString xlsx = out.filePath(QStringLiteral("g.xlsx"));
     r = runProgram(base + QStringList{"--driver", "1", "--from", "04/03/2024", "--to", "05/03/2024", "--out", xlsx});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(zipMember(xlsx, QStringLiteral("xl/sharedStrings.xml"))).contains(QStringLiteral("07:56")));
+    EXPECT_EQ(std::lround(readSheet(xlsx, QStringLiteral("GraficoAttivita")).row(3).back().number() * 24 * 60), 7 * 60 + 56);
     EXPECT_EQ(runProgram(base + QStringList{"--driver", "1", "--out", pdf}).code, 2);
     EXPECT_EQ(runProgram(base + QStringList{"--driver", "99", "--from", "04/03/2024", "--out", pdf}).code, 2);
 }

@@ -113,42 +113,51 @@ TEST_F(ReportOutputTest, aMissingOrBrokenTemplateStopsTheReportNamingTheFile)
     EXPECT_TRUE(warnings[1].contains(QStringLiteral("riga 3"))) << warnings[1].toStdString();
 }
 
-TEST_F(ReportOutputTest, spreadsheetHasOneRowPerPrintedBandWithTypedValues)
+TEST_F(ReportOutputTest, spreadsheetHasATableForEachSectionWithTypedValues)
 {
     prepare();
     const QString xlsx = folder(QStringLiteral("rapporto.xlsx"));
     ASSERT_TRUE(mySaveReportExcel(xlsx, rep));
-    const Sheet sheet = readSheet(xlsx);
-    ASSERT_FALSE(sheet.rows.empty());
+    const std::vector<Sheet> sheets = readSheets(xlsx);
+    // A sheet for each section printed: the empty one is left out, as on the pages; no line of
+    // the title or summary has a label and a value, so there is no summary sheet.
+    QStringList names;
+    for (const Sheet &s : sheets)
+        names << s.name;
+    ASSERT_EQ(names, QStringList({"Viaggi", "Eventi"}));
+    const Sheet &viaggi = sheets[0];
+    EXPECT_EQ(viaggi.texts(1), QStringList{"COLONNE VIAGGI"});
+    // Without captions in the header, the columns are named after what they show.
+    EXPECT_EQ(viaggi.texts(2), QStringList({"CODICE", "GIORNO", "CONDUCENTE", "KM", "MULTA", "LINE"}));
+    EXPECT_EQ(viaggi.frozenRows, 2);
+    // One row per record in the order printed (group headers and subtotals are the sheet's to
+    // make), the section footer last.
+    ASSERT_EQ(viaggi.lastRow(), 2 + 3 * TripsPerDriver + 1);
     for (int code = 1; code <= 3 * TripsPerDriver; ++code)
-        ASSERT_TRUE(sheet.rowWithText(QStringLiteral("R%1").arg(code, 3, 10, QChar(u'0')))) << code;
-
-    const auto *row = sheet.rowWithText(QStringLiteral("R003"));
-    ASSERT_EQ(row->size(), 6u);
-    const SheetCell &day = (*row)[1], &driver = (*row)[2], &km = (*row)[3], &fine = (*row)[4], &line = (*row)[5];
+        ASSERT_EQ(viaggi.texts(2 + code).value(0), QStringLiteral("R%1").arg(code, 3, 10, QChar(u'0')));
+    const std::vector<SheetCell> row = viaggi.row(5);
+    ASSERT_EQ(row.size(), 6u);
+    const SheetCell &day = row[1], &driver = row[2], &km = row[3], &fine = row[4], &line = row[5];
     EXPECT_FALSE(day.isText);
     EXPECT_DOUBLE_EQ(day.number(), TDateTime::fromDate(2024, 5, 3).toDays()); // a date serial
-    EXPECT_GT(day.style, 0);
+    EXPECT_EQ(day.format, QStringLiteral("dd/mm/yyyy"));
     EXPECT_TRUE(driver.isText);
     EXPECT_EQ(driver.text, QStringLiteral("BIANCHI"));
     EXPECT_FALSE(km.isText);
     EXPECT_EQ(km.number(), 103);
+    EXPECT_EQ(km.format, QStringLiteral("0"));
     EXPECT_FALSE(fine.isText);
     EXPECT_DOUBLE_EQ(fine.number(), 37.5);
+    EXPECT_EQ(fine.format, QStringLiteral("#,##0.00"));
     EXPECT_EQ(line.number(), 3);
-    // Columns follow the page: the same field is in the same column on every row.
-    EXPECT_EQ(km.ref.left(1), sheet.rowWithText(QStringLiteral("R120"))->at(3).ref.left(1));
-    // Bands without rows of their own are there too, once; the repeated headers are not.
-    int headers = 0;
-    for (const auto &r : sheet.rows)
-        for (const SheetCell &c : r)
-            headers += c.isText && c.text == u"COLONNE VIAGGI";
-    EXPECT_EQ(headers, 1);
-    EXPECT_TRUE(sheet.rowWithText(QStringLiteral("Conducente: ROSSI")));
-    EXPECT_TRUE(sheet.rowWithText(QStringLiteral("INTESTAZIONE PAGINA")));
-    const QByteArray styles = zipMember(xlsx, QStringLiteral("xl/styles.xml"));
-    EXPECT_TRUE(styles.contains("dd/mm/yyyy"));
-    EXPECT_TRUE(styles.contains("#,##0.00"));
+    EXPECT_TRUE(viaggi.texts(viaggi.lastRow()).value(0).startsWith(QStringLiteral("Totale viaggi: km %1 righe %2").arg(kmOf({})).arg(3 * TripsPerDriver)));
+
+    const Sheet &eventi = sheets[1];
+    // Its header is as wide as its one column: the column's caption; the title is the report's.
+    EXPECT_EQ(eventi.texts(1), QStringList{"TITOLO RAPPORTO Trasporti Rossi Srl"});
+    EXPECT_EQ(eventi.texts(2), QStringList{"COLONNE EVENTI"});
+    EXPECT_EQ(eventi.texts(3), QStringList{"Evento Superamento di velocità"});
+    EXPECT_EQ(eventi.lastRow(), 4);
 }
 
 TEST_F(ReportOutputTest, gridRowsAreExportedToTheChosenFile)
@@ -170,19 +179,26 @@ TEST_F(ReportOutputTest, gridRowsAreExportedToTheChosenFile)
     ui.clear();
     ui.queuePath(folder(QStringLiteral("griglia"))); // no extension given
     ui.queueAnswer(true);
-    ASSERT_TRUE(saveToXls(grid, {0, 2, 3}));
+    ASSERT_TRUE(saveToXls(grid, {0, 2, 3}, QStringLiteral("Elenco conducenti")));
     EXPECT_EQ(ui.texts(ScriptedInteraction::Kind::Question), QStringList{QStringLiteral("Si vuole aprire il file che è stato creato ?")});
     const QString file = folder(QStringLiteral("griglia.xlsx"));
     EXPECT_EQ(desktop.calls, QStringList{QStringLiteral("open ") + file});
     const Sheet sheet = readSheet(file);
-    ASSERT_EQ(sheet.rows.size(), 3u);
-    ASSERT_EQ(sheet.rows[0].size(), 3u);
-    EXPECT_EQ(sheet.rows[0][1].text, QStringLiteral("Giorni"));
-    EXPECT_EQ(sheet.rows[1][0].text, QStringLiteral("ANNA BIANCHI"));
-    EXPECT_FALSE(sheet.rows[1][1].isText);
-    EXPECT_EQ(sheet.rows[1][1].number(), 28);
-    EXPECT_DOUBLE_EQ(sheet.rows[1][2].number(), TDateTime::fromDate(2024, 5, 2).toDays());
-    EXPECT_DOUBLE_EQ(sheet.rows[2][1].number(), 2.5);
+    EXPECT_EQ(sheet.name, QStringLiteral("Elenco conducenti"));
+    EXPECT_EQ(sheet.texts(1), QStringList{"Elenco conducenti"});
+    EXPECT_EQ(sheet.texts(2), QStringList({"Conducente", "Giorni", "Ultimo scarico"}));
+    EXPECT_EQ(sheet.frozenRows, 2);
+    ASSERT_EQ(sheet.lastRow(), 4);
+    const std::vector<SheetCell> anna = sheet.row(3), piero = sheet.row(4);
+    ASSERT_EQ(anna.size(), 3u);
+    EXPECT_EQ(anna[0].text, QStringLiteral("ANNA BIANCHI"));
+    EXPECT_FALSE(anna[1].isText);
+    EXPECT_EQ(anna[1].number(), 28);
+    EXPECT_EQ(anna[1].format, QStringLiteral("0"));
+    EXPECT_DOUBLE_EQ(anna[2].number(), TDateTime::fromDate(2024, 5, 2).toDays());
+    EXPECT_EQ(anna[2].format, QStringLiteral("dd/mm/yyyy"));
+    ASSERT_EQ(piero.size(), 2u);
+    EXPECT_DOUBLE_EQ(piero[1].number(), 2.5);
 
     // Cancelling the file choice writes nothing; answering no opens nothing.
     desktop.calls.clear();

@@ -3,6 +3,7 @@
 // line and the driver dialog's outputs; the preview's picture for the documentation on request.
 
 #include "ReportTestSupport.h"
+#include "XlsxReader.h"
 #include "CheckFixture.h"
 #include "TestSupport.h"
 
@@ -361,18 +362,20 @@ TEST_F(ViolazioniReport, accumulatesPagesAndNamesAMissingTemplate)
     EXPECT_TRUE(ui.texts().join(u'\n').contains(QStringLiteral("Violazioni.crr"))) << ui.texts().join(u'\n').toStdString();
 }
 
-// The spreadsheet has one row per printed row, the fines as numbers.
+// The spreadsheet has a sheet for each section with rows, the fines as numbers.
 TEST_F(ViolazioniReport, spreadsheetHasTheRowsAndFines)
 {
     preparedText();
     const QString xlsx = dir.filePath(QStringLiteral("violazioni.xlsx"));
     ASSERT_TRUE(writeReportXlsx(rep.prepared(), xlsx));
-    const QString sheet = QString::fromUtf8(zipMember(xlsx, QStringLiteral("xl/worksheets/sheet1.xml")));
-    const QString strings = QString::fromUtf8(zipMember(xlsx, QStringLiteral("xl/sharedStrings.xml")));
-    EXPECT_TRUE(strings.contains(QStringLiteral("2.8.2 - Ritardato riposo giornaliero")));
-    EXPECT_TRUE(strings.contains(QStringLiteral("Mancati inserimenti manuali")));
-    EXPECT_TRUE(sheet.contains(QStringLiteral("<v>218</v>"))) << "the late rest's fine as a number";
-    EXPECT_TRUE(sheet.contains(QStringLiteral("<v>52</v>")));
+    const Sheet late = readSheet(xlsx, QStringLiteral("8_2"));
+    EXPECT_EQ(late.texts(1).value(0).simplified(), tables.sezione(QStringLiteral("8_2"))->title.simplified());
+    const int sanzione = int(late.texts(2).indexOf(QStringLiteral("Sanzione")));
+    ASSERT_GE(sanzione, 0);
+    EXPECT_EQ(late.row(3).at(size_t(sanzione)).number(), 218) << "the late rest's fine as a number";
+    const Sheet unrecorded = readSheet(xlsx, QStringLiteral("MI"));
+    EXPECT_EQ(unrecorded.texts(1).value(0), QStringLiteral("Mancati inserimenti manuali"));
+    EXPECT_EQ(unrecorded.row(3).back().number(), 52);
 }
 
 // The driver dialog: a run enables the outputs, "Salva PDF" and "Salva Excel" write the
@@ -486,8 +489,7 @@ TEST_F(ViolazioniCommand, writesPdfAndSpreadsheet)
 
     r = runProgram(base + QStringList{"--driver", "I1000000000000", "--from", "04/03/2024", "--to", "06/03/2024", "--out", xlsx});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(zipMember(xlsx, QStringLiteral("xl/sharedStrings.xml")))
-                    .contains(QStringLiteral("Superamento dei tempi di guida continuati (EU-561/2006 Cap.2 Art. 7)")));
+    EXPECT_TRUE(readSheet(xlsx, QStringLiteral("7")).texts(1).value(0).contains(QStringLiteral("Superamento dei tempi di guida continuati")));
 
     const struct {
         QStringList args;
