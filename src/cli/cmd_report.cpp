@@ -116,6 +116,8 @@ int cmdReport(CliContext &c)
     bool stop = false;
     QString failure;
     ReportEngine &rep = frxRep1();
+    // Pages are laid out while the file is written, one at a time: any period fits in memory.
+    rep.setStreaming(true);
     const bool prepared =
         args->name == u"grafico"
             ? grafico.graficoAttivita(engine, {in.drvId, in.cardId, in.dal, in.al, in.ldown, in.cardExpire, true}, stop, rep, &failure)
@@ -128,15 +130,14 @@ int cmdReport(CliContext &c)
         return ExitFailed;
     }
     QString error;
-    const bool written = args->xlsx ? writeReportXlsx(rep.prepared(), args->out, &error)
-                                    : writeReportPdf(rep.prepared(), args->out, &error);
+    const bool written = args->xlsx ? writeReportXlsx(rep, args->out, &error) : writeReportPdf(rep, args->out, &error);
     archive.closeWithoutSaving();
     if (!written) {
         printLine(c.err, QStringLiteral("cronarca report: %1 was not written: %2").arg(args->out, error));
         return ExitFailed;
     }
     if (args->name == u"grafico")
-        printLine(c.out, QStringLiteral("%1: %2 pages, %3 days").arg(args->out).arg(rep.prepared().pageCount()).arg(grafico.mtAttivitaD.rowCount()));
+        printLine(c.out, QStringLiteral("%1: %2 pages, %3 days").arg(args->out).arg(rep.prepared().pageCount()).arg(grafico.giorni()));
     else
         printLine(c.out, QStringLiteral("%1: %2 pages, %3 infringements").arg(args->out).arg(rep.prepared().pageCount()).arg(tables.totale()));
     return ExitOk;

@@ -77,6 +77,11 @@ void paintText(QPainter &p, const PreparedReport &report, const PageItem &item, 
 
 void paintPreparedPage(QPainter &p, const PreparedReport &report, int page, double k, QPointF origin)
 {
+    paintPreparedPage(p, report, report.pages.at(size_t(page)), k, origin);
+}
+
+void paintPreparedPage(QPainter &p, const PreparedReport &report, const PreparedPage &page, double k, QPointF origin)
+{
     const auto map = [&](const QRectF &r) {
         return QRectF(origin.x() + r.x() * k, origin.y() + r.y() * k, r.width() * k, r.height() * k);
     };
@@ -84,7 +89,7 @@ void paintPreparedPage(QPainter &p, const PreparedReport &report, int page, doub
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const PageItem &item : report.pages.at(size_t(page)).items) {
+    for (const PageItem &item : page.items) {
         const QRectF r = map(item.rect);
         switch (item.kind) {
         case PageItem::Kind::Text: paintText(p, report, item, r, k, fonts); break;
@@ -98,6 +103,16 @@ void paintPreparedPage(QPainter &p, const PreparedReport &report, int page, doub
             p.drawRect(r);
             break;
         case PageItem::Kind::Image: p.drawImage(r, item.image); break;
+        case PageItem::Kind::Drawing: {
+            const QRectF from = item.drawing->boundingRect();
+            p.save();
+            p.translate(r.topLeft());
+            p.scale(r.width() / from.width(), r.height() / from.height());
+            p.translate(-from.topLeft());
+            p.drawPicture(QPointF(0, 0), *item.drawing);
+            p.restore();
+            break;
+        }
         case PageItem::Kind::Polyline: {
             QPolygonF points;
             points.reserve(item.points.size());
@@ -168,39 +183,100 @@ bool addInfoEntries(const QString &path, const QByteArray &entries)
 
 } // namespace
 
+namespace {
+
+// A PDF written page by page: the writer starts with the first page's layout.
+class PdfOutput {
+public:
+    explicit PdfOutput(const QString &path) : m_path(path), m_writer(path)
+    {
+        m_writer.setTitle(QStringLiteral("Cronarca Export"));
+        m_writer.setCreator(QStringLiteral("Cronarca"));
+        m_writer.setResolution(600);
+        m_writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
+    }
+
+    void add(const PreparedReport &report, const PreparedPage &page)
+    {
+        if (m_failed)
+            return;
+        if (!m_painter.isActive()) {
+            m_writer.setPageLayout(layoutOf(page));
+            m_failed = !m_painter.begin(&m_writer);
+            if (m_failed)
+                return;
+        } else {
+            m_writer.setPageLayout(layoutOf(page));
+            m_writer.newPage();
+        }
+        paintPreparedPage(m_painter, report, page, m_writer.resolution() / 25.4);
+    }
+
+    bool finish(QString *error)
+    {
+        const bool painted = m_painter.isActive() && !m_failed;
+        if (m_painter.isActive() && !m_painter.end())
+            m_failed = true;
+        if (!painted || m_failed) {
+            if (error)
+                *error = QStringLiteral("impossibile scrivere %1").arg(m_path);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QString m_path;
+    QPdfWriter m_writer;
+    QPainter m_painter;
+    bool m_failed = false;
+};
+
+bool completePdf(const QString &path, QString *error)
+{
+    if (addInfoEntries(path, "\n/Author (Cronarca)\n/Subject (Cronarca Export)"))
+        return true;
+    if (error)
+        *error = QStringLiteral("impossibile completare %1").arg(path);
+    return false;
+}
+
+} // namespace
+
 bool writeReportPdf(const PreparedReport &report, const QString &path, QString *error)
 {
-    const auto fail = [&](const QString &why) {
+    if (report.pages.empty()) {
         if (error)
-            *error = why;
+            *error = QStringLiteral("nessuna pagina");
         return false;
-    };
-    if (report.isEmpty())
-        return fail(QStringLiteral("nessuna pagina"));
-    {
-        QPdfWriter writer(path);
-        writer.setTitle(QStringLiteral("Cronarca Export"));
-        writer.setCreator(QStringLiteral("Cronarca"));
-        writer.setResolution(600);
-        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
-        writer.setPageLayout(layoutOf(report.pages.front()));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return fail(QStringLiteral("impossibile scrivere %1").arg(path));
-        const double k = writer.resolution() / 25.4;
-        for (int i = 0; i < report.pageCount(); ++i) {
-            if (i > 0) {
-                writer.setPageLayout(layoutOf(report.pages[size_t(i)]));
-                writer.newPage();
-            }
-            paintPreparedPage(painter, report, i, k);
-        }
-        if (!painter.end())
-            return fail(QStringLiteral("impossibile scrivere %1").arg(path));
     }
-    if (!addInfoEntries(path, "\n/Author (Cronarca)\n/Subject (Cronarca Export)"))
-        return fail(QStringLiteral("impossibile completare %1").arg(path));
-    return true;
+    {
+        PdfOutput pdf(path);
+        for (const PreparedPage &page : report.pages)
+            pdf.add(report, page);
+        if (!pdf.finish(error))
+            return false;
+    }
+    return completePdf(path, error);
+}
+
+bool writeReportPdf(ReportEngine &rep, const QString &path, QString *error)
+{
+    if (!rep.hasPendingReport())
+        return writeReportPdf(rep.prepared(), path, error);
+    PreparedReport &out = rep.prepared();
+    int total = 0;
+    if (rep.printsPageCount()) {
+        rep.layOut(out, [](const PreparedReport &, const PreparedPage &) {}, false);
+        total = out.pageCount();
+    }
+    {
+        PdfOutput pdf(path);
+        rep.layOut(out, [&](const PreparedReport &r, const PreparedPage &page) { pdf.add(r, page); }, false, total);
+        if (!pdf.finish(error))
+            return false;
+    }
+    return completePdf(path, error);
 }
 
 bool printReport(const PreparedReport &report, QPrinter &printer, int fromPage, int toPage)

@@ -17,15 +17,17 @@ const QString ReportError = QStringLiteral("Si è verificato un errore nella cre
 const QString PdfError = QStringLiteral("Si è verificato un errore nella creazione del file PDF.");
 const QString ExcelError = QStringLiteral("Si è verificato un errore nella creazione del file Excel.");
 
-using Writer = bool (*)(const PreparedReport &, const QString &, QString *);
+using Writer = bool (*)(ReportEngine &, const QString &, QString *);
+
+// Nothing prepared: the template could not be loaded and the user was told so then.
+bool nothingPrepared(const ReportEngine &rep) { return !rep.hasPendingReport() && rep.prepared().isEmpty(); }
 
 bool showReport(ReportEngine &rep, const QString &extension, Writer write)
 {
-    // Nothing prepared: the template could not be loaded and the user was told so then.
-    if (rep.prepared().isEmpty())
+    if (nothingPrepared(rep))
         return false;
     const QString path = tempReportPath(extension);
-    if (path.isEmpty() || !write(rep.prepared(), path, nullptr)) {
+    if (path.isEmpty() || !write(rep, path, nullptr)) {
         if (!path.isEmpty())
             QFile::remove(path);
         userInteraction().warning(ReportError);
@@ -37,9 +39,9 @@ bool showReport(ReportEngine &rep, const QString &extension, Writer write)
 
 bool saveReport(ReportEngine &rep, const QString &fileName, Writer write, const QString &message)
 {
-    if (rep.prepared().isEmpty())
+    if (nothingPrepared(rep))
         return false;
-    if (!write(rep.prepared(), fileName, nullptr)) {
+    if (!write(rep, fileName, nullptr)) {
         userInteraction().warning(message);
         return false;
     }

@@ -150,6 +150,13 @@ bool writeReportXlsx(const PreparedReport &report, const QString &path, QString 
     return sheet.close(error);
 }
 
+bool writeReportXlsx(ReportEngine &rep, const QString &path, QString *error)
+{
+    if (rep.hasPendingReport())
+        rep.layOut(rep.prepared(), [](const PreparedReport &, const PreparedPage &) {}, true);
+    return writeReportXlsx(rep.prepared(), path, error);
+}
+
 bool writeModelXlsx(const QAbstractItemModel &model, const QList<int> &wanted, const QString &path, QString *error)
 {
     QList<int> columns = wanted;

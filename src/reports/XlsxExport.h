@@ -3,6 +3,7 @@
 // columns by their position on the page; and the rows of a grid's model.
 
 #include "reports/PreparedReport.h"
+#include "reports/ReportEngine.h"
 
 #include <QList>
 #include <QString>
@@ -11,6 +12,9 @@ class QAbstractItemModel;
 
 // Numbers are written as numbers and dates as dates, with the text's format where it has one.
 bool writeReportXlsx(const PreparedReport &report, const QString &path, QString *error = nullptr);
+// The engine's report: one waiting in streaming mode is laid out first, its pages dropped as
+// they are made (the spreadsheet needs the rows only).
+bool writeReportXlsx(ReportEngine &rep, const QString &path, QString *error = nullptr);
 
 // The header and every row of the given columns (all when empty), values typed from the
 // model's edit role.
