@@ -3,6 +3,7 @@
 #include "archive/TUser.h"
 #include "archive/Tdm.h"
 #include "archive/db/DbError.h"
+#include "reports/PagePainter.h"
 #include "reports/ReportDatasets.h"
 #include "reports/WaitCursor.h"
 
@@ -180,10 +181,13 @@ QByteArray disegnoGiornata(const std::vector<PeriodoGrafico> &periodi, const std
     QPicture disegno;
     {
         QPainter p(&disegno);
+        // The drawing's frame is the whole picture, whatever its marks cover: an invisible
+        // rectangle gives the bounds it keeps when stored.
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRect(0, 0, GraficoGiorno::Larghezza, GraficoGiorno::Altezza));
         segniGiornata(p, periodi, condizioni, riporto, totali);
     }
-    // The drawing's frame is the whole picture, whatever its marks cover.
-    disegno.setBoundingRect(QRect(0, 0, GraficoGiorno::Larghezza, GraficoGiorno::Altezza));
     return QByteArray(disegno.data(), disegno.size());
 }
 
@@ -195,7 +199,7 @@ QImage immagineGiornata(const QByteArray &disegno)
     if (isDrawing(disegno)) {
         QPicture pic;
         pic.setData(disegno.constData(), uint(disegno.size()));
-        p.drawPicture(0, 0, pic);
+        paintDrawing(p, pic);
     }
     return img;
 }

@@ -75,6 +75,20 @@ void paintText(QPainter &p, const PreparedReport &report, const PageItem &item, 
 
 } // namespace
 
+void paintDrawing(QPainter &p, const QPicture &drawing)
+{
+    const QPaintDevice *device = p.device();
+    p.save();
+    // A drawing records only the changes from a fresh painter's state: it starts from that state.
+    p.setPen(QPen());
+    p.setBrush(Qt::NoBrush);
+    p.setFont(QFont());
+    p.setOpacity(1);
+    p.scale(double(drawing.logicalDpiX()) / device->logicalDpiX(), double(drawing.logicalDpiY()) / device->logicalDpiY());
+    p.drawPicture(QPointF(0, 0), drawing);
+    p.restore();
+}
+
 void paintPreparedPage(QPainter &p, const PreparedReport &report, int page, double k, QPointF origin)
 {
     paintPreparedPage(p, report, report.pages.at(size_t(page)), k, origin);
@@ -109,7 +123,7 @@ void paintPreparedPage(QPainter &p, const PreparedReport &report, const Prepared
             p.translate(r.topLeft());
             p.scale(r.width() / from.width(), r.height() / from.height());
             p.translate(-from.topLeft());
-            p.drawPicture(QPointF(0, 0), *item.drawing);
+            paintDrawing(p, *item.drawing);
             p.restore();
             break;
         }

@@ -15,6 +15,10 @@ void paintPreparedPage(QPainter &painter, const PreparedReport &report, int page
 void paintPreparedPage(QPainter &painter, const PreparedReport &report, const PreparedPage &page, double pxPerMm,
                        QPointF origin = {});
 
+// Plays a drawing at the painter's own scale, one drawing unit a painter unit (QPicture itself
+// would enlarge it by the device's resolution), from a fresh pen and brush.
+void paintDrawing(QPainter &painter, const QPicture &drawing);
+
 // Writes the report as PDF (title "Cronarca Export", author and creator "Cronarca"); false
 // with the reason when the file cannot be written.
 bool writeReportPdf(const PreparedReport &report, const QString &path, QString *error = nullptr);

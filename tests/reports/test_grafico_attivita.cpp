@@ -404,6 +404,29 @@ TEST_F(GraficoReport, aRunOfDaysWithoutDataIsOneLine)
         }
     EXPECT_EQ(griglie, 3);
     EXPECT_EQ(disegni, 3);
+    QPicture disegno;
+    const QByteArray primo = t.asBytes(0, QStringLiteral("Grafico"));
+    disegno.setData(primo.constData(), uint(primo.size()));
+    EXPECT_EQ(disegno.boundingRect(), QRect(0, 0, 690, 135));
+
+    // On the page the bars lie within the chart's column (24 to 138 mm from the left margin of
+    // 12 mm), below the headings, whatever the PDF's resolution.
+    const QString png = dir.filePath(QStringLiteral("pagina"));
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("1"),
+                                         QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdf, png});
+    const QImage pagina(png + QStringLiteral("-1.png"));
+    ASSERT_FALSE(pagina.isNull());
+    const double mm = pagina.width() / 210.0;
+    int dentro = 0, fuori = 0;
+    for (int y = int(70 * mm); y < pagina.height(); ++y)
+        for (int x = 0; x < pagina.width(); ++x) {
+            const QColor c = pagina.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                ++(x >= int(36 * mm) - 1 && x <= int(150 * mm) + 1 ? dentro : fuori);
+        }
+    EXPECT_GT(dentro, 0);
+    EXPECT_LT(dentro, int(3 * 114 * 23 * mm * mm / 10)); // thin bars, not the frames painted over
+    EXPECT_EQ(fuori, 0);
 }
 
 // A driver-year with a busy card makes a PDF under 1 MB: the grid is one image shared by every
