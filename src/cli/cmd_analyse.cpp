@@ -5,10 +5,15 @@
 #include "analysis/AnalysisJson.h"
 #include "analysis/TabelleViolazioni.h"
 #include "archive/Tdm.h"
+#include "core/FileAccess.h"
 #include "core/Interrupt.h"
 #include "core/Progress.h"
 
 #include <QJsonDocument>
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <map>
 #include <optional>
 
 namespace {
@@ -80,30 +85,88 @@ std::optional<AnalyseArgs> parseArgs(CliContext &c)
     return a;
 }
 
-// The rows of a work table as the run wrote them, columns as in the table.
-QJsonArray workTableRows(const QString &sql)
+// A row of a work table as the run wrote it, columns as in the table.
+QJsonObject workTableRow(const Statement &q)
 {
-    QJsonArray rows;
-    auto q = dm->creaQuery(sql);
-    q->execute();
-    while (q->next()) {
-        QJsonObject row;
-        for (int i = 0; i < q->columnCount(); ++i) {
-            const QString name = q->columnName(i);
-            if (q->isNull(i))
-                row.insert(name, QJsonValue::Null);
-            else if (q->columnKind(i) == Statement::Kind::Timestamp)
-                row.insert(name, AnalysisJson::localTime(q->asDateTime(i)));
-            else if (q->columnKind(i) == Statement::Kind::Text)
-                row.insert(name, q->asText(i));
-            else
-                row.insert(name, qint64(q->asInt64(i)));
-        }
-        rows.append(row);
+    QJsonObject row;
+    for (int i = 0; i < q.columnCount(); ++i) {
+        const QString name = q.columnName(i);
+        if (q.isNull(i))
+            row.insert(name, QJsonValue::Null);
+        else if (q.columnKind(i) == Statement::Kind::Timestamp)
+            row.insert(name, AnalysisJson::localTime(q.asDateTime(i)));
+        else if (q.columnKind(i) == Statement::Kind::Text)
+            row.insert(name, q.asText(i));
+        else
+            row.insert(name, qint64(q.asInt64(i)));
     }
-    return rows;
+    return row;
 }
 const QString Nothing = QStringLiteral("nothing was printed");
+
+// JSON text as QJsonDocument indents it, every line after the first moved right by level steps.
+QByteArray indented(const QByteArray &json, int level)
+{
+    QByteArray text = json.endsWith('\n') ? json.chopped(1) : json;
+    return text.replace("\n", "\n" + QByteArray(4 * level, ' '));
+}
+
+QByteArray jsonText(const QJsonValue &v, int level)
+{
+    if (v.isObject())
+        return indented(QJsonDocument(v.toObject()).toJson(QJsonDocument::Indented), level);
+    if (v.isArray())
+        return indented(QJsonDocument(v.toArray()).toJson(QJsonDocument::Indented), level);
+    const QByteArray one = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return one.mid(1, one.size() - 2);
+}
+
+// A member written while its rows are read, so that a long timeline is never held whole: an
+// array of the query's rows. A failure of the query ends the array where it stands (the text
+// stays JSON) and is told in error.
+using StreamedMember = std::function<void(FILE *out, QString *error)>;
+
+StreamedMember workTableRows(const QString &sql)
+{
+    return [sql](FILE *out, QString *error) {
+        fputs("[", out);
+        bool first = true;
+        try {
+            auto q = dm->creaQuery(sql);
+            q->execute();
+            while (q->next()) {
+                fputs(first ? "\n        " : ",\n        ", out);
+                fputs(jsonText(workTableRow(*q), 2).constData(), out);
+                first = false;
+            }
+        } catch (const DbError &e) {
+            *error = e.message();
+        }
+        fputs(first ? "]" : "\n    ]", out);
+    };
+}
+
+// The object as QJsonDocument writes it (members in the order of their names), with the
+// streamed members among them. False when a streamed member failed (error says why).
+bool writeJson(FILE *out, const QJsonObject &object, const std::map<QString, StreamedMember> &streamed, QString *error)
+{
+    std::map<QString, StreamedMember> members = streamed;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QByteArray text = jsonText(it.value(), 1);
+        members.emplace(it.key(), [text](FILE *o, QString *) { fputs(text.constData(), o); });
+    }
+    fputs("{", out);
+    bool first = true;
+    for (const auto &[name, write] : members) {
+        fputs(first ? "\n    " : ",\n    ", out);
+        fputs(jsonText(name, 0).constData(), out);
+        fputs(": ", out);
+        write(out, error);
+        first = false;
+    }
+    fputs(first ? "}\n" : "\n}\n", out);
+    return error->isEmpty();
+}
 
 QString period(TDateTime t) { return t.isZero() ? QStringLiteral("...............") : t.toItalianDate(); }
 
@@ -198,6 +261,8 @@ int cmdAnalyse(CliContext &c)
                AnalysisJson::localTime(driver->lastDownload.isZero() ? TDateTime()
                                                                      : archive.data().LocalDateTimeFromUTCDateTime(driver->lastDownload)));
     out.insert(QStringLiteral("completed"), completed);
+    // The timeline of a long period is written as it is read, never held whole.
+    std::map<QString, StreamedMember> streamed;
     int status = ExitOk;
     if (completed) {
         // A period without data (one after the latest download, say) is no clean record.
@@ -232,27 +297,40 @@ int cmdAnalyse(CliContext &c)
             out.insert(QStringLiteral("sections"), AnalysisJson::sections(tables));
             out.insert(QStringLiteral("counts"), AnalysisJson::counts(tables));
         }
-        try {
-            if (args->timeline)
-                out.insert(QStringLiteral("timeline"), workTableRows(QStringLiteral("SELECT * FROM TEST_ACT ORDER BY TEST_ACT_ID")));
-            if (args->hours)
-                out.insert(QStringLiteral("hours"), workTableRows(QStringLiteral("SELECT * FROM TEST_ORE ORDER BY INIZIO, TEST_ORE_ID")));
-        } catch (const DbError &e) {
-            if (interruptRequested())
-                return stopped();
-            printLine(c.err, QStringLiteral("cronarca analyse: %1").arg(e.message()));
-            status = ExitFailed;
-        }
+        if (args->timeline)
+            streamed.emplace(QStringLiteral("timeline"), workTableRows(QStringLiteral("SELECT * FROM TEST_ACT ORDER BY TEST_ACT_ID")));
+        if (args->hours)
+            streamed.emplace(QStringLiteral("hours"), workTableRows(QStringLiteral("SELECT * FROM TEST_ORE ORDER BY INIZIO, TEST_ORE_ID")));
     } else {
         out.insert(QStringLiteral("error"), engine.failure());
         printLine(c.err, QStringLiteral("cronarca analyse: the analysis did not complete: %1").arg(engine.failure()));
         status = ExitFailed;
     }
-    const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Indented);
-    if (interruptRequested())
+    // The answer is made in a scratch file (a long timeline is never held whole) and printed
+    // only once whole: a run stopped meanwhile prints nothing of it.
+    QString error;
+    FILE *scratch = std::tmpfile();
+    const bool written = scratch && writeJson(scratch, out, streamed, &error);
+    if (!scratch)
+        error = QStringLiteral("cannot create a temporary file: %1").arg(systemError(errno));
+    if (interruptRequested()) {
+        if (scratch)
+            std::fclose(scratch);
         return stopped();
+    }
+    if (!written) {
+        printLine(c.err, QStringLiteral("cronarca analyse: %1").arg(error));
+        status = ExitFailed;
+    }
     archive.closeWithoutSaving();
-    printText(c.out, json);
+    if (scratch) {
+        std::rewind(scratch);
+        char chunk[65536];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, scratch)) > 0)
+            printText(c.out, QByteArray::fromRawData(chunk, qsizetype(n)));
+        std::fclose(scratch);
+    }
     c.answered = true;
     return status;
 }

@@ -68,7 +68,7 @@ std::optional<ReportArgs> parseArgs(CliContext &c)
 
 // Writes the report to --out. A name whose bytes are not UTF-8 is beyond Qt's writers: the
 // report is written under a temporary name and then given exactly that name.
-bool writeOut(const ReportArgs &a, const PreparedReport &report, QString &error)
+bool writeOut(const ReportArgs &a, ReportEngine &report, QString &error)
 {
     const auto write = [&](const QString &path) {
         return a.xlsx ? writeReportXlsx(report, path, &error) : writeReportPdf(report, path, &error);
@@ -141,6 +141,8 @@ int cmdReport(CliContext &c)
     bool stop = false;
     QString failure;
     ReportEngine &rep = frxRep1();
+    // Pages are laid out while the file is written, one at a time: any period fits in memory.
+    rep.setStreaming(true);
     const bool prepared =
         args->name == u"grafico"
             ? grafico.graficoAttivita(engine, {in.drvId, in.cardId, in.dal, in.al, in.ldown, in.cardExpire, true}, stop, rep, &failure)
@@ -157,7 +159,7 @@ int cmdReport(CliContext &c)
         return ExitFailed;
     }
     QString error;
-    const bool written = writeOut(*args, rep.prepared(), error);
+    const bool written = writeOut(*args, rep, error);
     archive.closeWithoutSaving();
     const QString shown = printableLine(args->out);
     if (!written) {
@@ -169,7 +171,7 @@ int cmdReport(CliContext &c)
     // The new file is in place: a signal from now on has nothing left to stop.
     c.answered = true;
     if (args->name == u"grafico")
-        printLine(c.out, QStringLiteral("%1: %2 pages, %3 days").arg(shown).arg(rep.prepared().pageCount()).arg(grafico.mtAttivitaD.rowCount()));
+        printLine(c.out, QStringLiteral("%1: %2 pages, %3 days").arg(shown).arg(rep.prepared().pageCount()).arg(grafico.giorni()));
     else
         printLine(c.out, QStringLiteral("%1: %2 pages, %3 infringements").arg(shown).arg(rep.prepared().pageCount()).arg(tables.totale()));
     if (args->name == u"violazioni" && !tables.attivitaRegistrata())

@@ -335,6 +335,17 @@ bool isAggregateName(const QString &n)
     return n == u"SUM" || n == u"COUNT" || n == u"MIN" || n == u"MAX" || n == u"AVG";
 }
 
+bool fieldValueHolds(const FieldValue &v)
+{
+    switch (v.index()) {
+    case 0: return false;
+    case 4: return !std::get<QString>(v).isEmpty();
+    case 5: return !std::get<TDateTime>(v).isZero();
+    case 7: return !std::get<QByteArray>(v).isEmpty();
+    default: return fieldValueNumber(v) != 0;
+    }
+}
+
 FieldValue evaluate(const Expr &e, ExprContext &ctx)
 {
     switch (e.kind) {
@@ -357,9 +368,7 @@ FieldValue evaluate(const Expr &e, ExprContext &ctx)
         if (e.aggregate >= 0)
             return ctx.aggregate(e.aggregate);
         if (e.name == u"IF" && e.args.size() == 3) {
-            const FieldValue c = evaluate(*e.args[0], ctx);
-            const bool yes = c.index() == 6 ? std::get<bool>(c) : fieldValueNumber(c) != 0;
-            return evaluate(*e.args[yes ? 1 : 2], ctx);
+            return evaluate(*e.args[fieldValueHolds(evaluate(*e.args[0], ctx)) ? 1 : 2], ctx);
         }
         std::vector<FieldValue> args;
         args.reserve(e.args.size());

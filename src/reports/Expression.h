@@ -51,6 +51,9 @@ struct ExprError {
 ExprPtr parseExpression(const QString &text);
 
 FieldValue evaluate(const Expr &e, ExprContext &ctx);
+// Whether a value holds as a condition (IF, a band's printIf): true, a number other than 0, or
+// a text, date or picture that is not empty; null does not hold.
+bool fieldValueHolds(const FieldValue &v);
 
 // Calls the visitor on every node, depth first.
 template <class F>

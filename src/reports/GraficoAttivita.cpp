@@ -3,6 +3,7 @@
 #include "archive/TUser.h"
 #include "archive/Tdm.h"
 #include "archive/db/DbError.h"
+#include "reports/PagePainter.h"
 #include "reports/ReportDatasets.h"
 #include "reports/WaitCursor.h"
 
@@ -23,47 +24,25 @@ void testo(QPainter &p, int x, int y, const QString &s)
     p.drawText(QRect(x, y, 200, 16), Qt::AlignLeft | Qt::AlignTop, s);
 }
 
-void griglia(QPainter &p)
-{
-    p.fillRect(QRect(0, 0, GraficoGiorno::Larghezza, 100), grigio);
-    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::FlatCap));
-    for (int h = 0; h < 24; ++h) {
-        const int x = GraficoGiorno::Origine - 1 + GraficoGiorno::PixelOra * h;
-        p.drawLine(x, 0, x, 99);
-    }
-    for (int y : {19, 39, 59, 79, 99})
-        p.drawLine(0, y, GraficoGiorno::Larghezza - 1, y);
-    p.setPen(Qt::black);
-    for (int h = 0; h < 24; ++h)
-        testo(p, GraficoGiorno::Origine + 2 + GraficoGiorno::PixelOra * h, 2, QStringLiteral("%1").arg(h, 2, 10, QChar(u'0')));
-    testo(p, 2, 22, QStringLiteral("GUIDA"));
-    testo(p, 2, 42, QStringLiteral("LAVORO"));
-    testo(p, 2, 62, QStringLiteral("DISPON"));
-    testo(p, 2, 82, QStringLiteral("RIPOSO"));
-}
-
 void barra(QPainter &p, int attivita, int x, int larghezza)
 {
+    // Cut at the right edge: a drawing, unlike an image, would show what lies past it.
+    larghezza = std::min(larghezza, GraficoGiorno::Larghezza - x);
     if (attivita < 0 || attivita > 3 || larghezza <= 0)
         return;
     p.fillRect(QRect(x, GraficoGiorno::barraTop(attivita), larghezza, GraficoGiorno::AltezzaBarra),
                GraficoGiorno::colore(attivita));
 }
 
-void bandaCondizioni(QPainter &p, const std::vector<CondizioneGrafico> &condizioni)
+void segniCondizioni(QPainter &p, const std::vector<CondizioneGrafico> &condizioni)
 {
-    p.setPen(magenta);
-    testo(p, 2, 102, QStringLiteral("OUT"));
-    p.setPen(verde);
-    testo(p, 2, 115, QStringLiteral("TRENO"));
-    p.setPen(QPen(argento, 1));
-    p.drawLine(GraficoGiorno::Origine - 1, 110, GraficoGiorno::Larghezza - 1, 110);
-    p.drawLine(GraficoGiorno::Origine - 1, 123, GraficoGiorno::Larghezza - 1, 123);
-
     const auto linea = [&](const QColor &c, int y, int da, int a) {
+        const int x1 = GraficoGiorno::Origine - 1 + GraficoGiorno::posizione(da);
+        const int x2 = std::min(GraficoGiorno::Origine - 1 + GraficoGiorno::posizione(a), GraficoGiorno::Larghezza);
+        if (x1 >= x2)
+            return;
         p.setPen(QPen(c, 4, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(GraficoGiorno::Origine - 1 + GraficoGiorno::posizione(da), y,
-                   GraficoGiorno::Origine - 1 + GraficoGiorno::posizione(a), y);
+        p.drawLine(x1, y, x2, y);
     };
     int inizio = -1; // the out-of-scope begin still open, in minutes of the day
     for (const CondizioneGrafico &c : condizioni) {
@@ -80,38 +59,11 @@ void bandaCondizioni(QPainter &p, const std::vector<CondizioneGrafico> &condizio
         }
     }
 }
-} // namespace
 
-namespace GraficoGiorno {
-int barraTop(int attivita) { return attivita == 3 ? 20 : attivita == 2 ? 40 : attivita == 1 ? 60 : 80; }
-
-QColor colore(int attivita)
+// The day's own part of the picture: the bar carried over, the periods and the conditions.
+void segniGiornata(QPainter &p, const std::vector<PeriodoGrafico> &periodi, const std::vector<CondizioneGrafico> &condizioni,
+                   RiportoGrafico *riporto, TotaliGrafico *totali)
 {
-    switch (attivita) {
-    case 3: return QColor(255, 0, 0);
-    case 2: return QColor(255, 255, 0);
-    case 1: return QColor(0, 255, 0);
-    case 0: return QColor(0, 0, 255);
-    default: return Qt::white;
-    }
-}
-
-// Whole-number arithmetic: the exact truncation of minutes / 60 * 25, which floating point
-// misses for some lengths (276 minutes are 115 pixels, not 114).
-int posizione(int minuti) { return int(int64_t(minuti) * PixelOra / 60); }
-} // namespace GraficoGiorno
-
-QImage disegnaGiornata(const std::vector<PeriodoGrafico> &periodi, const std::vector<CondizioneGrafico> &condizioni,
-                       RiportoGrafico *riporto, TotaliGrafico *totali)
-{
-    QImage img(GraficoGiorno::Larghezza, GraficoGiorno::Altezza, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(12); // 9 points on a 96 dpi canvas
-    p.setFont(f);
-    griglia(p);
-
     TotaliGrafico tot;
     RiportoGrafico nuovo;
     if (riporto && riporto->deltaTime > 0)
@@ -136,7 +88,119 @@ QImage disegnaGiornata(const std::vector<PeriodoGrafico> &periodi, const std::ve
         *riporto = nuovo;
     if (totali)
         *totali = tot;
-    bandaCondizioni(p, condizioni);
+    segniCondizioni(p, condizioni);
+}
+
+QImage tela()
+{
+    QImage img(GraficoGiorno::Larghezza, GraficoGiorno::Altezza, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+} // namespace
+
+namespace GraficoGiorno {
+int barraTop(int attivita) { return attivita == 3 ? 20 : attivita == 2 ? 40 : attivita == 1 ? 60 : 80; }
+
+QColor colore(int attivita)
+{
+    switch (attivita) {
+    case 3: return QColor(255, 0, 0);
+    case 2: return QColor(255, 255, 0);
+    case 1: return QColor(0, 255, 0);
+    case 0: return QColor(0, 0, 255);
+    default: return Qt::white;
+    }
+}
+
+// Whole-number arithmetic: the exact truncation of minutes / 60 * 25, which floating point
+// misses for some lengths (276 minutes are 115 pixels, not 114).
+int posizione(int minuti) { return int(int64_t(minuti) * PixelOra / 60); }
+
+void disegnaGriglia(QPainter &p)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(12); // 9 points on a 96 dpi canvas
+    p.setFont(f);
+    p.fillRect(QRect(0, 0, Larghezza, 100), grigio);
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::FlatCap));
+    for (int h = 0; h < 24; ++h) {
+        const int x = Origine - 1 + PixelOra * h;
+        p.drawLine(x, 0, x, 99);
+    }
+    for (int y : {19, 39, 59, 79, 99})
+        p.drawLine(0, y, Larghezza - 1, y);
+    p.setPen(Qt::black);
+    for (int h = 0; h < 24; ++h)
+        testo(p, Origine + 2 + PixelOra * h, 2, QStringLiteral("%1").arg(h, 2, 10, QChar(u'0')));
+    testo(p, 2, 22, QStringLiteral("GUIDA"));
+    testo(p, 2, 42, QStringLiteral("LAVORO"));
+    testo(p, 2, 62, QStringLiteral("DISPON"));
+    testo(p, 2, 82, QStringLiteral("RIPOSO"));
+    // The band of specific conditions below.
+    p.setPen(magenta);
+    testo(p, 2, 102, QStringLiteral("OUT"));
+    p.setPen(verde);
+    testo(p, 2, 115, QStringLiteral("TRENO"));
+    p.setPen(QPen(argento, 1));
+    p.drawLine(Origine - 1, 110, Larghezza - 1, 110);
+    p.drawLine(Origine - 1, 123, Larghezza - 1, 123);
+}
+
+const QByteArray &grigliaPng()
+{
+    static const QByteArray png = [] {
+        QImage img = tela();
+        {
+            QPainter p(&img);
+            disegnaGriglia(p);
+        }
+        QByteArray bytes;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        return bytes;
+    }();
+    return png;
+}
+} // namespace GraficoGiorno
+
+QImage disegnaGiornata(const std::vector<PeriodoGrafico> &periodi, const std::vector<CondizioneGrafico> &condizioni,
+                       RiportoGrafico *riporto, TotaliGrafico *totali)
+{
+    QImage img = tela();
+    QPainter p(&img);
+    GraficoGiorno::disegnaGriglia(p);
+    segniGiornata(p, periodi, condizioni, riporto, totali);
+    return img;
+}
+
+QByteArray disegnoGiornata(const std::vector<PeriodoGrafico> &periodi, const std::vector<CondizioneGrafico> &condizioni,
+                           RiportoGrafico *riporto, TotaliGrafico *totali)
+{
+    QPicture disegno;
+    {
+        QPainter p(&disegno);
+        // The drawing's frame is the whole picture, whatever its marks cover: an invisible
+        // rectangle gives the bounds it keeps when stored.
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRect(0, 0, GraficoGiorno::Larghezza, GraficoGiorno::Altezza));
+        segniGiornata(p, periodi, condizioni, riporto, totali);
+    }
+    return QByteArray(disegno.data(), disegno.size());
+}
+
+QImage immagineGiornata(const QByteArray &disegno)
+{
+    QImage img = tela();
+    QPainter p(&img);
+    GraficoGiorno::disegnaGriglia(p);
+    if (isDrawing(disegno)) {
+        QPicture pic;
+        pic.setData(disegno.constData(), uint(disegno.size()));
+        paintDrawing(p, pic);
+    }
     return img;
 }
 
@@ -146,7 +210,10 @@ GraficoAttivita::GraficoAttivita()
                                                     {QStringLiteral("Riposo"), T::Int},
                                                     {QStringLiteral("Disp"), T::Int},
                                                     {QStringLiteral("Lavoro"), T::Int},
-                                                    {QStringLiteral("Guida"), T::Int}})
+                                                    {QStringLiteral("Guida"), T::Int},
+                                                    {QStringLiteral("Al"), T::DateTime},
+                                                    {QStringLiteral("Giorni"), T::Int},
+                                                    {QStringLiteral("Griglia"), T::Image}})
 {
 }
 
@@ -203,22 +270,40 @@ bool GraficoAttivita::creaGrafico(const std::vector<PeriodoGrafico> &ds, size_t 
 {
     const TDateTime giorno = data.date();
     std::vector<PeriodoGrafico> periodi;
-    for (; pos < ds.size() && ds[pos].inizio.date() == giorno; ++pos)
+    bool barre = deltaTime > 0 && actpre >= 0;
+    for (; pos < ds.size() && ds[pos].inizio.date() == giorno; ++pos) {
         periodi.push_back(ds[pos]);
+        barre = barre || ds[pos].attivita >= 0;
+    }
+    const std::vector<CondizioneGrafico> condizioni = condizioniGiorno(driver_id, giorno);
+    conDati = barre || !condizioni.empty();
     RiportoGrafico riporto{deltaTime, actpre};
     TotaliGrafico tot;
-    const QImage img = disegnaGiornata(periodi, condizioniGiorno(driver_id, giorno), &riporto, &tot);
-    deltaTime = riporto.deltaTime;
-    actpre = riporto.actpre;
+    // A day with nothing to show gets no drawing: it only joins a run of such days.
+    jpegStream = conDati ? disegnoGiornata(periodi, condizioni, &riporto, &tot) : QByteArray();
+    deltaTime = conDati ? riporto.deltaTime : 0;
+    actpre = conDati ? riporto.actpre : -1;
     tot_rip = tot.riposo;
     tot_disp = tot.disp;
     tot_lav = tot.lavoro;
     tot_gui = tot.guida;
-    jpegStream.clear();
-    QBuffer buf(&jpegStream);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
     return true;
+}
+
+void GraficoAttivita::aggiungiGiorno(TDateTime giorno)
+{
+    ++m_giorni;
+    const QString al = QStringLiteral("Al"), giorni = QStringLiteral("Giorni");
+    const int last = mtAttivitaD.rowCount() - 1;
+    if (!conDati && last >= 0 && mtAttivitaD.value(last, al).index() != 0) {
+        mtAttivitaD.setValue(last, al, giorno);
+        mtAttivitaD.setValue(last, giorni, mtAttivitaD.asInt(last, giorni) + 1);
+        return;
+    }
+    if (!conDati)
+        mtAttivitaD.append({giorno, FieldValue(), 0, 0, 0, 0, giorno, 1, FieldValue()});
+    else
+        mtAttivitaD.append({giorno, jpegStream, tot_rip, tot_disp, tot_lav, tot_gui, FieldValue(), 1, GraficoGiorno::grigliaPng()});
 }
 
 bool GraficoAttivita::graficoAttivita(AnalysisEngine &engine, const GraficoAttivitaInput &in, bool &evtTermina,
@@ -243,12 +328,13 @@ bool GraficoAttivita::graficoAttivita(AnalysisEngine &engine, const GraficoAttiv
     try {
         const std::vector<PeriodoGrafico> ds = periodiTestAct(inizio, fine);
         mtAttivitaD.clear();
+        m_giorni = 0;
         deltaTime = 0;
         actpre = -1;
         for (size_t pos = 0; pos < ds.size();) {
             const TDateTime giorno = ds[pos].inizio.date();
             creaGrafico(ds, pos, in.drvId, giorno);
-            mtAttivitaD.append({giorno, jpegStream, tot_rip, tot_disp, tot_lav, tot_gui});
+            aggiungiGiorno(giorno);
         }
         jpegStream.clear();
         driver = dm->getDriverName(in.drvId);

@@ -10,6 +10,9 @@
 //       mySaveReport(file);
 //
 // The drawing of one day stands on its own (disegnaGiornata), for any view that shows a day.
+// The report prints a day as the 24-hour grid (one picture, the same for every day) with the
+// day's bars and marks over it as vectors (disegnoGiornata); a run of days without anything to
+// draw is one row, printed as one line "Nessun dato dal ... al ...".
 
 #include "analysis/AnalysisEngine.h"
 #include "core/MemTable.h"
@@ -57,6 +60,10 @@ int barraTop(int attivita);
 QColor colore(int attivita);
 // Pixels from 00:00 of a time of day given in minutes (truncated).
 int posizione(int minuti);
+// The grid, the hours and the captions of the rows and of the band below: what every day shares.
+void disegnaGriglia(QPainter &p);
+// The grid alone as PNG bytes, made once and shared by every row of the report.
+const QByteArray &grigliaPng();
 } // namespace GraficoGiorno
 
 // Draws one day: the grid, the carried-over bar of the day before (riporto, when given; reset
@@ -64,6 +71,12 @@ int posizione(int minuti);
 // specific conditions. Totals, when given, receive the day's minutes.
 QImage disegnaGiornata(const std::vector<PeriodoGrafico> &periodi, const std::vector<CondizioneGrafico> &condizioni,
                        RiportoGrafico *riporto = nullptr, TotaliGrafico *totali = nullptr);
+// The same day without the grid: its bars and condition marks as a vector drawing (QPicture
+// bytes) of the picture's size, cut at its right edge, meant to lie over the grid.
+QByteArray disegnoGiornata(const std::vector<PeriodoGrafico> &periodi, const std::vector<CondizioneGrafico> &condizioni,
+                           RiportoGrafico *riporto = nullptr, TotaliGrafico *totali = nullptr);
+// A day of the report as a picture: the grid with the drawing over it (none: the grid alone).
+QImage immagineGiornata(const QByteArray &disegno);
 
 struct GraficoAttivitaInput {
     int drvId = 0;
@@ -81,8 +94,9 @@ public:
     GraficoAttivita(const GraficoAttivita &) = delete;
     GraficoAttivita &operator=(const GraficoAttivita &) = delete;
 
-    // Runs the analysis for the driver and period, draws one picture per day of the timeline,
-    // fills mtAttivitaD, sets the report variables and prepares the template "GraficoAttivita".
+    // Runs the analysis for the driver and period, draws one chart per day of the timeline
+    // (a run of days with nothing to draw becomes one row), fills mtAttivitaD, sets the report
+    // variables and prepares the template "GraficoAttivita".
     // False when nothing was prepared: the analysis failed or was stopped, or the timeline could
     // not be read (evtTermina set; failure says why), or the template could not be loaded (the
     // user was told). The table must outlive the engine's use of it.
@@ -90,8 +104,9 @@ public:
                          ReportEngine &rep = frxRep1(), QString *failure = nullptr);
 
     // Draws day data from ds, starting at pos (the first period of that day), and leaves pos on
-    // the first period of a later day or at the end. The picture goes to jpegStream (PNG), the
-    // totals to tot_rip, tot_disp, tot_lav and tot_gui; the carry-over state is used and renewed.
+    // the first period of a later day or at the end. The drawing goes to jpegStream (empty for a
+    // day with nothing to draw: conDati false), the totals to tot_rip, tot_disp, tot_lav and
+    // tot_gui; the carry-over state is used and renewed.
     bool creaGrafico(const std::vector<PeriodoGrafico> &ds, size_t &pos, int driver_id, TDateTime data);
 
     // The specific conditions of a driver whose local time falls on day data, in time order.
@@ -103,12 +118,24 @@ public:
     // time) when it comes earlier; zero when neither bounds the period.
     static TDateTime limiteFine(TDateTime al, TDateTime lastDownLocal);
 
-    // The days charted last: Data, Grafico (PNG), Riposo, Disp, Lavoro, Guida (minutes).
+    // The days charted last, one row per day with something to draw: Data, Grafico (the
+    // drawing of disegnoGiornata), Riposo, Disp, Lavoro, Guida (minutes), Giorni 1 and Griglia
+    // (grigliaPng); and one row per run of days without: Data and Al its first and last day,
+    // Giorni their number, no pictures, totals 0.
     MemTable mtAttivitaD;
+    // The days the rows stand for.
+    int giorni() const { return m_giorni; }
 
     // The day drawn last.
-    QByteArray jpegStream; // PNG bytes, whatever the name says
+    QByteArray jpegStream; // a vector drawing, whatever the name says
+    bool conDati = false;  // a bar (its own or carried over) or a specific condition to show
     int tot_rip = 0, tot_disp = 0, tot_lav = 0, tot_gui = 0;
     // The bar carried into the next day drawn.
     int deltaTime = 0, actpre = -1;
+
+private:
+    // Appends the day drawn last: a row of its own, or one more day of a run without data.
+    void aggiungiGiorno(TDateTime giorno);
+
+    int m_giorni = 0;
 };

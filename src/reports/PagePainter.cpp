@@ -102,7 +102,26 @@ void paintText(QPainter &p, const PreparedReport &report, const PageItem &item, 
 
 } // namespace
 
+void paintDrawing(QPainter &p, const QPicture &drawing)
+{
+    const QPaintDevice *device = p.device();
+    p.save();
+    // A drawing records only the changes from a fresh painter's state: it starts from that state.
+    p.setPen(QPen());
+    p.setBrush(Qt::NoBrush);
+    p.setFont(QFont());
+    p.setOpacity(1);
+    p.scale(double(drawing.logicalDpiX()) / device->logicalDpiX(), double(drawing.logicalDpiY()) / device->logicalDpiY());
+    p.drawPicture(QPointF(0, 0), drawing);
+    p.restore();
+}
+
 void paintPreparedPage(QPainter &p, const PreparedReport &report, int page, double k, QPointF origin)
+{
+    paintPreparedPage(p, report, report.pages.at(size_t(page)), k, origin);
+}
+
+void paintPreparedPage(QPainter &p, const PreparedReport &report, const PreparedPage &page, double k, QPointF origin)
 {
     const auto map = [&](const QRectF &r) {
         return QRectF(origin.x() + r.x() * k, origin.y() + r.y() * k, r.width() * k, r.height() * k);
@@ -111,7 +130,7 @@ void paintPreparedPage(QPainter &p, const PreparedReport &report, int page, doub
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const PageItem &item : report.pages.at(size_t(page)).items) {
+    for (const PageItem &item : page.items) {
         const QRectF r = map(item.rect);
         switch (item.kind) {
         case PageItem::Kind::Text: paintText(p, report, item, r, k, fonts); break;
@@ -125,6 +144,16 @@ void paintPreparedPage(QPainter &p, const PreparedReport &report, int page, doub
             p.drawRect(r);
             break;
         case PageItem::Kind::Image: p.drawImage(r, item.image); break;
+        case PageItem::Kind::Drawing: {
+            const QRectF from = item.drawing->boundingRect();
+            p.save();
+            p.translate(r.topLeft());
+            p.scale(r.width() / from.width(), r.height() / from.height());
+            p.translate(-from.topLeft());
+            paintDrawing(p, *item.drawing);
+            p.restore();
+            break;
+        }
         case PageItem::Kind::Polyline: {
             QPolygonF points;
             points.reserve(item.points.size());
@@ -220,51 +249,96 @@ bool addInfoEntries(QByteArray &pdf, const QByteArray &entries)
 
 } // namespace
 
+namespace {
+
+// A PDF written page by page into memory (a page painted is dropped by its caller; the PDF
+// itself stays small), then put in place whole: a file already there is replaced only by a
+// complete document.
+class PdfOutput {
+public:
+    PdfOutput() : m_writer(&m_buffer)
+    {
+        m_buffer.open(QIODevice::WriteOnly);
+        m_writer.setTitle(QStringLiteral("Cronarca Export"));
+        m_writer.setCreator(QStringLiteral("Cronarca"));
+        m_writer.setResolution(600);
+        m_writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
+    }
+
+    void add(const PreparedReport &report, const PreparedPage &page)
+    {
+        if (!m_why.isEmpty())
+            return;
+        if (interruptRequested()) {
+            m_why = QStringLiteral("interrotto");
+            return;
+        }
+        m_writer.setPageLayout(layoutOf(page));
+        if (!m_painter.isActive()) {
+            if (!m_painter.begin(&m_writer)) {
+                m_why = QStringLiteral("impossibile creare il documento PDF");
+                return;
+            }
+        } else {
+            m_writer.newPage();
+        }
+        paintPreparedPage(m_painter, report, page, m_writer.resolution() / 25.4);
+    }
+
+    bool finish(const QString &path, QString *error)
+    {
+        const bool painted = m_painter.isActive();
+        if (painted && !m_painter.end() && m_why.isEmpty())
+            m_why = QStringLiteral("impossibile creare il documento PDF");
+        if (!painted && m_why.isEmpty())
+            m_why = QStringLiteral("nessuna pagina");
+        if (m_why.isEmpty()) {
+            QByteArray pdf = std::move(m_buffer.buffer());
+            if (!addInfoEntries(pdf, "\n/Author (Cronarca)\n/Subject (Cronarca Export)"))
+                m_why = QStringLiteral("documento PDF non riconosciuto");
+            else
+                replaceFileWith(path, pdf, m_why);
+        }
+        if (!m_why.isEmpty() && error)
+            *error = m_why;
+        return m_why.isEmpty();
+    }
+
+private:
+    QBuffer m_buffer;
+    QPdfWriter m_writer;
+    QPainter m_painter;
+    QString m_why;
+};
+
+} // namespace
+
 bool writeReportPdf(const PreparedReport &report, const QString &path, QString *error)
 {
-    const auto fail = [&](const QString &why) {
+    if (report.pages.empty()) {
         if (error)
-            *error = why;
+            *error = QStringLiteral("nessuna pagina");
         return false;
-    };
-    if (report.isEmpty())
-        return fail(QStringLiteral("nessuna pagina"));
-    // The document is made in memory and written in one go, so that a file already there is
-    // replaced only by a complete one.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setTitle(QStringLiteral("Cronarca Export"));
-        writer.setCreator(QStringLiteral("Cronarca"));
-        writer.setResolution(600);
-        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
-        writer.setPageLayout(layoutOf(report.pages.front()));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return fail(QStringLiteral("impossibile creare il documento PDF"));
-        const double k = writer.resolution() / 25.4;
-        for (int i = 0; i < report.pageCount(); ++i) {
-            if (interruptRequested()) {
-                painter.end();
-                return fail(QStringLiteral("interrotto"));
-            }
-            if (i > 0) {
-                writer.setPageLayout(layoutOf(report.pages[size_t(i)]));
-                writer.newPage();
-            }
-            paintPreparedPage(painter, report, i, k);
-        }
-        if (!painter.end())
-            return fail(QStringLiteral("impossibile creare il documento PDF"));
     }
-    QByteArray pdf = std::move(buffer.buffer());
-    if (!addInfoEntries(pdf, "\n/Author (Cronarca)\n/Subject (Cronarca Export)"))
-        return fail(QStringLiteral("documento PDF non riconosciuto"));
-    QString why;
-    if (!replaceFileWith(path, pdf, why))
-        return fail(why);
-    return true;
+    PdfOutput pdf;
+    for (const PreparedPage &page : report.pages)
+        pdf.add(report, page);
+    return pdf.finish(path, error);
+}
+
+bool writeReportPdf(ReportEngine &rep, const QString &path, QString *error)
+{
+    if (!rep.hasPendingReport())
+        return writeReportPdf(rep.prepared(), path, error);
+    PreparedReport &out = rep.prepared();
+    int total = 0;
+    if (rep.printsPageCount()) {
+        rep.layOut(out, [](const PreparedReport &, const PreparedPage &) {}, false);
+        total = out.pageCount();
+    }
+    PdfOutput pdf;
+    rep.layOut(out, [&](const PreparedReport &r, const PreparedPage &page) { pdf.add(r, page); }, false, total);
+    return pdf.finish(path, error);
 }
 
 bool printReport(const PreparedReport &report, QPrinter &printer, int fromPage, int toPage)

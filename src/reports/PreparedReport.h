@@ -2,11 +2,15 @@
 // The prepared pages of a report: every page drawn once as a list of items in millimetres,
 // painted later on any device (PDF, printer, preview). Beside the pages, the report's tables
 // with typed cells for the spreadsheet output.
+//
+// A report written as it is laid out (ReportEngine streaming) holds only the page being laid
+// out: the pages before it were painted and dropped, and are only counted.
 
 #include "core/MemTable.h"
 #include "reports/ReportTemplate.h"
 
 #include <QImage>
+#include <QPicture>
 #include <QPolygonF>
 #include <QRectF>
 #include <QSizeF>
@@ -16,7 +20,7 @@
 #include <vector>
 
 struct PageItem {
-    enum class Kind { Text, Line, Rect, Image, Polyline };
+    enum class Kind { Text, Line, Rect, Image, Polyline, Drawing };
     Kind kind = Kind::Text;
     QRectF rect;                           // Line: from topLeft to bottomRight
     QString text;                          // Text
@@ -25,8 +29,13 @@ struct PageItem {
     double lineWidth = 0.2;
     QColor fill;                           // Rect
     QImage image;                          // Image
+    std::shared_ptr<const QPicture> drawing; // Drawing: vectors, scaled from its bounding rect
     QPolygonF points;                      // Polyline
 };
+
+// Whether the bytes of a picture field hold a vector drawing (a QPicture) rather than an
+// image file: a drawing prints as vectors, sharp at any size and small in a PDF.
+bool isDrawing(const QByteArray &bytes);
 
 struct PreparedPage {
     QSizeF size{210, 297};
@@ -76,13 +85,23 @@ public:
 
     std::vector<PreparedPage> pages;
     ExportBook book;
+    // Pages laid out, written and dropped already (streaming).
+    int pagesDropped = 0;
+    // The number of pages of the whole output when it is known before the pages are (the
+    // second pass of a streamed output); 0: the pages laid out so far.
+    int knownPageCount = 0;
 
-    int pageCount() const { return int(pages.size()); }
-    bool isEmpty() const { return pages.empty(); }
+    // Pages laid out so far, the dropped ones included.
+    int pageCount() const { return pagesDropped + int(pages.size()); }
+    // What [PAGES] prints.
+    int totalPages() const { return knownPageCount > 0 ? knownPageCount : pageCount(); }
+    bool isEmpty() const { return pageCount() == 0; }
     void clear()
     {
         pages.clear();
         book.clear();
+        pagesDropped = 0;
+        knownPageCount = 0;
     }
     // The text of an item as output (the page count filled in).
     QString itemText(const PageItem &item) const;

@@ -92,6 +92,12 @@ double ReportBuilder::textHeight(const TextStyle &style, const QString &text, do
     return r.height() / unitsPerMm + 0.6;
 }
 
+void ReportBuilder::streamTo(PageSink sink, bool keepRows)
+{
+    m_sink = std::move(sink);
+    m_keepRows = keepRows;
+}
+
 void ReportBuilder::run()
 {
     for (const PageTemplate &p : m_tpl.pages) {
@@ -147,6 +153,11 @@ void ReportBuilder::endPage()
         emitObjects(*m_page->pageFooter, texts, saved);
     }
     m_current = nullptr;
+    if (m_sink) {
+        m_sink(m_out, m_out.pages.back());
+        m_out.pages.pop_back();
+        ++m_out.pagesDropped;
+    }
 }
 
 void ReportBuilder::printSection(const Section &s)
@@ -175,7 +186,12 @@ void ReportBuilder::printSection(const Section &s)
         else
             return b && b->visible ? b->height : 0.0;
     };
-    double opening = heightOf(s.header) + (empty ? 0 : heightOf(s.data));
+    if (!empty) {
+        // The first row decides which data bands open the section.
+        for (size_t f = 0; f < m_row.size(); ++f)
+            m_row[f] = data->value(int(f));
+    }
+    double opening = heightOf(s.header) + (empty ? 0 : rowHeight(s));
     for (const Band &g : s.groupHeaders)
         opening += empty ? 0 : heightOf(g);
     keepTogether(opening);
@@ -213,7 +229,7 @@ void ReportBuilder::printSection(const Section &s)
                 for (int level = changed; level < levels; ++level)
                     a.groups[size_t(level)] = Acc();
         }
-        double heading = heightOf(s.data);
+        double heading = rowHeight(s);
         for (int level = changed; level < levels; ++level)
             heading += heightOf(s.groupHeaders[size_t(level)]);
         if (changed < levels)
@@ -233,6 +249,8 @@ void ReportBuilder::printSection(const Section &s)
             st.total.add(v);
         }
         printBand(*s.data, SectionScope);
+        for (const Band &b : s.moreData)
+            printBand(b, SectionScope);
         m_prevRow.swap(m_row);
         firstRow = false;
         data->next();
@@ -248,6 +266,14 @@ void ReportBuilder::printSection(const Section &s)
     m_export.endSection();
     m_section = nullptr;
     m_sectionData = nullptr;
+}
+
+double ReportBuilder::rowHeight(const Section &s)
+{
+    double h = printable(*s.data) ? s.data->height : 0;
+    for (const Band &b : s.moreData)
+        h += printable(b) ? b.height : 0;
+    return h;
 }
 
 void ReportBuilder::keepTogether(double height)
@@ -319,9 +345,14 @@ double ReportBuilder::bandHeight(const Band &b, const std::vector<EvaluatedText>
     return h;
 }
 
+bool ReportBuilder::printable(const Band &b)
+{
+    return b.visible && (!b.printIf || fieldValueHolds(evaluate(*b.printIf, *this)));
+}
+
 void ReportBuilder::printBand(const Band &b, int scope, bool exported)
 {
-    if (!b.visible)
+    if (!printable(b))
         return;
     const int savedScope = m_scope;
     m_scope = scope;
@@ -340,7 +371,7 @@ void ReportBuilder::printBand(const Band &b, int scope, bool exported)
     m_y += h;
     if (!pageBand)
         m_freshPage = false;
-    if (exported)
+    if (exported && m_keepRows)
         exportBand(b, texts);
     m_scope = savedScope;
 }
@@ -388,20 +419,33 @@ void ReportBuilder::emitObjects(const Band &b, const std::vector<EvaluatedText> 
 
 void ReportBuilder::emitPicture(const ReportObject &o, const QRectF &r)
 {
-    QImage image = o.image;
-    if (!o.field.isEmpty()) {
-        const FieldValue v = field(o.dataset, o.field);
-        if (v.index() == 7)
-            image = QImage::fromData(std::get<QByteArray>(v));
-    }
-    if (image.isNull() || r.isEmpty())
-        return;
-    // Kept in proportion and centred in its frame.
-    QSizeF s = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio);
     PageItem item;
     item.kind = PageItem::Kind::Image;
+    item.image = o.image;
+    if (!o.field.isEmpty()) {
+        item.image = QImage();
+        const FieldValue v = field(o.dataset, o.field);
+        const QByteArray bytes = v.index() == 7 ? std::get<QByteArray>(v) : QByteArray();
+        if (isDrawing(bytes)) {
+            auto drawing = std::make_shared<QPicture>();
+            drawing->setData(bytes.constData(), uint(bytes.size()));
+            item.kind = PageItem::Kind::Drawing;
+            item.drawing = std::move(drawing);
+        } else if (!bytes.isEmpty()) {
+            auto &[lastBytes, lastImage] = m_pictures[&o];
+            if (bytes != lastBytes) {
+                lastBytes = bytes;
+                lastImage = QImage::fromData(bytes);
+            }
+            item.image = lastImage;
+        }
+    }
+    const QSizeF natural = item.drawing ? QSizeF(item.drawing->boundingRect().size()) : QSizeF(item.image.size());
+    if (natural.isEmpty() || r.isEmpty())
+        return;
+    // Kept in proportion and centred in its frame.
+    QSizeF s = natural.scaled(r.size(), Qt::KeepAspectRatio);
     item.rect = QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height());
-    item.image = image;
     m_current->items.push_back(std::move(item));
 }
 
@@ -524,7 +568,7 @@ FieldValue ReportBuilder::field(const QString &dataset, const QString &name)
 FieldValue ReportBuilder::variable(const QString &name)
 {
     if (name == u"PAGE")
-        return int(m_out.pages.size());
+        return m_out.pageCount();
     if (name == u"PAGES")
         return PreparedReport::totalPagesToken();
     if (name == u"LINE")

@@ -7,6 +7,7 @@
 #include "reports/ReportTemplate.h"
 
 #include <QHash>
+#include <functional>
 #include <vector>
 
 class ReportEngine;
@@ -14,7 +15,13 @@ class ReportDataset;
 
 class ReportBuilder : private ExprContext {
 public:
+    // Receives each page as soon as it is complete (out holds it as its last page).
+    using PageSink = std::function<void(const PreparedReport &out, const PreparedPage &page)>;
+
     ReportBuilder(const ReportEngine &engine, const ReportTemplate &tpl, PreparedReport &out);
+    // Streaming: every complete page goes to the sink and is dropped from out at once, so that
+    // only the page being laid out is held; keepRows false leaves out the spreadsheet rows too.
+    void streamTo(PageSink sink, bool keepRows);
     void run();
 
     // Height in mm of a text wrapped at widthMm.
@@ -43,6 +50,10 @@ private:
     void endPage();
     // Prints a band at the current position, on a new page when it does not fit.
     void printBand(const Band &b, int scope, bool exported = true);
+    // Visible, and its printIf condition (if any) holds for the current row.
+    bool printable(const Band &b);
+    // The data bands of the section that print for the current row, their heights added.
+    double rowHeight(const Section &s);
     void keepTogether(double height);
     double bandHeight(const Band &b, const std::vector<EvaluatedText> &texts) const;
     std::vector<EvaluatedText> evaluateTexts(const Band &b);
@@ -63,6 +74,11 @@ private:
     const ReportEngine &m_engine;
     const ReportTemplate &m_tpl;
     PreparedReport &m_out;
+    PageSink m_sink;
+    bool m_keepRows = true;
+    // Decoded pictures of image fields by picture object: the same bytes row after row (a
+    // background shared by every row) give the same image, written once in a PDF.
+    QHash<const ReportObject *, std::pair<QByteArray, QImage>> m_pictures;
     std::vector<AggState> m_aggs;
     ExportCollector m_export;
 

@@ -64,6 +64,7 @@ void ReportEngine::dropReport()
 {
     m_template.reset();
     m_prepared.clear();
+    m_pending = false;
 }
 
 bool ReportEngine::loadTemplate(const QString &name)
@@ -105,6 +106,7 @@ bool ReportEngine::loadFromText(const QByteArray &xml, const QString &baseDir, Q
         return false;
     }
     m_template = std::move(t);
+    m_pending = false;
     m_lastError.clear();
     return true;
 }
@@ -133,10 +135,43 @@ void ReportEngine::SetSectionVisible(const QString &sectionName, bool visible)
 
 bool ReportEngine::prepareReport(bool clearLastReport)
 {
-    if (clearLastReport)
+    if (clearLastReport || m_streaming)
         m_prepared.clear();
+    m_pending = false;
     if (!m_template)
         return false;
-    ReportBuilder(*this, *m_template, m_prepared).run();
+    if (m_streaming)
+        m_pending = true;
+    else
+        ReportBuilder(*this, *m_template, m_prepared).run();
     return true;
+}
+
+bool ReportEngine::layOut(PreparedReport &out, const std::function<void(const PreparedReport &, const PreparedPage &)> &sink,
+                          bool keepRows, int pageCount)
+{
+    if (!m_pending || !m_template)
+        return false;
+    out.clear();
+    out.knownPageCount = pageCount;
+    ReportBuilder builder(*this, *m_template, out);
+    builder.streamTo(sink, keepRows);
+    builder.run();
+    return true;
+}
+
+bool ReportEngine::printsPageCount() const
+{
+    if (!m_template)
+        return false;
+    bool found = false;
+    const auto scan = [&](Expr &e) { found = found || (e.kind == Expr::Kind::Variable && e.name == u"PAGES"); };
+    // forEachBand visits for writing; nothing is changed here.
+    const_cast<ReportTemplate &>(*m_template).forEachBand([&](Band &b) {
+        for (ReportObject &o : b.objects)
+            for (TextSegment &t : o.text)
+                if (t.expr)
+                    visitExpr(*t.expr, scan);
+    });
+    return found;
 }

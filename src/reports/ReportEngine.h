@@ -11,6 +11,10 @@
 //   rep.SetSectionVisible("Art7", hasRows);
 //   rep.prepareReport(firstSubject);                     // false: pages add to the ones prepared
 //   myShowReport();                                      // or mySaveReport(file), the preview, ...
+//
+// Streaming (the command line, file outputs of long reports): with setStreaming(true),
+// prepareReport only makes the report ready, and the outputs lay its pages out while they
+// write them, holding one page at a time; the datasets must live until the output is written.
 
 #include "core/MemTable.h"
 #include "reports/PreparedReport.h"
@@ -76,6 +80,22 @@ public:
     const PreparedReport &prepared() const { return m_prepared; }
     PreparedReport &prepared() { return m_prepared; }
 
+    // Pages laid out only while an output writes them. Each prepared report then stands alone:
+    // preparing replaces the one before (clearLastReport is taken as true).
+    void setStreaming(bool on) { m_streaming = on; }
+    bool streaming() const { return m_streaming; }
+    // Prepared in streaming mode and waiting for an output to lay it out.
+    bool hasPendingReport() const { return m_pending; }
+    // Lays the pending report out from its first page into out (emptied first), handing each
+    // page to sink as soon as it is complete and dropping it then; keepRows false leaves out
+    // the spreadsheet rows as well. pageCount: the pages of the whole report when counted
+    // before ([PAGES]). False when no report is pending.
+    bool layOut(PreparedReport &out, const std::function<void(const PreparedReport &, const PreparedPage &)> &sink,
+                bool keepRows, int pageCount = 0);
+    // Whether the loaded template prints the number of pages ([PAGES]): a streamed output then
+    // counts the pages first.
+    bool printsPageCount() const;
+
     // Used while preparing.
     FieldValue variableValue(const QString &upperName) const;
     FieldValue callFunction(const QString &upperName, const std::vector<FieldValue> &args) const;
@@ -91,6 +111,8 @@ private:
     std::optional<ReportTemplate> m_template;
     PreparedReport m_prepared;
     QString m_lastError;
+    bool m_streaming = false;
+    bool m_pending = false;
 };
 
 // The program's one report engine, with the report functions and company variables installed.

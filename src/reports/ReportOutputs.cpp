@@ -17,7 +17,10 @@ const QString ReportError = QStringLiteral("Si è verificato un errore nella cre
 const QString PdfError = QStringLiteral("Si è verificato un errore nella creazione del file PDF.");
 const QString ExcelError = QStringLiteral("Si è verificato un errore nella creazione del file Excel.");
 
-using Writer = bool (*)(const PreparedReport &, const QString &, QString *);
+using Writer = bool (*)(ReportEngine &, const QString &, QString *);
+
+// Nothing prepared: the template could not be loaded and the user was told so then.
+bool nothingPrepared(const ReportEngine &rep) { return !rep.hasPendingReport() && rep.prepared().isEmpty(); }
 
 // The message with the reason on a line of its own (a full disk, a folder without rights).
 QString withReason(const QString &message, const QString &why)
@@ -27,12 +30,11 @@ QString withReason(const QString &message, const QString &why)
 
 bool showReport(ReportEngine &rep, const QString &extension, Writer write)
 {
-    // Nothing prepared: the template could not be loaded and the user was told so then.
-    if (rep.prepared().isEmpty())
+    if (nothingPrepared(rep))
         return false;
     QString why;
     const QString path = tempReportPath(extension, &why);
-    if (path.isEmpty() || !write(rep.prepared(), path, &why)) {
+    if (path.isEmpty() || !write(rep, path, &why)) {
         if (!path.isEmpty())
             QFile::remove(path);
         userInteraction().warning(withReason(ReportError, why));
@@ -44,10 +46,10 @@ bool showReport(ReportEngine &rep, const QString &extension, Writer write)
 
 bool saveReport(ReportEngine &rep, const QString &fileName, Writer write, const QString &message)
 {
-    if (rep.prepared().isEmpty())
+    if (nothingPrepared(rep))
         return false;
     QString why;
-    if (!write(rep.prepared(), fileName, &why)) {
+    if (!write(rep, fileName, &why)) {
         userInteraction().warning(withReason(message, why));
         return false;
     }

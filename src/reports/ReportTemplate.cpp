@@ -227,7 +227,8 @@ private:
         while (nextChild()) {
             const auto n = m_xml.name();
             if (n == u"header") s.header = readBand(BandKind::Header, QStringLiteral("Header") + s.name);
-            else if (n == u"data") s.data = readBand(BandKind::Data, QStringLiteral("Data") + s.name);
+            else if (n == u"data" && !s.data) s.data = readBand(BandKind::Data, QStringLiteral("Data") + s.name);
+            else if (n == u"data") s.moreData.push_back(readBand(BandKind::Data, QStringLiteral("Data") + s.name));
             else if (n == u"footer") s.footer = readBand(BandKind::Footer, QStringLiteral("Footer") + s.name);
             else if (n == u"groupHeader") s.groupHeaders.push_back(readBand(BandKind::GroupHeader, QString()));
             else if (n == u"groupFooter") m_pendingFooters.push_back(readBand(BandKind::GroupFooter, QString()));
@@ -261,6 +262,16 @@ private:
             b.groupField = attr(QStringLiteral("field"));
             if (b.groupField.isEmpty())
                 fail(QStringLiteral("un gruppo senza campo (field)"));
+        }
+        const QString condition = attr(QStringLiteral("printIf"));
+        if (!condition.isEmpty()) {
+            const int at = line();
+            try {
+                b.printIf = std::shared_ptr<Expr>(parseExpression(condition));
+            } catch (const ExprError &e) {
+                throw LoadError{QStringLiteral("riga %1: condizione \"%2\": %3").arg(at).arg(condition, e.message)};
+            }
+            checkExpression(*b.printIf, condition, at);
         }
         while (nextChild())
             b.objects.push_back(readObject());

@@ -79,6 +79,7 @@ struct Band {
     bool visible = true;
     bool repeat = true;  // a header printed again at the top of each new page of its section
     QString groupField;  // group header/footer: the field of the section's dataset
+    std::shared_ptr<Expr> printIf; // printed only for the rows where it holds (null: always)
     std::vector<ReportObject> objects;
 };
 
@@ -87,6 +88,7 @@ struct Section {
     QString dataset;
     bool printIfEmpty = false;
     std::optional<Band> header, data, footer;
+    std::vector<Band> moreData; // further data bands, printed after the first for every row
     std::vector<Band> groupHeaders; // outer group first
     std::vector<std::optional<Band>> groupFooters; // same order as the headers
 };
@@ -122,6 +124,8 @@ struct ReportTemplate {
             for (Section &s : p.sections) {
                 for (auto *b : {&s.header, &s.data, &s.footer})
                     if (*b) f(**b);
+                for (Band &b : s.moreData)
+                    f(b);
                 for (Band &b : s.groupHeaders)
                     f(b);
                 for (auto &b : s.groupFooters)

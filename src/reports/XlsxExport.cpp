@@ -259,6 +259,13 @@ bool writeReportXlsx(const PreparedReport &report, const QString &path, QString 
     return writeTables(tables, path, [&](const FieldValue &v) { return report.cellText(v); }, error);
 }
 
+bool writeReportXlsx(ReportEngine &rep, const QString &path, QString *error)
+{
+    if (rep.hasPendingReport())
+        rep.layOut(rep.prepared(), [](const PreparedReport &, const PreparedPage &) {}, true);
+    return writeReportXlsx(rep.prepared(), path, error);
+}
+
 bool writeModelXlsx(const QAbstractItemModel &model, const QList<int> &wanted, const QString &path, const QString &title,
                     QString *error)
 {

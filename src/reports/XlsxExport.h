@@ -6,6 +6,7 @@
 // wide as their contents.
 
 #include "reports/PreparedReport.h"
+#include "reports/ReportEngine.h"
 
 #include <QList>
 #include <QString>
@@ -15,6 +16,9 @@ class QAbstractItemModel;
 // A sheet "Riepilogo" with the label/value lines of the title and summary (columns "Voce" and
 // "Valore"), then a sheet for each section printed, named after it, with its totals row last.
 bool writeReportXlsx(const PreparedReport &report, const QString &path, QString *error = nullptr);
+// The engine's report: one waiting in streaming mode is laid out first, its pages dropped as
+// they are made (the spreadsheet needs the rows only).
+bool writeReportXlsx(ReportEngine &rep, const QString &path, QString *error = nullptr);
 
 // The header and every row of the given columns (all when empty) under the title, values typed
 // from the model's edit role.

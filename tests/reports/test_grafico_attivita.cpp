@@ -1,6 +1,7 @@
 // The activity chart: the day picture checked pixel by pixel (bar widths, carry-over past
 // midnight, the band of specific conditions), the report over a real archive (one row per day,
-// totals, period bounds, conditions in local time) read back from the PDF, and its command.
+// totals, period bounds, conditions in local time, one line for a run of days without data)
+// read back from the PDF, the size of a year's PDF, and its command.
 
 #include "ReportTestSupport.h"
 #include "XlsxReader.h"
@@ -14,6 +15,7 @@
 #include "reports/PagePainter.h"
 #include "reports/ReportFunctions.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -242,10 +244,8 @@ protected:
         return out;
     }
 
-    QImage immagine(int row) const
-    {
-        return QImage::fromData(grafico.mtAttivitaD.asBytes(row, QStringLiteral("Grafico")), "PNG");
-    }
+    // The row's day as printed: the grid with the day's drawing over it.
+    QImage immagine(int row) const { return immagineGiornata(grafico.mtAttivitaD.asBytes(row, QStringLiteral("Grafico"))); }
 
     QString variabile(const char *name) const { return fieldValueText(rep.variableValue(QString::fromLatin1(name))); }
 
@@ -261,8 +261,8 @@ const QStringList quattroGiorni = {"04/03/2024 469 45 90 476", "05/03/2024 360 0
                                    "07/03/2024 300 0 60 0"};
 } // namespace
 
-// One row per day of the timeline with its totals; a wholly unknown day gives a row of zeros;
-// each picture is the day's own (the driving of 04/03 in pixels).
+// One row per day of the timeline with its totals; a wholly unknown day gives a row of zeros
+// and no drawing; each picture is the day's own (the driving of 04/03 in pixels).
 TEST_F(GraficoReport, oneRowPerDayWithItsTotals)
 {
     prepara(input("2024-03-06 00:00"));
@@ -274,6 +274,7 @@ TEST_F(GraficoReport, oneRowPerDayWithItsTotals)
     EXPECT_EQ(conta(immagine(0), 108, magenta, 89) + conta(immagine(0), 121, verde, 89), 0);
     for (const QColor &c : {rosso, giallo, verde, blu})
         EXPECT_EQ(nelleBande(immagine(2), c), 0);
+    EXPECT_TRUE(grafico.mtAttivitaD.asBytes(2, QStringLiteral("Grafico")).isEmpty());
     EXPECT_EQ(variabile("DRIVER"), QStringLiteral("Mario Rossi"));
     EXPECT_EQ(variabile("CARDID"), QStringLiteral("I100000000000000"));
     EXPECT_EQ(variabile("SCCARD"), QStringLiteral("31/05/2028"));
@@ -313,7 +314,8 @@ TEST_F(GraficoReport, periodBoundsAndTheDownload)
 }
 
 // The PDF: one line per day with its date and four totals, in order, under the header with the
-// driver, card and period; the period's totals; a batch adds the next driver's pages.
+// driver, card and period (the wholly unknown day as a line of its own); the period's totals; a
+// batch adds the next driver's pages.
 TEST_F(GraficoReport, pdfHasOneRowPerDay)
 {
     prepara(input("2024-03-06 00:00"));
@@ -327,11 +329,11 @@ TEST_F(GraficoReport, pdfHasOneRowPerDay)
         const auto m = it.next();
         giorni << m.captured(1) + u' ' + m.captured(2).simplified();
     }
-    EXPECT_EQ(giorni, QStringList({"04/03/2024 07:49 00:45 01:30 07:56", "05/03/2024 06:00 00:00 00:30 02:00",
-                                   "06/03/2024 00:00 00:00 00:00 00:00"}))
+    EXPECT_EQ(giorni, QStringList({"04/03/2024 07:49 00:45 01:30 07:56", "05/03/2024 06:00 00:00 00:30 02:00"}))
         << text.toStdString();
     const QString flat = text.simplified();
     for (const char *s : {"Grafico delle attività", "Autotrasporti Esempio Srl", "Mario Rossi", "I100000000000000", "31/05/2028",
+                          "Nessun dato dal 06/03/2024 al 06/03/2024",
                           "dal 04/03/2024 al 06/03/2024", "Totale del periodo (3 giorni) 13:49 00:45 02:00 09:56",
                           "Documento generato da Cronarca", "Pagina 1 di 1"})
         EXPECT_TRUE(flat.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
@@ -347,6 +349,130 @@ TEST_F(GraficoReport, pdfHasOneRowPerDay)
         prepara(input());
         ASSERT_TRUE(writeReportPdf(rep.prepared(), shot + QStringLiteral("/grafico.pdf")));
     }
+}
+
+// A download long after the last record: the days between are one line "Nessun dato dal ... al
+// ...", not a chart each; the days with data keep theirs, also after a lone empty day; the
+// period's total still counts every day.
+TEST_F(GraficoReport, aRunOfDaysWithoutDataIsOneLine)
+{
+    GraficoAttivitaInput in = input();
+    in.lastDown = at("2024-03-20 12:00");
+    prepara(in);
+    const MemTable &t = grafico.mtAttivitaD;
+    QStringList righe;
+    const int al = t.fieldIndex(QStringLiteral("Al"));
+    for (int r = 0; r < t.rowCount(); ++r)
+        righe << QStringLiteral("%1-%2 %3 %4")
+                     .arg(t.asDateTime(r, QStringLiteral("Data")).toItalianDate(),
+                          t.isNull(r, al) ? QString() : t.asDateTime(r, al).toItalianDate())
+                     .arg(t.asInt(r, QStringLiteral("Giorni")))
+                     .arg(t.asBytes(r, QStringLiteral("Grafico")).isEmpty() ? QStringLiteral("vuoto") : QStringLiteral("grafico"));
+    EXPECT_EQ(righe.join(u'|').toStdString(), "04/03/2024- 1 grafico|05/03/2024- 1 grafico|06/03/2024-06/03/2024 1 vuoto|"
+                                              "07/03/2024- 1 grafico|08/03/2024-19/03/2024 12 vuoto");
+    EXPECT_EQ(grafico.giorni(), 16);
+
+    const QString pdf = dir.filePath(QStringLiteral("vuoti.pdf"));
+    ASSERT_TRUE(writeReportPdf(rep.prepared(), pdf));
+    const QString text = pdfLayoutText(pdf);
+    static const QRegularExpression nessuno(QStringLiteral("Nessun dato dal (\\S+) al (\\S+)"));
+    QStringList vuoti;
+    for (auto it = nessuno.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        vuoti << m.captured(1) + u'-' + m.captured(2);
+    }
+    EXPECT_EQ(vuoti, QStringList({"06/03/2024-06/03/2024", "08/03/2024-19/03/2024"})) << text.toStdString();
+    const QString flat = text.simplified();
+    for (const char *s : {"04/03/2024 07:49 00:45 01:30 07:56", "05/03/2024 06:00 00:00 00:30 02:00", "Totale del periodo (16 giorni)"})
+        EXPECT_TRUE(flat.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    for (int giorno = 8; giorno <= 19; ++giorno) // no chart row of its own
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("^\\s*%1/03/2024\\s").arg(giorno, 2, 10, QChar(u'0')),
+                                        QRegularExpression::MultilineOption)
+                         .match(text)
+                         .hasMatch())
+            << giorno;
+    // Three charts, each the shared grid under the day's drawing.
+    int griglie = 0, disegni = 0;
+    qint64 griglia = 0;
+    for (const PreparedPage &p : rep.prepared().pages)
+        for (const PageItem &i : p.items) {
+            disegni += i.kind == PageItem::Kind::Drawing;
+            if (i.kind == PageItem::Kind::Image) {
+                ++griglie;
+                EXPECT_TRUE(griglia == 0 || griglia == i.image.cacheKey()) << "one image for every grid";
+                griglia = i.image.cacheKey();
+            }
+        }
+    EXPECT_EQ(griglie, 3);
+    EXPECT_EQ(disegni, 3);
+    QPicture disegno;
+    const QByteArray primo = t.asBytes(0, QStringLiteral("Grafico"));
+    disegno.setData(primo.constData(), uint(primo.size()));
+    EXPECT_EQ(disegno.boundingRect(), QRect(0, 0, 690, 135));
+
+    // On the page the bars lie within the chart's column (24 to 138 mm from the left margin of
+    // 12 mm), below the headings, whatever the PDF's resolution.
+    const QString png = dir.filePath(QStringLiteral("pagina"));
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("1"),
+                                         QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdf, png});
+    const QImage pagina(png + QStringLiteral("-1.png"));
+    ASSERT_FALSE(pagina.isNull());
+    const double mm = pagina.width() / 210.0;
+    int dentro = 0, fuori = 0;
+    for (int y = int(70 * mm); y < pagina.height(); ++y)
+        for (int x = 0; x < pagina.width(); ++x) {
+            const QColor c = pagina.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                ++(x >= int(36 * mm) - 1 && x <= int(150 * mm) + 1 ? dentro : fuori);
+        }
+    EXPECT_GT(dentro, 0);
+    EXPECT_LT(dentro, int(3 * 114 * 23 * mm * mm / 10)); // thin bars, not the frames painted over
+    EXPECT_EQ(fuori, 0);
+}
+
+// A driver-year with a busy card makes a PDF under 1 MB: the grid is one image shared by every
+// day and the bars are vectors. Written as the command line writes it, page by page, with the
+// number of pages known on the first.
+TEST(GraficoAnno, theYearsPdfStaysSmall)
+{
+    const TUser saved = ActiveUser;
+    CheckArchive a;
+    // Thirteen changes a day, every day of 2023.
+    const QString giorno = QStringLiteral("R330 D120 W15 D100 R45 D150 V30 W20 D170 R15 W25 D90 R330 ");
+    a.write(at("2023-01-01 00:00"), giorno.repeated(365));
+    setExampleCompany();
+    setWorkdir(binDir());
+    ReportEngine rep;
+    installReportFunctions(rep);
+    rep.setStreaming(true);
+    AnalysisEngine engine;
+    GraficoAttivita g;
+    GraficoAttivitaInput in;
+    in.drvId = 1;
+    in.dal = at("2023-01-01 00:00");
+    in.al = at("2023-12-31 00:00");
+    in.lastDown = at("2024-01-02 12:00");
+    bool stop = false;
+    QString failure;
+    const bool ok = g.graficoAttivita(engine, in, stop, rep, &failure);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("anno.pdf"));
+    QString error;
+    const bool written = ok && writeReportPdf(rep, pdf, &error);
+    ActiveUser = saved;
+    setWorkdir(QString());
+    ASSERT_TRUE(ok) << failure.toStdString();
+    ASSERT_TRUE(written) << error.toStdString();
+    EXPECT_EQ(g.mtAttivitaD.rowCount(), 365);
+    EXPECT_TRUE(rep.prepared().pages.empty()); // every page was dropped once written
+    const int pagine = rep.prepared().pageCount();
+    EXPECT_GT(pagine, 30);
+    EXPECT_EQ(pdfInfo(pdf).value(QStringLiteral("Pages")).toInt(), pagine);
+    EXPECT_LT(QFileInfo(pdf).size(), 1024 * 1024);
+    const QString text = pdfLayoutText(pdf).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Pagina 1 di %1").arg(pagine))) << text.left(2000).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Pagina %1 di %1").arg(pagine)));
+    EXPECT_TRUE(text.contains(QStringLiteral("31/12/2023 12:00 00:30 01:00 10:30"))) << text.right(2000).toStdString();
 }
 
 // A stopped analysis prepares nothing and leaves the table as it was.
@@ -396,8 +522,8 @@ TEST(GraficoFusoOrario, carryOverAndConditionsInLocalTime)
     setWorkdir(QString());
     ASSERT_TRUE(ok) << failure.toStdString();
     ASSERT_EQ(g.mtAttivitaD.rowCount(), 2);
-    const QImage primo = QImage::fromData(g.mtAttivitaD.asBytes(0, QStringLiteral("Grafico")), "PNG");
-    const QImage secondo = QImage::fromData(g.mtAttivitaD.asBytes(1, QStringLiteral("Grafico")), "PNG");
+    const QImage primo = immagineGiornata(g.mtAttivitaD.asBytes(0, QStringLiteral("Grafico")));
+    const QImage secondo = immagineGiornata(g.mtAttivitaD.asBytes(1, QStringLiteral("Grafico")));
     EXPECT_EQ(g.mtAttivitaD.asInt(0, QStringLiteral("Guida")), 90);
     EXPECT_EQ(g.mtAttivitaD.asInt(1, QStringLiteral("Guida")), 60);
     EXPECT_EQ(colonne(primo, rigaBanda(3), rosso).front(), 677);

@@ -1,9 +1,12 @@
 // The engine on the "Completo" template: bands, page breaks, groups, sums, visibility,
-// pictures, charts and the accumulation of several subjects, checked on the written PDF.
+// pictures, charts, the accumulation of several subjects and the streamed outputs, checked on
+// the written PDF; data bands chosen row by row.
 
 #include "ReportFixture.h"
 #include "core/Interaction.h"
 #include "reports/PagePainter.h"
+#include "reports/ReportOutputs.h"
+#include "reports/XlsxExport.h"
 
 #include <QPainter>
 
@@ -353,6 +356,75 @@ TEST_F(ReportEngineTest, pdfTextIsSearchableWithoutLigatures)
         EXPECT_TRUE(raw.contains(word)) << word.toStdString();
     for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature)
         EXPECT_FALSE(raw.contains(QChar(ligature))) << "ligature U+" << std::hex << int(ligature);
+
+// Streamed, the outputs are the same as from kept pages, page numbers and "di N" included,
+// while only the page being laid out is held.
+TEST_F(ReportEngineTest, streamedOutputsEqualTheKeptPages)
+{
+    const QStringList kept = preparedPdfPages();
+    const QString keptXlsx = folder(QStringLiteral("kept.xlsx"));
+    ASSERT_TRUE(writeReportXlsx(rep.prepared(), keptXlsx));
+
+    rep.setStreaming(true);
+    ASSERT_TRUE(rep.prepareReport());
+    EXPECT_TRUE(rep.hasPendingReport());
+    EXPECT_EQ(rep.prepared().pageCount(), 0);
+    size_t mostHeld = 0;
+    PreparedReport probe;
+    ASSERT_TRUE(rep.layOut(probe, [&](const PreparedReport &r, const PreparedPage &) { mostHeld = std::max(mostHeld, r.pages.size()); }, false));
+    EXPECT_EQ(mostHeld, 1u);
+    EXPECT_EQ(probe.pageCount(), kept.size());
+    EXPECT_TRUE(probe.rows.empty());
+
+    const QString pdf = folder(QStringLiteral("streamed.pdf"));
+    QString error;
+    ASSERT_TRUE(writeReportPdf(rep, pdf, &error)) << error.toStdString();
+    EXPECT_TRUE(rep.prepared().pages.empty());
+    EXPECT_EQ(rep.prepared().pageCount(), kept.size());
+    EXPECT_EQ(pdfPages(pdf), kept);
+    const QString xlsx = folder(QStringLiteral("streamed.xlsx"));
+    ASSERT_TRUE(writeReportXlsx(rep, xlsx, &error)) << error.toStdString();
+    EXPECT_EQ(zipMember(xlsx, QStringLiteral("xl/sharedStrings.xml")), zipMember(keptXlsx, QStringLiteral("xl/sharedStrings.xml")));
+    EXPECT_EQ(zipMember(xlsx, QStringLiteral("xl/worksheets/sheet1.xml")),
+              zipMember(keptXlsx, QStringLiteral("xl/worksheets/sheet1.xml")));
+    // The output through the program's save command streams the same way.
+    ASSERT_TRUE(mySaveReport(folder(QStringLiteral("saved.pdf")), rep));
+    EXPECT_EQ(pdfPages(folder(QStringLiteral("saved.pdf"))), kept);
+}
+
+// Several data bands, each printed for the rows where its printIf holds: a number not 0, a
+// text or a date not empty, a comparison; a row for which none holds prints nothing, and the
+// rows still count.
+TEST_F(ReportEngineTest, dataBandsArePrintedForTheRowsTheirConditionHolds)
+{
+    MemTable righe(QStringLiteral("Righe"), {{QStringLiteral("Nome"), MemTable::Type::Text},
+                                            {QStringLiteral("Nota"), MemTable::Type::Text},
+                                            {QStringLiteral("N"), MemTable::Type::Int},
+                                            {QStringLiteral("Fine"), MemTable::Type::DateTime}});
+    righe.append({QStringLiteral("A"), QString(), 0, FieldValue()});
+    righe.append({QStringLiteral("B"), QStringLiteral("con nota"), 1, FieldValue()});
+    righe.append({QStringLiteral("C"), QString(), 2, TDateTime::fromDate(2024, 5, 3)});
+    rep.setDataset(QStringLiteral("Righe"), righe);
+    const QByteArray xml = "<report><page margins='10'><section dataset='Righe'>"
+                           "<data height='6' printIf='Righe.N'><text x='0' y='0' width='100' height='6'>Riga [Righe.Nome]</text></data>"
+                           "<data height='6' printIf='Righe.Nota'><text x='0' y='0' width='100' height='6'>Nota [Righe.Nota]</text></data>"
+                           "<data height='6' printIf='Righe.Fine'><text x='0' y='0' width='100' height='6'>Fine [Righe.Fine]</text></data>"
+                           "<data height='6' printIf=\"Righe.Nome = 'A'\"><text x='0' y='0' width='100' height='6'>Prima</text></data>"
+                           "<footer height='6'><text x='0' y='0' width='100' height='6'>Righe [COUNT(Righe)]</text></footer>"
+                           "</section></page></report>";
+    QString error;
+    ASSERT_TRUE(rep.loadFromText(xml, QString(), &error)) << error.toStdString();
+    ASSERT_TRUE(rep.prepareReport());
+    EXPECT_EQ(rep.prepared().pageText(0).toStdString(), "Prima\nRiga B\nNota con nota\nRiga C\nFine 03/05/2024\nRighe 3\n");
+    // The bands follow one another without gaps.
+    const std::vector<PageItem> &items = rep.prepared().pages[0].items;
+    ASSERT_EQ(items.size(), 6u);
+    for (size_t i = 1; i < items.size(); ++i)
+        EXPECT_NEAR(items[i].rect.top(), items[i - 1].rect.top() + 6, 1e-6) << i;
+    // A condition that does not parse stops the template with its line.
+    ASSERT_FALSE(rep.loadFromText("<report><page><section dataset='Righe'><data height='6' printIf='Righe.N +'/></section></page></report>",
+                                  QString(), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("condizione"))) << error.toStdString();
 }
 
 } // namespace

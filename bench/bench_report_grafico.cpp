@@ -1,0 +1,163 @@
+// The activity chart and the timeline of long periods, as the command line makes them: a
+// synthetic driver with ten years of activity (SyntheticDriver.h) and one with a year of it and
+// a download twenty years later. Each command runs as a program of its own, so that its time,
+// its peak memory and the size of what it wrote are its alone. One figure per line.
+//
+//   report grafico, a driver-year and ten years (PDF), ten years as .xlsx, the year with the
+//   far-off download (every day after the last record is a day without data);
+//   analyse --timeline of ten years (the JSON on stdout).
+//
+// Goals: any period within 300 MB; the PDF of a year under 1 MB.
+// With a folder as argument the files written are kept there.
+
+#include "BenchSupport.h"
+#include "SyntheticDriver.h"
+#include "archive/ArchiveCreator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+struct ChildRun {
+    bool ok = false;
+    double seconds = 0;
+    double peakMb = 0;
+};
+
+// Runs the program with its standard output into outFile, and waits for it: its wall time and
+// its own peak resident memory.
+ChildRun runChild(const QString &program, const QStringList &args, const QString &outFile)
+{
+    std::vector<QByteArray> bytes{program.toLocal8Bit()};
+    for (const QString &a : args)
+        bytes.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, outFile.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ChildRun r;
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0)
+        return r;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.peakMb = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+double sizeMb(const QString &path) { return double(QFileInfo(path).size()) / (1024.0 * 1024.0); }
+
+void setLastDownload(int driver, TDateTime when)
+{
+    auto q = dm->creaQuery(QStringLiteral("UPDATE DRIVERS SET ULTIMO_DOWNLOAD = :D WHERE DRIVERS_ID = :ID"));
+    q->setTimestamp(QStringLiteral("D"), when).setInt(QStringLiteral("ID"), driver);
+    q->execute();
+    dm->Transaction1().commitRetaining();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.path();
+    QDir().mkpath(outDir);
+    const QString archive = dir.path() + QStringLiteral("/dati/TACHO.FDB");
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/cronarca");
+
+    // Ten years from Monday 6 January 2014; the year of driver 2 is the first of them.
+    constexpr int TenYears = 3652;
+    const TDateTime first = TDateTime::fromDate(2014, 1, 6);
+    const TDateTime yearEnd = first.addDays(364), decadeEnd = first.addDays(TenYears - 1);
+    {
+        Tdm tdm;
+        try {
+            ArchiveCreator::create(archive);
+            tdm.openArchive(archive);
+            tdm.LoadSettings();
+            const double writeMs = timedMs([&] {
+                writeDriver(1, YearBuilder(1001u, first, TenYears).build());
+                writeDriver(2, YearBuilder(1002u, first).build());
+            });
+            std::printf("report_grafico fixture_write_s %.1f\n", writeMs / 1000.0);
+            setLastDownload(1, decadeEnd.addDays(1).addSecs(8 * 3600));
+            setLastDownload(2, yearEnd.addDays(20 * 365));
+            if (!tdm.createAdminAccount(QStringLiteral("a-bench-password")))
+                throw DbError(QStringLiteral("no administrator account"));
+        } catch (const DbError &e) {
+            std::printf("report_grafico failed to create the archive: %s\n", qPrintable(e.message()));
+            return 1;
+        }
+        tdm.DataModuleDestroy(); // the program opens the archive itself
+    }
+
+    const auto date = [](TDateTime t) { return t.toItalianDate(); };
+    struct Case {
+        const char *name;
+        QStringList args;
+        QString output; // the file written; empty: the standard output
+    };
+    const QString base = QStringLiteral("--archive");
+    const auto report = [&](const char *driver, TDateTime to, const QString &file) {
+        QStringList a = {base, archive, QStringLiteral("report"), QStringLiteral("grafico"), QStringLiteral("--driver"),
+                         QString::fromLatin1(driver), QStringLiteral("--from"), date(first)};
+        if (!to.isZero())
+            a << QStringLiteral("--to") << date(to);
+        return a << QStringLiteral("--out") << QDir(outDir).filePath(file);
+    };
+    const Case cases[] = {
+        {"year_pdf", report("1", yearEnd, QStringLiteral("year.pdf")), QDir(outDir).filePath(QStringLiteral("year.pdf"))},
+        {"ten_years_pdf", report("1", decadeEnd, QStringLiteral("ten_years.pdf")),
+         QDir(outDir).filePath(QStringLiteral("ten_years.pdf"))},
+        {"ten_years_xlsx", report("1", decadeEnd, QStringLiteral("ten_years.xlsx")),
+         QDir(outDir).filePath(QStringLiteral("ten_years.xlsx"))},
+        {"far_download_pdf", report("2", TDateTime(), QStringLiteral("far_download.pdf")),
+         QDir(outDir).filePath(QStringLiteral("far_download.pdf"))},
+        {"timeline_ten_years",
+         {base, archive, QStringLiteral("analyse"), QStringLiteral("--driver"), QStringLiteral("1"), QStringLiteral("--from"),
+          date(first), QStringLiteral("--to"), date(decadeEnd), QStringLiteral("--timeline")},
+         QString()},
+    };
+    int failed = 0;
+    for (const Case &c : cases) {
+        const QString stdoutFile = QDir(outDir).filePath(QStringLiteral("%1.out").arg(QLatin1String(c.name)));
+        const ChildRun r = runChild(program, c.args, stdoutFile);
+        if (!r.ok) {
+            std::printf("report_grafico %s failed\n", c.name);
+            ++failed;
+            continue;
+        }
+        std::printf("report_grafico %s seconds %.1f\n", c.name, r.seconds);
+        std::printf("report_grafico %s peak_rss_mb %.0f\n", c.name, r.peakMb);
+        std::printf("report_grafico %s output_mb %.2f\n", c.name, sizeMb(c.output.isEmpty() ? stdoutFile : c.output));
+        std::fflush(stdout);
+    }
+    return failed == 0 ? 0 : 1;
+}
