@@ -356,6 +356,7 @@ TEST_F(ReportEngineTest, pdfTextIsSearchableWithoutLigatures)
         EXPECT_TRUE(raw.contains(word)) << word.toStdString();
     for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature)
         EXPECT_FALSE(raw.contains(QChar(ligature))) << "ligature U+" << std::hex << int(ligature);
+}
 
 // Streamed, the outputs are the same as from kept pages, page numbers and "di N" included,
 // while only the page being laid out is held.
@@ -374,7 +375,7 @@ TEST_F(ReportEngineTest, streamedOutputsEqualTheKeptPages)
     ASSERT_TRUE(rep.layOut(probe, [&](const PreparedReport &r, const PreparedPage &) { mostHeld = std::max(mostHeld, r.pages.size()); }, false));
     EXPECT_EQ(mostHeld, 1u);
     EXPECT_EQ(probe.pageCount(), kept.size());
-    EXPECT_TRUE(probe.rows.empty());
+    EXPECT_TRUE(probe.book.tables.empty() && probe.book.summary.empty());
 
     const QString pdf = folder(QStringLiteral("streamed.pdf"));
     QString error;
