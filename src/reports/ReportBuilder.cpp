@@ -172,7 +172,8 @@ void ReportBuilder::printSection(const Section &s)
         return;
     m_section = &s;
     m_sectionData = data;
-    m_export.beginSection(s);
+    if (m_keepRows)
+        m_export.beginSection(s);
     m_fieldCache.clear();
     m_line = 0;
     m_row.assign(size_t(data ? data->fieldCount() : 0), FieldValue());
@@ -263,7 +264,8 @@ void ReportBuilder::printSection(const Section &s)
         printBand(*s.footer, SectionScope);
         m_usePrev = false;
     }
-    m_export.endSection();
+    if (m_keepRows)
+        m_export.endSection();
     m_section = nullptr;
     m_sectionData = nullptr;
 }

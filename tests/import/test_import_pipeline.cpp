@@ -110,9 +110,12 @@ TEST_F(ImportPipelineTest, zipAndRarArchivesImportTheirFilesAfterTheLooseOne)
               QString());
     const QString loose = copyTo(sample("cards/anon_card_002.DDD"), work.path() + QStringLiteral("/loose.DDD"));
     ImportRun run = cmd.caricaFiles({zip, loose});
-    ASSERT_EQ(run.files.size(), 4);
+    // The entry that would land outside the work folder is a failed item of its own.
+    ASSERT_EQ(run.files.size(), 5);
     EXPECT_EQ(run.files.first(), loose);
-    EXPECT_EQ(codes(run), std::vector<int>(4, TACHO_SIGNATURE_FAILURE1));
+    const std::vector<int> got = codes(run);
+    EXPECT_EQ(std::count(got.begin(), got.end(), TACHO_SIGNATURE_FAILURE1), 4);
+    EXPECT_EQ(run.generic, 1);
     EXPECT_FALSE(QFile::exists(QDir::tempPath() + QStringLiteral("/slip.DDD")));
     EXPECT_EQ(db().count(QStringLiteral("DOWNLOAD_INFO")), 4);
 

@@ -492,6 +492,9 @@ TEST_F(VehicleCalendar, aSampleVehicleShowsEveryRecordedDayAndItsDownload)
     SKIP_WITHOUT_SAMPLES();
     auto f = decodeDownload(samplesDir() + QStringLiteral("/vu/anon_vu_000.DDD"));
     ASSERT_TRUE(f);
+    // Imported on the day it was downloaded: a download dated after its import is not believed.
+    FixedClock importDay{UnixToDateTime(f->VuOverview->currentDateTime).addSecs(3600)};
+    ScopedClock useImportDay{&importDay};
     ASSERT_TRUE(f->UpdateVehicleDB(TDateTime(), TACHO_SUCCESSFULL));
     auto m = model();
     ASSERT_TRUE(m->refresh());

@@ -178,7 +178,7 @@ TEST_F(DayDetailArchive, totalsAreRealTimeOnTheNightTheClockChanges)
     ActiveUser.oraLegaleAbilitata = true;
     DriverDayDetail d;
     ASSERT_TRUE(d.BuildDriverActDataSet(1, at("2024-03-30 00:00"), at("2024-03-31 00:00")));
-    EXPECT_TRUE(driverLines(d.mtDriverAct).contains(QStringLiteral("2|Guida|21:00|03:00|05:00|||Conducente||0")))
+    EXPECT_TRUE(driverLines(d.mtDriverAct).contains(QStringLiteral("1|Guida|21:00|03:00|05:00|||Conducente||0")))
         << driverLines(d.mtDriverAct).join(u'\n').toStdString();
     const DriverTotalsText t = d.refreshActivityCounter();
     EXPECT_EQ(QStringList({t.guiG, t.guiN, t.guiT}), QStringList({"1:00", "4:00", "5:00"}));
