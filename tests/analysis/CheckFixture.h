@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 // "2024-03-04 06:00" (UTC)
@@ -145,6 +146,18 @@ public:
     QString path;
     std::unique_ptr<Tdm> tdm;
 };
+
+// The expected lists as the same compact text nonEmptyLists gives.
+inline QString expectedText(const std::map<QString, const char *> &expected)
+{
+    QString out;
+    for (const auto &[name, json] : expected) {
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json));
+        EXPECT_TRUE(doc.isArray()) << name.toStdString() << ": bad expected JSON";
+        out += name + u' ' + QString::fromUtf8(doc.toJson(QJsonDocument::Compact)) + u'\n';
+    }
+    return out;
+}
 
 // The result lists of a run as compact JSON text, one line per non-empty list.
 inline QString nonEmptyLists(const AnalysisEngine &e)

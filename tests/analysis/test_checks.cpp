@@ -19,18 +19,6 @@ struct CheckCase {
 
 void PrintTo(const CheckCase &c, std::ostream *os) { *os << c.name; }
 
-// The expected lists as the same compact text the engine's lists give.
-QString expectedText(const std::map<QString, const char *> &expected)
-{
-    QString out;
-    for (const auto &[name, json] : expected) {
-        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json));
-        EXPECT_TRUE(doc.isArray()) << name.toStdString() << ": bad expected JSON";
-        out += name + u' ' + QString::fromUtf8(doc.toJson(QJsonDocument::Compact)) + u'\n';
-    }
-    return out;
-}
-
 const CheckCase cases[] = {
     // Continuous driving: 270 minutes are allowed, 271 are not.
     {"continuousDrivingOf4h30IsAllowed", "2024-03-04 06:00", "W30 D270 R45 D60 R600", {}},

@@ -32,18 +32,6 @@ protected:
     inline static std::unique_ptr<CheckArchive> archive;
 };
 
-// The same compact text for expected and found result lists.
-QString listsText(const std::map<QString, const char *> &expected)
-{
-    QString out;
-    for (const auto &[name, json] : expected) {
-        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json));
-        EXPECT_TRUE(doc.isArray()) << name.toStdString() << ": bad expected JSON";
-        out += name + u' ' + QString::fromUtf8(doc.toJson(QJsonDocument::Compact)) + u'\n';
-    }
-    return out;
-}
-
 // The reduced daily rests of the last working week: start of the period, rest start, rest end,
 // counted minutes.
 std::vector<std::string> reducedRests(const AnalysisEngine &e)
@@ -170,7 +158,7 @@ TEST_P(ClockChangeInfringements, areJudgedOnRealElapsedTime)
     engine.ResetRapportoLavoro();
     ASSERT_TRUE(engine.ElaboraViolazioniDriver(1, start.date(), TDateTime(), end, false, false))
         << engine.failure().toStdString();
-    EXPECT_EQ(nonEmptyLists(engine).toStdString(), listsText(c.lists).toStdString());
+    EXPECT_EQ(nonEmptyLists(engine).toStdString(), expectedText(c.lists).toStdString());
     EXPECT_EQ(reducedRests(engine), c.reduced);
     TabelleViolazioni t;
     t.riempi(engine, 1, start.date(), TDateTime(), end);
