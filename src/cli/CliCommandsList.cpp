@@ -9,6 +9,7 @@ int cmdInit(CliContext &c);
 int cmdImport(CliContext &c);
 int cmdSettings(CliContext &c);
 int cmdAnalyse(CliContext &c);
+int cmdHistory(CliContext &c);
 
 namespace {
 const CliCommand commands[] = {
@@ -19,6 +20,8 @@ const CliCommand commands[] = {
     {"settings", "settings [KEY[=VALUE]]...", "read or change the archive's settings", cmdSettings},
     {"analyse", "analyse --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] [--24h] [--paese] [--timeline] [--hours] [--infringements [--format json|text]]",
      "driving and rest time analysis of one driver, as JSON", cmdAnalyse},
+    {"history", "history [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--refused] [--driver TEXT] [--vehicle TEXT] [--format text|json|xlsx] [--out FILE] | --delete-refused [--before DD/MM/YYYY]",
+     "the download log, newest first; --delete-refused deletes the rows of refused files", cmdHistory},
     {"report", "report violazioni|grafico --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx",
      "the infringement report or the activity chart of one driver, as PDF or spreadsheet", nullptr},
     {"help", "help", "list the commands", [](CliContext &c) { printLine(c.out, usageText()); return ExitOk; }},

@@ -138,18 +138,25 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
     const auto sort = GridModel::Sort(model()->headerData(logicalIndex, Qt::Horizontal, GridModel::SortRole).toInt());
     const int sortPos = model()->headerData(logicalIndex, Qt::Horizontal, GridModel::SortPositionRole).toInt();
 
-    auto drawCell = [&](const QRect &r, const QString &text) {
+    // wrapped: the text is laid out on as many lines as the cell's width asks (a title without
+    // a band, over both levels).
+    auto drawCell = [&](const QRect &r, const QString &text, bool wrapped = false) {
         QStyleOptionHeader opt;
         initStyleOption(&opt);
         opt.rect = r;
         opt.section = logicalIndex;
-        opt.text = text;
+        opt.text = wrapped ? QString() : text;
         opt.textAlignment = Qt::AlignCenter;
         opt.position = QStyleOptionHeader::Middle;
         style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        if (wrapped) {
+            painter->setPen(palette().color(QPalette::ButtonText));
+            painter->drawText(r.adjusted(3, 1, -3, -1), Qt::AlignCenter | Qt::TextWordWrap, text);
+        }
     };
 
     QRect titleRect(rect.left(), rect.top(), rect.width(), titles);
+    const bool twoLevels = hasBands(model());
     if (!band.isEmpty()) {
         // The band spans its neighbours with the same band: each draws its own part of it.
         int first = logicalIndex, last = logicalIndex;
@@ -165,7 +172,7 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
         painter->setClipping(false);
         titleRect = QRect(rect.left(), rect.top() + titles / 2, rect.width(), titles - titles / 2);
     }
-    drawCell(titleRect, title);
+    drawCell(titleRect, title, band.isEmpty() && twoLevels);
 
     if (sort != GridModel::Sort::None) {
         // A small triangle at the right of the title, with its place in the order.
@@ -302,7 +309,7 @@ void TDataGrid::setCurrentDataRow(int row)
 bool TDataGrid::exportToXls()
 {
     m_model->fetchAll();
-    return saveToXls(*m_model, m_model->dataColumns(), window()->windowTitle());
+    return saveToXls(*m_model, m_model->dataColumns(), window()->windowTitle(), GridModel::ExportTitleRole);
 }
 
 void TDataGrid::keyPressEvent(QKeyEvent *e)

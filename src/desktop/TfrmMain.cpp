@@ -16,6 +16,7 @@
 #include "desktop/TfrmUtenti.h"
 #include "desktop/TdlgSelectItemsViolazioni.h"
 #include "desktop/TdlgViolazioniConducente.h"
+#include "desktop/TdlgDownloadHistory.h"
 #include "desktop/TdlgDriver.h"
 #include "desktop/TdlgDriverDetail.h"
 #include "desktop/TdlgVehicle.h"
@@ -109,7 +110,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     actChiudi = makeAction("actChiudi", QStringLiteral("Chiudi programma"));
 
     // Commands whose windows are not part of the program yet stay visible but disabled.
-    for (QAction *a : {actStorico, actReportConducenti, actReportVeicoli, actVerificheIncrociate})
+    for (QAction *a : {actReportConducenti, actReportVeicoli, actVerificheIncrociate})
         a->setEnabled(false);
 
     connect(actGestioneUtenti, &QAction::triggered, this, &TfrmMain::actGestioneUtentiExecute);
@@ -120,6 +121,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(actViolazioni, &QAction::triggered, this, &TfrmMain::actViolazioniExecute);
     connect(actAnagConducenti, &QAction::triggered, this, &TfrmMain::actAnagConducentiExecute);
     connect(actAnagVeicoli, &QAction::triggered, this, &TfrmMain::actAnagVeicoliExecute);
+    connect(actStorico, &QAction::triggered, this, &TfrmMain::actStoricoExecute);
     connect(actChiudi, &QAction::triggered, this, &QWidget::close);
     connect(actCaricaDaFile, &QAction::triggered, this, [this] { actCaricaDaFileExecute(); });
     connect(actCaricaDaCartella, &QAction::triggered, this, [this] { actCaricaDaCartellaExecute(); });
@@ -290,6 +292,13 @@ void TfrmMain::actAnagConducentiExecute()
         detail.InitForm(driversId, TDateTime::fromQDate(day));
         detail.exec();
     });
+    dlg.exec();
+}
+
+void TfrmMain::actStoricoExecute()
+{
+    TdlgDownloadHistory dlg(this);
+    dlg.setFilter(0);
     dlg.exec();
 }
 

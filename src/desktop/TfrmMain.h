@@ -54,6 +54,8 @@ public:
     // The driver register.
     void actAnagConducentiExecute();
     void actAnagVeicoliExecute();
+    // The download history, unfiltered.
+    void actStoricoExecute();
 
     // The analysis state lives here from one run to the next.
     AnalysisEngine analisi;

@@ -440,7 +440,16 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     const GridColumn &c = m_columns[size_t(d)];
     switch (role) {
     case Qt::DisplayRole:
+        if (c.picture)
+            return {};
+        return formatValue(shown(index.row(), d), c);
     case Qt::ToolTipRole: return formatValue(shown(index.row(), d), c);
+    case Qt::DecorationRole: {
+        if (!c.picture)
+            return {};
+        const QImage image = c.picture(shown(index.row(), d));
+        return image.isNull() ? QVariant() : QVariant(image);
+    }
     case Qt::EditRole: {
         // Typed values, for spreadsheets.
         const FieldValue v = shown(index.row(), d);
@@ -472,10 +481,15 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return QAbstractTableModel::headerData(section, orientation, role);
     const int d = dataColumn(section);
     if (d < 0) // the check column
-        return role == Qt::DisplayRole || role == TitleRole || role == BandRole ? QVariant(QString()) : QVariant();
+        return role == Qt::DisplayRole || role == TitleRole || role == BandRole || role == ExportTitleRole ? QVariant(QString())
+                                                                                                        : QVariant();
     const GridColumn &c = m_columns[size_t(d)];
     switch (role) {
     case Qt::DisplayRole: return c.band.isEmpty() ? c.title : c.band + u' ' + c.title;
+    case ExportTitleRole:
+        if (!c.exportTitle.isEmpty())
+            return c.exportTitle;
+        return c.band.isEmpty() ? c.title : c.band + u' ' + c.title;
     case TitleRole: return c.title;
     case BandRole: return c.band;
     case SortRole: return int(m_sorts[size_t(d)]);

@@ -30,6 +30,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QImage>
 #include <QSet>
 #include <QStringList>
 #include <functional>
@@ -51,6 +52,10 @@ struct GridColumn {
     bool blankMeansEmpty = false;   // a filter of one blank lists the rows whose value is null or blank
     int width = 0;                  // preferred width in pixels (0: the view's default)
     QString sortKeyDown{};            // what "order by" uses for "down"; empty: the sort key + " DESC"
+    // A picture in place of the text, chosen from the value (a null image: none); the value is
+    // still what the tooltip shows and an export writes.
+    std::function<QImage(const FieldValue &)> picture{};
+    QString exportTitle{};            // the caption in an export; empty: band and title as shown
 };
 
 struct GridQuery {
@@ -78,6 +83,7 @@ public:
         FilterableRole,              // header: the column has a filter cell
         FilterTextRole,              // header: the text of the filter cell
         WidthRole,                   // header: preferred width
+        ExportTitleRole,             // header: the caption in an export
     };
 
     // A statement with its parameters: what refresh() runs.
