@@ -95,7 +95,7 @@ const std::vector<Column> &columns()
         {QStringLiteral("OP_DATE"), QStringLiteral("Data"), QStringLiteral("Operazione"), K::OperationTime, false, true, 118},
         {QStringLiteral("DOWNLOAD_DATETIME"), QStringLiteral("Data"), QStringLiteral("Download"), K::DownloadTime, false, true, 118},
         {QStringLiteral("CHK_FIRMA_DISABLED"), QString(), QStringLiteral("Controllo Firma Disabilitato"), K::Flag, false, false,
-         86, QStringLiteral("Controllo Firma Disabilitato 1-SI/0-NO")},
+         108, QStringLiteral("Controllo Firma Disabilitato 1-SI/0-NO")},
         {QStringLiteral("VU_OVERVIEW"), veicolo, QStringLiteral("overview"), K::Flag, false, false, 62},
         {QStringLiteral("VU_ACTIVITIES"), veicolo, QStringLiteral("attività"), K::Flag, false, false, 56},
         {QStringLiteral("VU_EVENTS_FAULTS"), veicolo, QStringLiteral("eventi"), K::Flag, false, false, 50},
@@ -111,7 +111,7 @@ const std::vector<Column> &columns()
         {QStringLiteral("CD_ACT_END"), conducente, QStringLiteral("data fine attività"), K::Day, false, false, 112},
         {QStringLiteral("FNAME_SRC"), QStringLiteral("File"), QStringLiteral("Nome file importato"), K::Text, false, false, 280},
         {QStringLiteral("FNAME_DST"), QStringLiteral("File"), QStringLiteral("Nome del file di backup"), K::Text, false, false, 280},
-        {QStringLiteral("DOWNLOAD_STATE"), QString(), QStringLiteral("Causa dell'errore"), K::State, false, true, 170},
+        {QStringLiteral("DOWNLOAD_STATE"), QString(), QStringLiteral("Causa dell'errore"), K::State, false, true, 184},
     };
     return list;
 }

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 
 namespace {
 constexpr int FilterRowHeight = 24;
@@ -25,6 +26,28 @@ bool hasBands(const QAbstractItemModel *m)
     }
     return false;
 }
+// Cells that show a picture alone (a flag) have it in their middle, as a check box would be.
+class TGridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant picture = index.data(Qt::DecorationRole);
+        if (picture.typeId() != QMetaType::QImage || !index.data(Qt::DisplayRole).toString().isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.features &= ~QStyleOptionViewItem::HasDecoration;
+        opt.icon = QIcon();
+        const QWidget *w = opt.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        const QImage image = picture.value<QImage>();
+        const QRect target = QStyle::alignedRect(opt.direction, Qt::AlignCenter, image.size() / image.devicePixelRatio(), opt.rect);
+        painter->drawImage(target, image);
+    }
+};
 } // namespace
 
 TGridHeader::TGridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
@@ -148,7 +171,11 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
         opt.text = wrapped ? QString() : text;
         opt.textAlignment = Qt::AlignCenter;
         opt.position = QStyleOptionHeader::Middle;
+        // The style puts back the clip it found as a region: an empty one when there was none,
+        // which would hide everything drawn after it (the wrapped title, the sort marker).
+        painter->save();
         style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        painter->restore();
         if (wrapped) {
             painter->setPen(palette().color(QPalette::ButtonText));
             painter->drawText(r.adjusted(3, 1, -3, -1), Qt::AlignCenter | Qt::TextWordWrap, text);
@@ -164,8 +191,9 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
             --first;
         while (last + 1 < count() && model()->headerData(last + 1, Qt::Horizontal, GridModel::BandRole).toString() == band)
             ++last;
-        const int left = sectionViewportPosition(first);
-        const int right = sectionViewportPosition(last) + sectionSize(last);
+        // Its text stays in the part of the band on screen.
+        const int left = std::max(0, sectionViewportPosition(first));
+        const int right = std::min(viewport()->width(), sectionViewportPosition(last) + sectionSize(last));
         const QRect bandRect(left, rect.top(), right - left, titles / 2);
         painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), titles / 2));
         drawCell(bandRect, band);
@@ -213,6 +241,7 @@ TDataGrid::TDataGrid(GridModel *model, QWidget *parent) : QTableView(parent), m_
     setHorizontalHeader(m_header);
     setModel(model);
     m_header->setModel(model); // editors for the model's columns
+    setItemDelegate(new TGridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
