@@ -45,6 +45,8 @@ void TdlgDownloadHistory::eliminaDownloadHistory()
     DownloadHistory::elimina(*QDownloadInfo, gridDownloadHistory->currentDataRow(), [this] { setFilter(0); });
 }
 
+bool TdlgDownloadHistory::eliminaRecord(int id) { return DownloadHistory::eliminaRecord(id) == DownloadLog::Deletion::Deleted; }
+
 // The signature column is exported under its own caption (DownloadLog's export title): the
 // grid's title stays as it is.
 void TdlgDownloadHistory::Esporta() { gridDownloadHistory->exportToXls(); }

@@ -22,6 +22,9 @@ public:
     bool setFilter(int selectedId);
     // "Elimina": the ticked rows, or the current one.
     void eliminaDownloadHistory();
+    // One row of a refused file deleted; false when it was kept (a stored file's) or the archive
+    // refused.
+    bool eliminaRecord(int id);
     // "Esporta": every row as the list shows them, to a spreadsheet.
     void Esporta();
 

@@ -67,13 +67,6 @@ QString formatOf(DownloadLog::Column::Kind k)
     }
 }
 
-// eliminaRecord, under the busy cursor.
-DownloadLog::Deletion eliminaRecord(int id)
-{
-    WaitCursor busy;
-    return DownloadLog::deleteRecord(id);
-}
-
 std::optional<int> stateOf(const GridModel &list, int row)
 {
     const FieldValue v = list.value(row, QStringLiteral("DOWNLOAD_STATE"));
@@ -155,6 +148,12 @@ int eliminaMolti(const GridModel &list, const QList<int> &rows, const std::funct
     return deleted;
 }
 } // namespace
+
+DownloadLog::Deletion eliminaRecord(int id)
+{
+    WaitCursor busy;
+    return DownloadLog::deleteRecord(id);
+}
 
 FlagPictures::FlagPictures() : m_yes(loadFlag(QStringLiteral("flag_si.png"), true)), m_no(loadFlag(QStringLiteral("flag_no.png"), false))
 {

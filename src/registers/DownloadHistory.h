@@ -41,6 +41,10 @@ std::vector<GridColumn> columns(const FlagPictures &pictures);
 // Every cell of a row with DOWNLOAD_STATE above 0 is red.
 QColor rowColor(const MemTable &rows, int row);
 
+// eliminaRecord: one row deleted in its own unit of work under the busy cursor; the archive keeps
+// the row of a stored file (DownloadLog::deleteRecord).
+DownloadLog::Deletion eliminaRecord(int id);
+
 // "Elimina" (eliminaDownloadHistory). With more than one row ticked: asks once, then under the
 // progress window ("Eliminazione elementi", "%d di %d" and the file of each row, stop honoured
 // after each row) deletes the rows of refused files, counts the others as protected, rebuilds
