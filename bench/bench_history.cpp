@@ -138,6 +138,7 @@ int main(int argc, char **argv)
         &cpu);
     std::printf("history: window opened on %d log rows, newest first (goal < 300 ms): %.1f ms (cpu %.1f ms)\n", Rows, open, cpu);
 
+    {
     TdlgDownloadHistory dlg;
     dlg.setFilter(0);
     dlg.show();
@@ -165,6 +166,16 @@ int main(int argc, char **argv)
     }
     std::printf("history: slowest title click over %d rows (%s, goal < 300 ms): %.1f ms\n", Rows, qPrintable(worstName), worst);
 
+    // Ctrl+click on a second title: an order no index holds, sorted by the engine.
+    const int surnameCol = m.columnOfField(QStringLiteral("CD_SURNAME")), nameCol = m.columnOfField(QStringLiteral("CD_FIRST_NAME"));
+    const double two = medianMs(3, [&] {
+        m.clearSortMarkers();
+        m.setSortMarker(surnameCol, GridModel::Sort::Up);
+        dlg.gridDownloadHistory->toggleSort(nameCol, true);
+        QApplication::processEvents();
+    });
+    std::printf("history: %d rows sorted by two titles (surname, then first name; no index): %.1f ms\n", Rows, two);
+
     m.clearSortMarkers();
     QLineEdit *surname = dlg.gridDownloadHistory->filterEdit(m.columnOfField(QStringLiteral("CD_SURNAME")));
     surname->setText(QStringLiteral("rossi 1"));
@@ -173,6 +184,7 @@ int main(int argc, char **argv)
         QApplication::processEvents();
     });
     std::printf("history: %d rows filtered by surname (%d shown, first page): %.1f ms\n", Rows, m.rowCount(), filtered);
+    } // the window and its cursor go before the archive closes
 
     int read = 0;
     const double whole = medianMs(3, [&] {

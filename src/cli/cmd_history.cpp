@@ -218,6 +218,29 @@ JsonObject jsonRow(const Statement &row)
     return o;
 }
 
+// A row of the "rows" array as the indented JSON text of the document holds it (two levels in).
+QByteArray jsonRowText(const Statement &row)
+{
+    const std::string text = toJsonText(jsonRow(row));
+    QByteArray out;
+    out.reserve(qsizetype(text.size()) * 5 / 4);
+    for (const QByteArray &line : QByteArray::fromStdString(text).split('\n'))
+        if (!line.isEmpty())
+            out += "        " + line + '\n';
+    out.chop(1);
+    return out;
+}
+
+// The document: {"count": N, "rows": [...]}, as QJsonDocument indents it; the rows are kept as
+// text while they are read, so that a long log never stands in memory as objects.
+QByteArray jsonDocument(int count, const QByteArray &rows)
+{
+    QByteArray doc = "{\n    \"count\": " + QByteArray::number(count) + ",\n    \"rows\": [\n";
+    doc += rows;
+    doc += count > 0 ? "\n    ]\n}\n" : "    ]\n}\n";
+    return doc;
+}
+
 // A row as the history's "Esporta" writes it: every column under its export caption.
 std::vector<ExportCell> sheetRow(const Statement &row)
 {
@@ -268,8 +291,7 @@ bool deliver(CliContext &c, const HistoryArgs &a, const QByteArray &bytes, int c
 
 int list(CliContext &c, const HistoryArgs &a)
 {
-    QByteArray text;
-    JsonArray rows;
+    QByteArray text; // the lines, or the JSON rows
     ExportTable sheet;
     sheet.name = sheet.title = QStringLiteral("Storico dei download");
     for (const DownloadLog::Column &col : DownloadLog::columns())
@@ -282,7 +304,7 @@ int list(CliContext &c, const HistoryArgs &a)
             ++count;
             switch (a.format) {
             case Format::Text: text += textLine(row).toUtf8() + '\n'; break;
-            case Format::Json: rows.append(jsonRow(row)); break;
+            case Format::Json: text += (count > 1 ? ",\n" : "") + jsonRowText(row); break;
             case Format::Xlsx: sheet.rows.push_back(sheetRow(row)); break;
             }
             return true;
@@ -296,10 +318,7 @@ int list(CliContext &c, const HistoryArgs &a)
         return stoppedBySignal(c, "history", QStringLiteral("nothing was written"));
     switch (a.format) {
     case Format::Text: return deliver(c, a, text, count) ? ExitOk : ExitFailed;
-    case Format::Json: {
-        JsonObject doc{{"count", count}, {"rows", std::move(rows)}};
-        return deliver(c, a, QByteArray::fromStdString(toJsonText(doc)), count) ? ExitOk : ExitFailed;
-    }
+    case Format::Json: return deliver(c, a, jsonDocument(count, text), count) ? ExitOk : ExitFailed;
     case Format::Xlsx: {
         QString why;
         if (!writeXlsxTables({&sheet}, a.out, [](const FieldValue &v) { return fieldValueText(v); }, &why)) {

@@ -15,6 +15,7 @@
 namespace {
 constexpr int FilterRowHeight = 24;
 constexpr int MaxFilterChars = 50;
+constexpr int KeptRowSearch = 10000;
 
 bool hasBands(const QAbstractItemModel *m)
 {
@@ -296,8 +297,11 @@ bool TDataGrid::rebuild()
         if (QLineEdit *e = filterEdit(c))
             m_model->setFilterText(c, e->text());
     }
+    // The current row is looked for among the first rows only: finding it further down would
+    // read a long list whole (a log of 100,000 downloads sorted again), a wait the user sees;
+    // beyond them the list starts at its first row.
     const int64_t key = currentKey();
-    const int row = m_model->refreshKeeping(key);
+    const int row = m_model->refreshKeeping(key, KeptRowSearch);
     if (!m_model->isOpen()) {
         userInteraction().warning(QStringLiteral("Impossibile leggere l'elenco.\n%1").arg(m_model->lastError()));
         emit currentRowChanged(-1);

@@ -238,11 +238,11 @@ bool GridModel::refresh()
     return ok;
 }
 
-int GridModel::refreshKeeping(int64_t key)
+int GridModel::refreshKeeping(int64_t key, int searchRows)
 {
     if (!refresh())
         return -1;
-    return key > 0 ? rowOfKey(key) : -1;
+    return key > 0 ? rowOfKey(key, searchRows) : -1;
 }
 
 std::vector<std::vector<FieldValue>> GridModel::readRows(int limit)
@@ -268,7 +268,11 @@ std::vector<std::vector<FieldValue>> GridModel::readRows(int limit)
 
 void GridModel::appendRows(std::vector<std::vector<FieldValue>> &&staged)
 {
-    m_rows.reserve(m_rows.rowCount() + int(staged.size()));
+    // Room for the first page only: reserving the exact size of every later page would copy
+    // all the rows read so far once a page (a long list read whole would take quadratic time);
+    // later pages let the table grow by doubling.
+    if (m_rows.rowCount() == 0)
+        m_rows.reserve(int(staged.size()));
     for (auto &values : staged) {
         const int row = m_rows.appendRow();
         for (int c = 0; c < m_queryColumns; ++c)
@@ -307,9 +311,9 @@ void GridModel::fetchAll()
 }
 
 template <class Match>
-int GridModel::firstRow(int from, Match match)
+int GridModel::firstRow(int from, Match match, int end)
 {
-    for (int r = std::max(0, from);; ++r) {
+    for (int r = std::max(0, from); end <= 0 || r < end; ++r) {
         // Rows not read yet are read as the search reaches them.
         if (r >= m_rows.rowCount()) {
             if (!canFetchMore())
@@ -321,13 +325,14 @@ int GridModel::firstRow(int from, Match match)
         if (match(r))
             return r;
     }
+    return -1;
 }
 
-int GridModel::rowOfKey(int64_t key)
+int GridModel::rowOfKey(int64_t key, int searchRows)
 {
     if (m_keyField < 0)
         return -1;
-    return firstRow(0, [&](int r) { return m_rows.asInt64(r, m_keyField) == key; });
+    return firstRow(0, [&](int r) { return m_rows.asInt64(r, m_keyField) == key; }, searchRows);
 }
 
 int64_t GridModel::keyOfRow(int row) const

@@ -100,6 +100,12 @@ TEST_F(DownloadHistoryTest, listsTheNewestOperationFirst)
     EXPECT_EQ(cell('A', "DOWNLOAD_DATETIME").toString(), QStringLiteral("01/03/2024 07:30"));
     EXPECT_EQ(cell('A', "CD_ACT_END").toString(), QStringLiteral("29/02/2024"));
     EXPECT_EQ(cell('C', "VU_VRN").toString(), QStringLiteral("AB123CD"));
+    // A row is looked for among as many rows as asked (a long list is not read whole for it).
+    model->setPageSize(2);
+    ASSERT_TRUE(model->refresh());
+    EXPECT_EQ(model->rowOfKey(ids.at('F'), 4), -1);
+    EXPECT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(model->refreshKeeping(ids.at('F'), 6), 5);
 }
 
 TEST_F(DownloadHistoryTest, filtersContainTheTextInAnyLetterCase)
