@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -134,10 +135,16 @@ QWidget *TdlgVericheIncrociate::buildChoicePage(Side &s, GridModel *model, bool 
     model->setCheckable(true);
     s.grid = new TDataGrid(model, page);
     s.grid->installEventFilter(this);
+    // The working list's commands are in the pop-up: say so under the list.
+    auto *hint = new QLabel(QStringLiteral("Tasto destro: \"Aggiungi alla lista\", \"Mostra lista\"; "
+                                           "+ del tastierino numerico: aggiungi"),
+                            page);
+    hint->setEnabled(false);
     auto *l = new QVBoxLayout(page);
     l->addWidget(s.grid, 1);
     if (legend)
         l->addLayout(downloadDueLegend(page));
+    l->addWidget(hint);
     return page;
 }
 
