@@ -243,6 +243,36 @@ TEST_F(Verifiche, bothReportsPrintTheirRowsThePeriodAndTheCountsAsPdfAndSpreadsh
     }
 }
 
+TEST_F(Verifiche, theLongestValuesPrintWhole)
+{
+    // Names of 50 characters, a plate of 20 and a card number of 16, as the archive's columns hold them.
+    const QString surname = QStringLiteral("DELLA ROVERE MONTEFELTRO DI SAN LEO E CASTELDURANT");
+    const QString first = QStringLiteral("GIOVANNI BATTISTA MARIA FRANCESCO ANTONIO GIUSEPPE");
+    const QString plate = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+    ASSERT_EQ(surname.size(), 50);
+    ASSERT_EQ(first.size(), 50);
+    VerificheIncrociate v;
+    v.mtListaV.append({plate, surname, first, QStringLiteral("DF000012345678"), day(2024, 6, 5, 7), day(2024, 6, 5, 18)});
+    v.mtListaC.append({7, QStringLiteral("DF00001234567801"), surname, first, plate, day(2024, 6, 5, 7), day(2024, 6, 5, 18)});
+    QTemporaryDir out;
+    ReportEngine &rep = frxRep1();
+    for (int report : {1, 2}) {
+        ASSERT_TRUE(report == 1 ? v.reportVerifiche1(day(2024, 6, 30), day(2024, 6, 1), rep)
+                                : v.reportVerifiche2(day(2024, 6, 30), day(2024, 6, 1), rep));
+        const QString pdf = out.filePath(QStringLiteral("lunga%1.pdf").arg(report));
+        ASSERT_TRUE(writeReportPdf(rep, pdf));
+        // Names wrap (the row grows) or shrink to fit: every word is there, none cut.
+        const QStringList words = pdfLayoutText(pdf).simplified().split(u' ');
+        for (const QString &whole : {surname, first, plate})
+            for (const QString &word : whole.split(u' '))
+                EXPECT_TRUE(words.contains(word)) << report << " " << word.toStdString();
+        if (const QString keep = qEnvironmentVariable("CRONARCA_SCREENSHOTS"); !keep.isEmpty()) {
+            QFile::remove(keep + QStringLiteral("/verifica-lunga%1.pdf").arg(report));
+            QFile::copy(pdf, keep + QStringLiteral("/verifica-lunga%1.pdf").arg(report));
+        }
+    }
+}
+
 // The command line on an archive of its own: the program opens it itself.
 TEST(VerificheCommand, writesEitherCheckForTheVehiclesAndDriversNamedOrForAll)
 {
