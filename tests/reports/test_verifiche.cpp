@@ -215,15 +215,17 @@ TEST_F(Verifiche, bothReportsPrintTheirRowsThePeriodAndTheCountsAsPdfAndSpreadsh
     EXPECT_EQ(cells.first(), QStringLiteral("FB482KT")) << "the vehicle is a column of its own";
     EXPECT_TRUE(cells.contains(QStringLiteral("I9999999999999")));
 
-    v.conducentiVeicoli({{QStringLiteral("FB482KT")}, drivers({fleet->rossi}), TDateTime(), day(2024, 6, 10)});
-    ASSERT_TRUE(v.reportVerifiche2(day(2024, 6, 10), TDateTime(), rep));
+    v.conducentiVeicoli({{QStringLiteral("FB482KT")}, drivers({fleet->rossi, fleet->bianchi}), TDateTime(), day(2024, 6, 11)});
+    ASSERT_TRUE(v.reportVerifiche2(day(2024, 6, 11), TDateTime(), rep));
     const QString pdf2 = out.filePath(QStringLiteral("verifica2.pdf"));
     ASSERT_TRUE(writeReportPdf(rep, pdf2));
     text = pdfLayoutText(pdf2).simplified();
-    for (const char *piece : {"Verifica incrociata Conducenti/Veicoli", "dal ............... al 10/06/2024",
-                              "Conducenti verificati 1", "Utilizzi 3", "ROSSI MARIO",
+    for (const char *piece : {"Verifica incrociata Conducenti/Veicoli", "dal ............... al 11/06/2024",
+                              "Conducenti verificati 2", "Utilizzi 5", "ROSSI MARIO",
                               "I100000000000100 XY123AB 02/06/2024 07:00 02/06/2024 14:00",
-                              "I100000000000101 ek731pz 07/06/2024 07:00 07/06/2024 17:00", "Utilizzi di veicoli non scelti: 3"})
+                              "I100000000000101 ek731pz 07/06/2024 07:00 07/06/2024 17:00", "Utilizzi di veicoli non scelti: 3",
+                              "BIANCHI LUCA", "I100000000000201 GG555HH 10/06/2024 00:30 10/06/2024 10:00",
+                              "Utilizzi di veicoli non scelti: 2"})
         EXPECT_TRUE(text.contains(QLatin1String(piece))) << piece << "\n" << text.toStdString();
 
     // Nothing found: the report says so.
