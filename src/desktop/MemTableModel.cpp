@@ -29,7 +29,8 @@ QVariant MemTableModel::data(const QModelIndex &index, int role) const
     const bool check = m_columns[size_t(index.column())].check;
     if (check && role == Qt::CheckStateRole)
         return m_table.asInt(index.row(), field) == 1 ? Qt::Checked : Qt::Unchecked;
-    if (role == Qt::DisplayRole && !check) {
+    // The whole text also as a tip, for cells narrower than it.
+    if ((role == Qt::DisplayRole || role == Qt::ToolTipRole) && !check) {
         const FieldValue &v = m_table.value(index.row(), field);
         if (v.index() == 3) // amounts in euro
             return QLocale(QLocale::Italian).toString(std::get<double>(v), 'f', 2);
