@@ -10,6 +10,7 @@ int cmdImport(CliContext &c);
 int cmdSettings(CliContext &c);
 int cmdAnalyse(CliContext &c);
 int cmdHistory(CliContext &c);
+int cmdScadenze(CliContext &c);
 
 namespace {
 const CliCommand commands[] = {
@@ -22,8 +23,11 @@ const CliCommand commands[] = {
      "driving and rest time analysis of one driver, as JSON", cmdAnalyse},
     {"history", "history [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--refused] [--driver TEXT] [--vehicle TEXT] [--format text|json|xlsx] [--out FILE] | --delete-refused [--before DD/MM/YYYY]",
      "the download log, newest first; --delete-refused deletes the rows of refused files", cmdHistory},
-    {"report", "report violazioni|grafico --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx",
-     "the infringement report or the activity chart of one driver, as PDF or spreadsheet", nullptr},
+    {"report", "report NAME ... --out FILE.pdf|FILE.xlsx",
+     "a report as PDF or spreadsheet: violazioni, grafico (one driver), verifiche (cross-checks); 'cronarca report' lists them",
+     nullptr},
+    {"scadenze", "scadenze [--days N] [--format text|json]",
+     "downloads due, cards expiring and calibrations due, most urgent first", cmdScadenze},
     {"help", "help", "list the commands", [](CliContext &c) { printLine(c.out, usageText()); return ExitOk; }},
 };
 } // namespace
