@@ -132,8 +132,7 @@ int eliminaMolti(const GridModel &list, const QList<int> &rows, const std::funct
                 break;
         }
     }
-    if (deleted > 0)
-        rebuild();
+    rebuild();
     if (deleted > 0)
         userInteraction().information(
             QStringLiteral("Procedura di eliminazione terminata.\nEliminati %1 di %2 elementi").arg(deleted).arg(total),

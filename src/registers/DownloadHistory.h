@@ -50,7 +50,8 @@ DownloadLog::Deletion eliminaRecord(int id);
 // after each row) deletes the rows of refused files, counts the others as protected, rebuilds
 // the list and tells the outcome. Otherwise acts on `row` (the ticked one or the current one;
 // nothing for -1): a protected row is refused, another is deleted after asking. rebuild is
-// called when something was deleted. Returns how many rows were deleted.
+// called after the run over ticked rows, and after one row was deleted. Returns how many rows
+// were deleted.
 int elimina(const GridModel &list, int row, const std::function<void()> &rebuild);
 
 } // namespace DownloadHistory

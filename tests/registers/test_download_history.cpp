@@ -229,7 +229,7 @@ TEST_F(DownloadHistoryTest, deletesOnlyTheRowsOfRefusedFiles)
                                        "I record selezionati non possono essere eliminati direttamente.\nOperazione annullata"}));
     EXPECT_EQ(remaining(), "ABCDEF");
     EXPECT_EQ(count(QStringLiteral("DOWNLOAD_STORED")), 5) << "the marks of the stored files stay";
-    EXPECT_EQ(rebuilds, 0);
+    EXPECT_EQ(rebuilds, 1); // the list is built again after the run, its ticks cleared
 }
 
 TEST_F(DownloadHistoryTest, deletesTwoOfThreeTickedRows)
