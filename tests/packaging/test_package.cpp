@@ -296,4 +296,15 @@ TEST_F(PackageTest, runsFromAnExtractedRootWithAnEmptyHome)
     EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 3);
 }
 
+TEST_F(PackageTest, checksSignaturesWithTheShippedRootKeys)
+{
+    SKIP_WITHOUT_SAMPLES();
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+    const Ran r = run(root() + QStringLiteral("/usr/bin/cronarca"),
+                      {QStringLiteral("verify"), samplesDir() + QStringLiteral("/cards/real_gen1_ru_2016.DDD")}, env);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("result\tpassed\n")));
+}
+
 } // namespace
