@@ -18,7 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <unistd.h>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
