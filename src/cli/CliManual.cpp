@@ -1,6 +1,7 @@
 #include "cli/CliManual.h"
 
 #include "cli/Cli.h"
+#include "cli/ReportCommands.h"
 
 #include <QStringList>
 
@@ -121,27 +122,68 @@ const CliManualCommand commands[] = {
       "@--format json|text\nwith --infringements: text prints the infringements as a table instead of "
       "JSON (json is the default)\n\n"
       "Exit status 0 when the run completed, 1 when it failed, 2 for bad usage or an unknown driver."}},
-    {"report", "il rapporto delle violazioni o il grafico delle attività di un conducente, in PDF o foglio di calcolo",
-     {"Scrive il rapporto delle violazioni (violazioni) o il grafico delle attività (grafico) di un "
-      "conducente, come lo stampa il programma, con il modello report/Violazioni.crr o "
-      "report/GraficoAttivita.crr (un modello proprio dell'ufficio nella cartella report per utente ha "
-      "la precedenza). --driver, --from e --to come per analyse; --out indica il file, che termina in "
-      ".pdf o .xlsx. Il file è scritto con un nome temporaneo e poi rinominato: un file già presente è "
-      "sostituito solo da un rapporto completo. Stampa il nome del file, le pagine e il numero delle "
-      "violazioni o dei giorni.\n\n"
-      "Stato di uscita 0 file scritto, 1 analisi o scrittura fallita, 2 errore d'uso o conducente "
-      "sconosciuto.",
-      "Writes the infringement report (violazioni) or the activity chart (grafico) of one driver, as the "
-      "desktop program prints it, with the template report/Violazioni.crr or report/GraficoAttivita.crr "
-      "(an office's own template in the per-user report folder wins). --driver, --from and --to as for "
-      "analyse; --out names the file, ending in .pdf or .xlsx. The file is written under a temporary "
-      "name and then renamed: a file already there is replaced only by a complete report. Prints the "
-      "file name, the pages and the number of infringements or days.\n\n"
-      "Exit status 0 when the file was written, 1 when the analysis or the writing failed, 2 for bad "
-      "usage or an unknown driver."}},
+    {"report", "un rapporto in PDF o foglio di calcolo: violazioni, grafico (un conducente), verifiche (verifiche incrociate); 'cronarca report' li elenca",
+     {"Scrive un rapporto come lo stampa il programma, con il suo modello della cartella report (un "
+      "modello proprio dell'ufficio nella cartella report per utente ha la precedenza). --out indica il "
+      "file, che termina in .pdf o .xlsx; è scritto con un nome temporaneo e poi rinominato, così un "
+      "file già presente è sostituito solo da un rapporto completo. Riuscita: il nome del file, le "
+      "pagine e quanto trovato sullo standard output. cronarca report da solo elenca i rapporti.\n\n"
+      "Stato di uscita 0 file scritto; 1 archivio illeggibile, analisi o scrittura fallita; 2 errore "
+      "d'uso, o un conducente o un veicolo che non è nell'archivio.",
+      "Writes a report as the desktop program prints it, with its template of the folder report (an "
+      "office's own template in the per-user report folder wins). --out names the file, ending in .pdf "
+      "or .xlsx; it is written under a temporary name and then renamed, so a file already there is "
+      "replaced only by a complete report. On success the file name, the pages and what was found are "
+      "printed on standard output. cronarca report alone lists the reports.\n\n"
+      "Exit status 0 when the file was written; 1 when the archive could not be read, the analysis "
+      "failed or the file could not be written; 2 for bad usage, or a driver or vehicle that is not in "
+      "the archive."}},
+    {"scadenze", "scarichi da fare, carte in scadenza e tarature da fare, i più urgenti per primi",
+     {"Elenca le scadenze, le più urgenti per prime: gli scarichi delle carte del conducente e delle "
+      "unità di bordo in scadenza o scaduti (ogni 28 e ogni 90 giorni), le carte in vigore che scadono "
+      "entro --days N giorni (predefinito 30, da 0 a 3650) o sono scadute, e le tarature da fare entro "
+      "N giorni o scadute. --format text (predefinito) stampa una riga separata da tabulazioni per "
+      "scadenza: stato (overdue o due), tipo (card-download, vu-download, card-expiry, calibration), "
+      "data, giorni rimasti, nome e numero; --format json stampa un unico oggetto.\n\n"
+      "Stato di uscita 0; 1 archivio illeggibile; 2 errore d'uso.",
+      "Lists what falls due, most urgent first: the driver card and vehicle unit downloads due soon or "
+      "overdue (every 28 and every 90 days), the cards in force that expire within --days N days "
+      "(default 30, from 0 to 3650) or have expired, and the calibrations due within N days or past. "
+      "--format text (the default) prints one tab-separated line per deadline: state (overdue or due), "
+      "kind (card-download, vu-download, card-expiry, calibration), date, days left, name and number; "
+      "--format json prints one object.\n\n"
+      "Exit status 0; 1 when the archive could not be read; 2 for bad usage."}},
     {"help", "elenca i comandi",
      {"Stampa l'elenco dei comandi e delle opzioni globali, come --help.",
       "Prints the list of commands and global options, as --help does."}},
+};
+
+const CliManualReport reports[] = {
+    {"violazioni",
+     {"Il rapporto delle violazioni di un conducente (modello report/Violazioni.crr): l'analisi come "
+      "per analyse --infringements; --driver, --from e --to come per analyse.",
+      "The infringement report of one driver (template report/Violazioni.crr): the analysis as for "
+      "analyse --infringements; --driver, --from and --to as for analyse."}},
+    {"grafico",
+     {"Il grafico delle attività di un conducente (modello report/GraficoAttivita.crr): una riga per "
+      "giorno con il grafico delle 24 ore e i totali; --driver, --from e --to come per analyse.",
+      "The activity chart of one driver (template report/GraficoAttivita.crr): one row per day with "
+      "its 24-hour chart and totals; --driver, --from and --to as for analyse."}},
+    {"verifiche",
+     {"Una delle due verifiche incrociate (modelli report/Verifica1.crr e report/Verifica2.crr): "
+      "veicoli-conducenti, gli inserimenti di carte registrati dalle unità dei veicoli con la carta di "
+      "nessuno dei conducenti; conducenti-veicoli, i veicoli registrati dalle carte dei conducenti che "
+      "non sono tra i veicoli. --vehicle prende numeri di targa, --driver conducenti (identificativo, "
+      "numero di carta o identificazione), quanti se ne vuole; --all prende ogni veicolo e ogni "
+      "conducente con una carta in vigore per la parte non indicata; --from e --to delimitano il "
+      "periodo (giorni locali, il giorno di --to escluso).",
+      "One of the two cross-checks (templates report/Verifica1.crr and report/Verifica2.crr): "
+      "veicoli-conducenti, the card insertions the vehicles' units recorded with a card of none of the "
+      "drivers; conducenti-veicoli, the vehicles the drivers' cards recorded that are none of the "
+      "vehicles. --vehicle takes registration numbers, --driver drivers (id, card number or "
+      "identification), as many as wanted; --all takes every vehicle and every driver with a card in "
+      "force for the side not named; --from and --to bound the period (local days, the --to day left "
+      "out)."}},
 };
 
 const CliManualOption options[] = {
@@ -318,6 +360,21 @@ QString sections(const CliManualSection *s, size_t n, ManualLanguage l)
     return out;
 }
 
+// One tagged paragraph per report of `cronarca report`, its synopsis the tag.
+QString reportParagraphs(ManualLanguage l)
+{
+    QString out;
+    size_t n = 0;
+    const ReportCommand *r = reportCommands(n);
+    for (size_t i = 0; i < n; ++i) {
+        const CliManualReport *m = cliManualReport(r[i].name);
+        out += QStringLiteral(".TP\n.B %1\n%2\n")
+                   .arg(roff(QStringLiteral("report ") + QString::fromUtf8(r[i].synopsis), true),
+                        m ? roff(m->text.in(l), false) : QString());
+    }
+    return out;
+}
+
 QString sentence(QString s)
 {
     if (!s.isEmpty() && !s.endsWith(u'.'))
@@ -339,6 +396,14 @@ const CliManualCommand *cliManualCommand(const char *name)
     for (const CliManualCommand &c : commands)
         if (std::strcmp(c.name, name) == 0)
             return &c;
+    return nullptr;
+}
+
+const CliManualReport *cliManualReport(const char *name)
+{
+    for (const CliManualReport &r : reports)
+        if (std::strcmp(r.name, name) == 0)
+            return &r;
     return nullptr;
 }
 
@@ -398,6 +463,8 @@ QString manualPage(ManualLanguage l, const QString &version)
         page += QStringLiteral(".PP\n%1\n").arg(roff(sentence(summary), false));
         if (m)
             page += paragraphs(m->text.in(l));
+        if (std::strcmp(cmds[i].name, "report") == 0)
+            page += reportParagraphs(l);
     }
 
     page += it ? QStringLiteral(".SH OPZIONI GLOBALI\n") : QStringLiteral(".SH GLOBAL OPTIONS\n");

@@ -1,8 +1,9 @@
 #pragma once
 // The manual page cronarca(1), in Italian and English. Its commands, synopses, global options
-// and exit statuses come from the tables behind --help (cli/Cli.h): only the longer texts are
-// here. A command added to the table needs its entry here too (a test says which is missing,
-// and which of its options the texts do not explain).
+// and exit statuses come from the tables behind --help (cli/Cli.h), its reports from the table
+// of `cronarca report` (cli/ReportCommands.h): only the longer texts are here. A command or a
+// report added to its table needs its entry here too (a test says which is missing, and which
+// of its options the texts do not explain).
 //
 // Texts: paragraphs separated by an empty line; a paragraph whose first line starts with '@'
 // is a tagged paragraph, that line (without the '@') its tag, written as typed.
@@ -26,6 +27,14 @@ struct CliManualCommand {
 const CliManualCommand *cliManualCommands(size_t &count);
 // nullptr when the command has no entry.
 const CliManualCommand *cliManualCommand(const char *name);
+
+// The reports of `cronarca report NAME` (cli/ReportCommands.h), each told after the command.
+struct CliManualReport {
+    const char *name; // as in reportCommands()
+    CliManualText text;
+};
+// nullptr when the report has no entry.
+const CliManualReport *cliManualReport(const char *name);
 
 struct CliManualOption {
     const char *name;           // as in cliGlobalOptions()

@@ -4,6 +4,7 @@
 
 #include "cli/Cli.h"
 #include "cli/CliManual.h"
+#include "cli/ReportCommands.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -48,6 +49,19 @@ TEST(Manual, everyCommandOptionAndExitStatusIsDescribedInBothLanguages)
                     << cmds[i].name << ": " << option.toStdString() << " is not explained in "
                     << (l == ManualLanguage::Italian ? "Italian" : "English");
         }
+    }
+    // Each report of `cronarca report`, its options explained by its own text or the command's.
+    const CliManualCommand *report = cliManualCommand("report");
+    ASSERT_NE(report, nullptr);
+    size_t r = 0;
+    const ReportCommand *reports = reportCommands(r);
+    for (size_t i = 0; i < r; ++i) {
+        const CliManualReport *m = cliManualReport(reports[i].name);
+        ASSERT_NE(m, nullptr) << "no entry in src/cli/CliManual.cpp for the report " << reports[i].name;
+        for (ManualLanguage l : {ManualLanguage::Italian, ManualLanguage::English})
+            for (const QString &option : optionsOf(reports[i].synopsis))
+                EXPECT_TRUE(mentions(m->text.in(l) + u' ' + report->text.in(l), option))
+                    << "report " << reports[i].name << ": " << option.toStdString() << " is not explained";
     }
     // No entry for a command that is gone.
     size_t m = 0;
@@ -98,6 +112,12 @@ TEST(Manual, pagesNameEveryCommandAndAreCleanRoff)
         for (size_t i = 0; i < n; ++i) {
             const QString synopsis = QString::fromUtf8(cmds[i].synopsis).remove(u'-').simplified();
             EXPECT_TRUE(shown.simplified().contains(synopsis)) << cmds[i].name;
+        }
+        size_t r = 0;
+        const ReportCommand *reports = reportCommands(r);
+        for (size_t i = 0; i < r; ++i) {
+            const QString synopsis = QString::fromUtf8(reports[i].synopsis).remove(u'-').simplified();
+            EXPECT_TRUE(shown.simplified().contains(QStringLiteral("report ") + synopsis)) << reports[i].name;
         }
         EXPECT_TRUE(shown.contains(l == ManualLanguage::Italian ? QStringLiteral("STATO DI USCITA") : QStringLiteral("EXIT STATUS")));
     }
