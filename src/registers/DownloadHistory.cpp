@@ -13,7 +13,6 @@
 namespace DownloadHistory {
 
 namespace {
-constexpr qint64 MaxPictureBytes = 1 << 20;
 constexpr int PictureSize = 16;
 
 const QString TitleOne = QStringLiteral("Elimina record");
