@@ -404,26 +404,17 @@ void TdlgEventiAnomalie::runReport(std::vector<VehicleReportInput> vehicles, con
     batch.code = code;
     batch.folder = folder;
     batch.excel = excel();
-    batch.now = appClock().nowLocal();
+    batch.progressTitle = windowTitle();
     batch.stepped = [this](int done, int total) {
         progressBar->setRange(0, total);
         progressBar->setValue(done);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     progressBar->setRange(0, int(vehicles.size()));
     progressBar->setValue(0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const VehicleBatchOutcome out = runVehicleBatch(vehicles, build, batch, frxRep1());
+    const BatchOutcome out = runVehicleBatch(vehicles, build, batch, frxRep1());
     QApplication::restoreOverrideCursor();
-    if (out.failed)
-        userInteraction().warning(QStringLiteral("Il rapporto del veicolo %1 non è stato preparato:\n%2").arg(out.failedVrn, out.failure));
-    if (!folder.isEmpty()) {
-        if (!out.files.isEmpty() &&
-            userInteraction().question(QStringLiteral("Si vuole aprire la cartella con i file generati ?")))
-            desktopService().openFile(folder);
-    } else if (out.done > 0 && !out.failed) {
-        excel() ? myShowReportExcel(frxRep1()) : myShowReport(frxRep1());
-    }
+    ReportBatch(vehicleBatchOptions(batch), frxRep1()).deliver(out);
     progressBar->setValue(0);
 }
 
@@ -604,8 +595,12 @@ void TdlgEventiAnomalie::runSummary(const VehicleListReportBuilder &build, TDate
         excel() ? myShowReportExcel(frxRep1()) : myShowReport(frxRep1());
         return;
     }
-    const QString path = VehicleReports::freePath(
-        folder, VehicleReports::summaryFileName(appClock().nowLocal(), excel() ? QStringLiteral(".xlsx") : QStringLiteral(".pdf")));
+    const QString path = ReportBatch::claimFile(folder, VehicleReports::summaryStem(appClock().nowLocal()),
+                                                excel() ? QStringLiteral(".xlsx") : QStringLiteral(".pdf"), &why);
+    if (path.isEmpty()) {
+        userInteraction().warning(QStringLiteral("Il rapporto non è stato salvato:\n%1").arg(why));
+        return;
+    }
     if ((excel() ? mySaveReportExcel(path, frxRep1()) : mySaveReport(path, frxRep1())) &&
         userInteraction().question(QStringLiteral("Si vuole aprire la cartella con iL file generato ?")))
         desktopService().openFile(folder);
