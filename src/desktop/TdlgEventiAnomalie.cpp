@@ -63,12 +63,12 @@ TdlgEventiAnomalie::TdlgEventiAnomalie(QWidget *parent)
 {
     setObjectName(QStringLiteral("dlgEventiAnomalie"));
     setWindowTitle(QStringLiteral("Eventi ed Anomalie"));
-    resize(1180, 820);
+    resize(1180, 860);
     auto *split = new QSplitter(Qt::Vertical, this);
     split->addWidget(buildUpper());
     split->addWidget(buildLower());
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(split, 1);
     progressBar = new QProgressBar(this);
@@ -143,30 +143,33 @@ QWidget *TdlgEventiAnomalie::buildTypesPage()
 {
     auto *page = new QWidget(pagine0);
     auto *inner = new QWidget;
-    auto *grid = new QGridLayout(inner);
+    auto *stack = new QVBoxLayout(inner);
+    stack->setContentsMargins(4, 2, 4, 2);
+    stack->setSpacing(2);
     const auto &groups = typeGroups();
-    // Two columns: the general events and the vehicle unit's breaches on the left, the rest on the right.
-    const int column[5] = {0, 0, 1, 1, 1};
-    int row[2] = {0, 0};
+    // One group under the other, each in as many columns as the page's width takes.
+    const int columns[5] = {3, 3, 4, 4, 4};
     for (int g = 0; g < 5; ++g) {
         auto *box = new QGroupBox(groups[size_t(g)].title, inner);
         box->setObjectName(QString::fromLatin1(groups[size_t(g)].name));
         auto *bl = new QGridLayout(box);
-        bl->setVerticalSpacing(1);
+        bl->setContentsMargins(6, 2, 6, 2);
+        bl->setVerticalSpacing(0);
         const int n = groups[size_t(g)].entries();
-        const int perColumn = (n + 1) / 2;
+        const int perColumn = (n + columns[g] - 1) / columns[g];
         for (int e = 0; e < n; ++e) {
             auto *cb = new QCheckBox(groups[size_t(g)].captions[e], box);
             cb->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(boxPrefix[g])).arg(e));
             cb->setEnabled(false);
             connect(cb, &QCheckBox::clicked, this, [this, g, e](bool on) { flags.set(g, e, on); });
-            bl->addWidget(cb, n > 4 ? e % perColumn : e, n > 4 ? e / perColumn : 0);
+            bl->addWidget(cb, e % perColumn, e / perColumn);
             typeBoxes[size_t(g)].push_back(cb);
         }
-        const int c = column[g];
-        grid->addWidget(box, row[c]++, c);
+        for (int c = 0; c < columns[g]; ++c)
+            bl->setColumnStretch(c, 1);
+        stack->addWidget(box);
     }
-    grid->setRowStretch(std::max(row[0], row[1]), 1);
+    stack->addStretch(1);
     auto *scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setWidget(inner);
