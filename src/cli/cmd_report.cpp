@@ -6,15 +6,16 @@
 #include "reports/XlsxExport.h"
 
 #include <QTemporaryDir>
-
 #include <iterator>
 
 namespace {
 const ReportCommand reports[] = {
     {"violazioni", "violazioni --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx", reportDriver},
     {"grafico", "grafico --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx", reportDriver},
-    {"eventi", "eventi --vehicle VRN...|--all [--from D] [--to D] [--eventi] [--anomalie] [--velocita] [--out-of-scope] [--types 3,5,28-31] --out FILE|--out-dir DIR", reportVehicle},
-    {"gnss", "gnss --vehicle VRN...|--all [--from D] [--to D] --out FILE|--out-dir DIR [--format pdf|xlsx]", reportVehicle},
+    {"verifiche",
+     "verifiche veicoli-conducenti|conducenti-veicoli (--vehicle VRN... --driver ID|CARD... | --all) "
+     "[--from DD/MM/YYYY] [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx",
+     reportVerifiche},
 };
 
 QString reportsUsage()
@@ -26,13 +27,14 @@ QString reportsUsage()
 }
 } // namespace
 
-bool writeReportOut(const QString &out, bool xlsx, ReportEngine &report, QString &error)
+bool writeReportFile(const QString &out, bool xlsx, ReportEngine &report, QString &error)
 {
     const auto write = [&](const QString &path) {
         return xlsx ? writeReportXlsx(report, path, &error) : writeReportPdf(report, path, &error);
     };
     if (qtCanOpenByName(out))
         return write(out);
+    // Beyond Qt's writers: written under a temporary name, then given exactly that name.
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         error = scratch.errorString();
@@ -41,6 +43,8 @@ bool writeReportOut(const QString &out, bool xlsx, ReportEngine &report, QString
     const QString temporary = scratch.filePath(xlsx ? QStringLiteral("report.xlsx") : QStringLiteral("report.pdf"));
     return write(temporary) && installFileAs(temporary, out, error);
 }
+
+QString reportNotWritten(const QString &out) { return QStringLiteral("%1 was not written").arg(out); }
 
 const ReportCommand *reportCommands(size_t &count)
 {
