@@ -97,6 +97,7 @@ protected:
         v.condition("2024-03-12 08:00", 1);
         v.condition("2024-03-12 09:00", 2);
         v.card(0, QStringLiteral("Rossi"), QStringLiteral("Mario"), at("2024-03-10 07:00"), at("2024-03-10 18:00"), Rossi);
+        v.card(0, QStringLiteral("Rossi"), QStringLiteral("Mario"), at("2024-03-05 05:30"), at("2024-03-05 19:30"), Rossi);
         v.act({"2024-03-10 00:00", 0, 0, 0, 0});
         v.act({"2024-03-10 07:30", 3, 0, 0, 0});
         v.act({"2024-03-10 09:00", 2, 0, 0, 0});
@@ -236,9 +237,11 @@ TEST_F(VehicleReportsArchive, gnssReportListsPlacesAndPositionsWithDistances)
 {
     MemTable t = newEventiGNSSTable();
     buildEventiGNSS(march(1, "AB123CD"), t);
-    EXPECT_EQ(rowsOf(t, {"act_entrytime", "act_activity", "act_lat", "act_lon", "act_odometro", "act_distanza"}),
-              (QStringList{"05/03/2024 06:00|Inizio|45.46|9.19|1000|0", "05/03/2024 12:00|Guida|45.5|9.3333|1100|100",
-                           "05/03/2024 18:00|Fine|45.666|9.5|1250|150", "06/03/2024 07:00|Inizio|45.666|9.5|1250|0"}));
+    EXPECT_EQ(rowsOf(t, {"act_entrytime", "act_activity", "act_driver", "act_country", "act_lat", "act_lon", "act_odometro", "act_distanza"}),
+              (QStringList{"05/03/2024 06:00|Inizio|Rossi Mario|Italy|45.46|9.19|1000|0",
+                           "05/03/2024 12:00|Guida|Rossi Mario|Italy|45.5|9.3333|1100|100",
+                           "05/03/2024 18:00|Fine|Rossi Mario|Italy|45.666|9.5|1250|150",
+                           "06/03/2024 07:00|Inizio||Italy|45.666|9.5|1250|0"}));
     // Without "Al:" everything from "Dal:" on; the first row's distance is always 0.
     VehicleReportInput in = march(1, "AB123CD");
     in.dal = at("2024-03-05 10:00");
