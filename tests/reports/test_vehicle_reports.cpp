@@ -15,6 +15,7 @@
 #include "reports/VehicleReports.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -404,4 +405,33 @@ TEST_F(VehicleReportsArchive, commandLineReportsOneLinePerVehicle)
     };
     for (const auto &f : failures)
         EXPECT_EQ(runProgram(base + f.args).code, f.code) << f.args.join(u' ').toStdString();
+}
+
+// The sample vehicle unit downloads imported by the program, then reported: every vehicle gets
+// its events report and its GNSS report. Prints nothing of the files' contents.
+TEST(VehicleReportsSamples, sampleDownloadsGiveEveryVehicleItsReports)
+{
+    if (!samplesAvailable())
+        GTEST_SKIP() << "no samples folder at " << samplesDir().toStdString();
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("TACHO.FDB")), password = dir.filePath(QStringLiteral("pw"));
+    QFile pw(password);
+    ASSERT_TRUE(pw.open(QIODevice::WriteOnly));
+    pw.write("a-test-password\n");
+    pw.close();
+    ASSERT_EQ(runProgram({"--archive", db, "init", "--admin-password-file", password}).code, 0);
+    ASSERT_EQ(runProgram({"--archive", db, "import", samplesDir() + QStringLiteral("/vu")}).code, 0);
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(folder);
+    for (const char *report : {"eventi", "gnss"}) {
+        const ProgramRun r = runProgram({"--archive", db, "report", report, "--all", "--out-dir", folder});
+        ASSERT_EQ(r.code, 0) << report;
+        EXPECT_EQ(r.out.trimmed().split(u'\n').size(), 3) << report;
+    }
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(files.size(), 6);
+    for (const QString &f : files)
+        EXPECT_FALSE(pdfText(QDir(folder).filePath(f)).isEmpty()) << "an empty report";
+    const QString events = QDir(folder).filePath(files.filter(QStringLiteral("EVAN_")).front());
+    EXPECT_TRUE(pdfText(events).contains(QStringLiteral("Eventi e anomalie del veicolo")));
 }
