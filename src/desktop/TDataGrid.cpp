@@ -11,10 +11,12 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 
 namespace {
 constexpr int FilterRowHeight = 24;
 constexpr int MaxFilterChars = 50;
+constexpr int KeptRowSearch = 10000;
 
 bool hasBands(const QAbstractItemModel *m)
 {
@@ -26,6 +28,28 @@ bool hasBands(const QAbstractItemModel *m)
     }
     return false;
 }
+// Cells that show a picture alone (a flag) have it in their middle, as a check box would be.
+class TGridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant picture = index.data(Qt::DecorationRole);
+        if (picture.typeId() != QMetaType::QImage || !index.data(Qt::DisplayRole).toString().isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.features &= ~QStyleOptionViewItem::HasDecoration;
+        opt.icon = QIcon();
+        const QWidget *w = opt.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        const QImage image = picture.value<QImage>();
+        const QRect target = QStyle::alignedRect(opt.direction, Qt::AlignCenter, image.size() / image.devicePixelRatio(), opt.rect);
+        painter->drawImage(target, image);
+    }
+};
 } // namespace
 
 void popupOn(QAbstractItemView *view, QMenu *menu)
@@ -146,18 +170,29 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
     const auto sort = GridModel::Sort(model()->headerData(logicalIndex, Qt::Horizontal, GridModel::SortRole).toInt());
     const int sortPos = model()->headerData(logicalIndex, Qt::Horizontal, GridModel::SortPositionRole).toInt();
 
-    auto drawCell = [&](const QRect &r, const QString &text) {
+    // wrapped: the text is laid out on as many lines as the cell's width asks (a title without
+    // a band, over both levels).
+    auto drawCell = [&](const QRect &r, const QString &text, bool wrapped = false) {
         QStyleOptionHeader opt;
         initStyleOption(&opt);
         opt.rect = r;
         opt.section = logicalIndex;
-        opt.text = text;
+        opt.text = wrapped ? QString() : text;
         opt.textAlignment = Qt::AlignCenter;
         opt.position = QStyleOptionHeader::Middle;
+        // The style puts back the clip it found as a region: an empty one when there was none,
+        // which would hide everything drawn after it (the wrapped title, the sort marker).
+        painter->save();
         style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        painter->restore();
+        if (wrapped) {
+            painter->setPen(palette().color(QPalette::ButtonText));
+            painter->drawText(r.adjusted(3, 1, -3, -1), Qt::AlignCenter | Qt::TextWordWrap, text);
+        }
     };
 
     QRect titleRect(rect.left(), rect.top(), rect.width(), titles);
+    const bool twoLevels = hasBands(model());
     if (!band.isEmpty()) {
         // The band spans its neighbours with the same band: each draws its own part of it.
         int first = logicalIndex, last = logicalIndex;
@@ -165,15 +200,16 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
             --first;
         while (last + 1 < count() && model()->headerData(last + 1, Qt::Horizontal, GridModel::BandRole).toString() == band)
             ++last;
-        const int left = sectionViewportPosition(first);
-        const int right = sectionViewportPosition(last) + sectionSize(last);
+        // Its text stays in the part of the band on screen.
+        const int left = std::max(0, sectionViewportPosition(first));
+        const int right = std::min(viewport()->width(), sectionViewportPosition(last) + sectionSize(last));
         const QRect bandRect(left, rect.top(), right - left, titles / 2);
         painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), titles / 2));
         drawCell(bandRect, band);
         painter->setClipping(false);
         titleRect = QRect(rect.left(), rect.top() + titles / 2, rect.width(), titles - titles / 2);
     }
-    drawCell(titleRect, title);
+    drawCell(titleRect, title, band.isEmpty() && twoLevels);
 
     if (sort != GridModel::Sort::None) {
         // A small triangle at the right of the title, with its place in the order.
@@ -214,6 +250,7 @@ TDataGrid::TDataGrid(GridModel *model, QWidget *parent) : QTableView(parent), m_
     setHorizontalHeader(m_header);
     setModel(model);
     m_header->setModel(model); // editors for the model's columns
+    setItemDelegate(new TGridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -268,8 +305,11 @@ bool TDataGrid::rebuild()
         if (QLineEdit *e = filterEdit(c))
             m_model->setFilterText(c, e->text());
     }
+    // The current row is looked for among the first rows only: finding it further down would
+    // read a long list whole (a log of 100,000 downloads sorted again), a wait the user sees;
+    // beyond them the list starts at its first row.
     const int64_t key = currentKey();
-    const int row = m_model->refreshKeeping(key);
+    const int row = m_model->refreshKeeping(key, KeptRowSearch);
     if (!m_model->isOpen()) {
         userInteraction().warning(QStringLiteral("Impossibile leggere l'elenco.\n%1").arg(m_model->lastError()));
         emit currentRowChanged(-1);
@@ -310,7 +350,7 @@ void TDataGrid::setCurrentDataRow(int row)
 bool TDataGrid::exportToXls()
 {
     m_model->fetchAll();
-    return saveToXls(*m_model, m_model->dataColumns(), window()->windowTitle());
+    return saveToXls(*m_model, m_model->dataColumns(), window()->windowTitle(), GridModel::ExportTitleRole);
 }
 
 void TDataGrid::keyPressEvent(QKeyEvent *e)

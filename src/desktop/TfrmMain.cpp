@@ -16,6 +16,7 @@
 #include "desktop/TfrmUtenti.h"
 #include "desktop/TdlgSelectItemsViolazioni.h"
 #include "desktop/TdlgViolazioniConducente.h"
+#include "desktop/TdlgDownloadHistory.h"
 #include "desktop/TdlgDriver.h"
 #include "desktop/TdlgDriverDetail.h"
 #include "desktop/TdlgEventiAnomalie.h"
@@ -113,7 +114,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     actChiudi = makeAction("actChiudi", QStringLiteral("Chiudi programma"));
 
     // Commands whose windows are not part of the program yet stay visible but disabled.
-    for (QAction *a : {actStorico, actReportConducenti})
+    for (QAction *a : {actReportConducenti})
         a->setEnabled(false);
 
     connect(actGestioneUtenti, &QAction::triggered, this, &TfrmMain::actGestioneUtentiExecute);
@@ -124,6 +125,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(actViolazioni, &QAction::triggered, this, &TfrmMain::actViolazioniExecute);
     connect(actAnagConducenti, &QAction::triggered, this, &TfrmMain::actAnagConducentiExecute);
     connect(actAnagVeicoli, &QAction::triggered, this, &TfrmMain::actAnagVeicoliExecute);
+    connect(actStorico, &QAction::triggered, this, &TfrmMain::actStoricoExecute);
     connect(actReportVeicoli, &QAction::triggered, this, &TfrmMain::doReportVeicoli);
     connect(actScadenze, &QAction::triggered, this, &TfrmMain::actScadenzeExecute);
     connect(actVerificheIncrociate, &QAction::triggered, this, &TfrmMain::doReportVerificheIncrociate);
@@ -297,6 +299,13 @@ void TfrmMain::actAnagConducentiExecute()
         detail.InitForm(driversId, TDateTime::fromQDate(day));
         detail.exec();
     });
+    dlg.exec();
+}
+
+void TfrmMain::actStoricoExecute()
+{
+    TdlgDownloadHistory dlg(this);
+    dlg.setFilter(0);
     dlg.exec();
 }
 

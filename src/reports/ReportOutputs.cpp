@@ -97,7 +97,7 @@ bool mySaveReportExcel(const QString &fileName, ReportEngine &rep)
     return saveReport(rep, fileName, writeReportXlsx, ExcelError);
 }
 
-bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns, const QString &title)
+bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns, const QString &title, int headerRole)
 {
     if (grid.rowCount() == 0) {
         userInteraction().information(QStringLiteral("Non ci sono dati da esportare."));
@@ -110,7 +110,7 @@ bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns,
     if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         file += QStringLiteral(".xlsx");
     QString why;
-    if (!writeModelXlsx(grid, visibleColumns, file, title, &why)) {
+    if (!writeModelXlsx(grid, visibleColumns, file, title, &why, headerRole)) {
         userInteraction().warning(withReason(ExcelError, why));
         return false;
     }
