@@ -1,4 +1,5 @@
-// The answers of `cronarca analyse` stay what they were: for every sample card and for our own
+// The answers of `cronarca analyse` (and the dumps of `cronarca decode`) stay what they were:
+// for every sample card and for our own
 // fixtures (two synthetic driver-years with crossings and out-of-scope periods, small cards),
 // each driver is analysed over all its data and over one month in the middle of it, with the
 // options that print the timeline, the working hours, the country entries and the
@@ -167,6 +168,26 @@ void compare(const QMap<QString, QString> &now, const QString &subject)
                         })));
 }
 
+// The decoder's dumps of our card fixtures and of every sample download.
+QMap<QString, QString> decodeDigests()
+{
+    QMap<QString, QString> out;
+    const auto record = [&](const QString &subject, const QDir &dir, const QStringList &patterns) {
+        for (const QString &name : dir.entryList(patterns, QDir::Files, QDir::Name)) {
+            const ProgramRun r = runProgram({"decode", dir.filePath(name)});
+            const QByteArray sha = QCryptographicHash::hash(r.out.toUtf8(), QCryptographicHash::Sha256).toHex();
+            out.insert(subject + u'/' + name, QStringLiteral("%1 %2").arg(r.code).arg(QString::fromLatin1(sha)));
+        }
+    };
+    record(QStringLiteral("decode-own"), QDir(testDataDir() + QStringLiteral("/cards")), {QStringLiteral("*.bin")});
+    if (samplesAvailable()) {
+        record(QStringLiteral("decode-samples"), QDir(samplesDir() + QStringLiteral("/cards")),
+               {QStringLiteral("*.DDD"), QStringLiteral("*.TGD")});
+        record(QStringLiteral("decode-samples"), QDir(samplesDir() + QStringLiteral("/vu")), {QStringLiteral("*.DDD")});
+    }
+    return out;
+}
+
 bool writingGolden() { return qEnvironmentVariableIntValue("CRONARCA_WRITE_GOLDEN") == 1; }
 
 void writeGolden(const QMap<QString, QString> &all)
@@ -199,4 +220,19 @@ TEST(AnalysisGolden, answersOfOurOwnFixturesAndTheSamplesAreUnchanged)
     if (!samplesAvailable())
         GTEST_SKIP() << "sample folder not found: " << samplesDir().toStdString();
     compare(samples, QStringLiteral("samples"));
+}
+
+TEST(AnalysisGolden, dumpsOfTheDecoderAreUnchanged)
+{
+    const QMap<QString, QString> now = decodeDigests();
+    if (writingGolden()) {
+        QMap<QString, QString> all = readGolden();
+        all.insert(now);
+        writeGolden(all);
+        GTEST_SKIP() << "digests written to " << goldenFile().toStdString();
+    }
+    compare(now, QStringLiteral("decode-own"));
+    if (!samplesAvailable())
+        GTEST_SKIP() << "sample folder not found: " << samplesDir().toStdString();
+    compare(now, QStringLiteral("decode-samples"));
 }
