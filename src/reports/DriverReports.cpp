@@ -117,7 +117,8 @@ BatchStep DriverReports::prepare(const DriverSubject &d, const DriverReportReque
     const DriverReportInput in = inputOf(d, r, reset);
     bool terminate = false;
     bool prepared = false;
-    int count = 0;
+    Figures f;
+    int &count = f.count;
     switch (r.kind) {
     case DriverReportKind::Attivita:
         prepared = m_attivita.reportAttivitaD(m_engine, in, terminate, m_rep, &failure);
@@ -137,11 +138,12 @@ BatchStep DriverReports::prepare(const DriverSubject &d, const DriverReportReque
         const ReportViolazioniInput v{in.drvId, in.cardId, in.driver, in.dal, in.al, in.lastDown, in.cardExpire, reset};
         prepared = reportViolazioni(m_engine, m_tabelle, m_eventi, v, terminate, r.review, m_rep, &failure);
         count = m_tabelle.totale();
+        f.noActivity = !m_tabelle.attivitaRegistrata();
         break;
     }
     }
     if (prepared) {
-        m_counts.push_back(count);
+        m_figures.push_back(f);
         return BatchStep::Prepared;
     }
     // A review closed without a reason: the user ended the batch there.
@@ -152,7 +154,7 @@ BatchStep DriverReports::prepare(const DriverSubject &d, const DriverReportReque
 
 BatchOutcome DriverReports::run(const std::vector<DriverSubject> &drivers, const DriverReportRequest &request)
 {
-    m_counts.clear();
+    m_figures.clear();
     std::vector<BatchSubject> subjects;
     subjects.reserve(drivers.size());
     for (const DriverSubject &d : drivers)

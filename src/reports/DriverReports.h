@@ -67,14 +67,21 @@ class DriverReports {
 public:
     explicit DriverReports(AnalysisEngine &engine, ReportEngine &rep = frxRep1());
 
-    // The report for each driver in order (ReportBatch); counts() then holds, for each driver
-    // prepared, the rows of the activity list, the days of the chart or of the working hours,
-    // or the infringements.
+    // What was prepared for a driver: the rows of the activity list, the days of the chart or
+    // of the working hours, or the infringements; and, for the infringements, whether the
+    // period held no recorded activity (a clean record it is not).
+    struct Figures {
+        int count = 0;
+        bool noActivity = false;
+    };
+
+    // The report for each driver in order (ReportBatch); figures() then holds one entry for
+    // each driver prepared, in order.
     BatchOutcome run(const std::vector<DriverSubject> &drivers, const DriverReportRequest &request);
     // The dialog's end of a run (ReportBatch::deliver).
     void deliver(const BatchOutcome &outcome, const DriverReportRequest &request);
 
-    const std::vector<int> &counts() const { return m_counts; }
+    const std::vector<Figures> &figures() const { return m_figures; }
     static BatchOptions options(const DriverReportRequest &request);
 
 private:
@@ -87,5 +94,5 @@ private:
     GraficoAttivita m_grafico;
     TabelleViolazioni m_tabelle;
     MemTable m_eventi;
-    std::vector<int> m_counts;
+    std::vector<Figures> m_figures;
 };

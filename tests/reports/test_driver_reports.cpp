@@ -413,3 +413,76 @@ TEST_F(SeveralDrivers, filesOfTheirOwnUnderTheReportsNames)
 }
 
 } // namespace
+
+namespace {
+
+// The command line: several drivers in the order given into one document, every driver into
+// files of its own; one line per driver; usage errors told apart; a driver whose file cannot
+// be written is told on its line and the exit status is 1.
+TEST(DriverReportsCommand, oneLinePerDriverAndTheExitStatus)
+{
+    const TUser saved = ActiveUser;
+    DriverReportsArchive a;
+    ASSERT_TRUE(a.tdm->createAdminAccount(QStringLiteral("a-test-password")));
+    a.tdm->DataModuleDestroy(); // the program opens the archive itself
+    ActiveUser = saved;
+    QTemporaryDir out;
+    const QStringList base = {"--archive", a.path, "report"};
+    const QStringList period = {"--from", "04/03/2024", "--to", "05/03/2024"};
+
+    const QString pdf = out.filePath(QStringLiteral("due.pdf"));
+    ProgramRun r = runProgram(base + QStringList{"attivita", "--driver", "1", "--driver", "I2000000000000"} + period +
+                              QStringList{"--out", pdf});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(), QStringLiteral("%1: I1000000000000 Mario Rossi: 1 pages, 13 rows\n"
+                                                  "%1: I2000000000000 Anna D'Amico: 1 pages, 6 rows\n")
+                                       .arg(pdf)
+                                       .toStdString());
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Mario Rossi")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Anna D'Amico")));
+
+    const QString dir = out.filePath(QStringLiteral("mese"));
+    r = runProgram(base + QStringList{"ore", "--all", "--24h"} + period + QStringList{"--out-dir", dir, "--format", "xlsx"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << r.out.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1/Sede \\.\\._Nord_ORE24_D_Amico_Anna_\\d{14}\\.xlsx: I2000000000000 Anna "
+                                                  "D'Amico: 1 pages, 1 days$")
+                                       .arg(QRegularExpression::escape(dir)))
+                    .match(lines[0])
+                    .hasMatch())
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("/ORE24_Rossi_Mario_"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(".xlsx: I1000000000000 Mario Rossi: 1 pages, 2 days"))) << lines[1].toStdString();
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 2);
+
+    // Neither file can be written (the disk is full): each driver's line says so.
+    r = runProgram(base + QStringList{"violazioni", "--all"} + period + QStringList{"--out-dir", dir},
+                       {QStringLiteral("CRONARCA_FAULT_POINT=output-sync")});
+    EXPECT_EQ(r.code, 1);
+    const QStringList failed = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(failed.size(), 2) << r.out.toStdString();
+    for (const QString &l : failed)
+        EXPECT_TRUE(l.contains(QStringLiteral("VIOL_")) && l.endsWith(QStringLiteral(" was not written: No space left on device")))
+            << l.toStdString();
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 2); // nothing left of them
+
+    const struct {
+        QStringList args;
+        int code;
+    } usage[] = {
+        {{"attivita", "--from", "04/03/2024", "--out", pdf}, 2},                                // no driver
+        {{"attivita", "--all", "--driver", "1", "--from", "04/03/2024", "--out", pdf}, 2},      // both
+        {{"attivita", "--all", "--from", "04/03/2024", "--out", pdf, "--out-dir", dir}, 2},     // both
+        {{"grafico", "--all", "--from", "04/03/2024", "--out", pdf, "--24h"}, 2},               // --24h is for ore
+        {{"ore", "--driver", "1", "--driver", "99", "--from", "04/03/2024", "--out", pdf}, 2},  // unknown driver
+        {{"attivita", "--all", "--from", "05/03/2024", "--to", "04/03/2024", "--out", pdf}, 2}, // to before from
+        {{"attivita", "--all", "--from", "04/03/2024", "--out", pdf, "--format", "xlsx"}, 2},   // --format with --out
+    };
+    for (const auto &u : usage)
+        EXPECT_EQ(runProgram(base + u.args).code, u.code) << u.args.join(u' ').toStdString();
+}
+
+} // namespace
