@@ -2,7 +2,8 @@
 // An archive of two drivers with cards for the driver reports: Mario Rossi (no remarks) with a
 // fortnight of work, from a Monday to the Monday after, whose working days cross midnight and
 // the week's end; Anna D'Amico (remarks "Sede ../Nord", an apostrophe in her name) with one
-// day of two working days, split by a ten-hour rest. Local time is UTC; night runs from 22:00 to 06:00. Names are invented.
+// day of two working days, split by a ten-hour rest. Local time is UTC; night runs from 22:00
+// to 06:00. Names are invented.
 
 #include "CheckFixture.h"
 #include "ReportTestSupport.h"
