@@ -16,7 +16,9 @@
 #include <QTableView>
 #include <vector>
 
+class QHBoxLayout;
 class QLineEdit;
+class QMenu;
 
 class TGridHeader : public QHeaderView {
     Q_OBJECT
@@ -66,6 +68,11 @@ public:
     void setCurrentDataRow(int row);
     // Exports every row (all read first) and the data columns through saveToXls.
     bool exportToXls();
+
+    // A context menu that pops up over a view's viewport.
+    static void popupOn(QAbstractItemView *view, QMenu *menu);
+    // The legend of the download-due colours, for under a list of drivers or vehicles.
+    static QHBoxLayout *downloadDueLegend(QWidget *parent);
 
 signals:
     void currentRowChanged(int row);

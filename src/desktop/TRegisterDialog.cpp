@@ -28,27 +28,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace {
-QLabel *legend(const QString &text, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
-}
-
-// A context menu that pops up over a view's viewport.
-void popupOn(QAbstractItemView *view, QMenu *menu)
-{
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view, &QWidget::customContextMenuRequested, menu,
-                     [view, menu](const QPoint &p) { menu->popup(view->viewport()->mapToGlobal(p)); });
-}
-} // namespace
 
 TRegisterDialog::TRegisterDialog(Setup setup, QWidget *parent)
     : QDialog(parent), mtLista(std::move(setup.workingList)), m_addedText(setup.addedText), m_searchField(setup.searchField),
@@ -97,13 +76,9 @@ QWidget *TRegisterDialog::buildListGroup(const Setup &s)
     popupList = new QMenu(this);
     actPopElimina = popupList->addAction(QStringLiteral("Elimina"), this, &TRegisterDialog::EliminaCorrente);
     actAggiungiLista = popupList->addAction(QStringLiteral("Aggiungi alla lista"), this, &TRegisterDialog::AggiungiAllaLista);
-    popupOn(grid, popupList);
+    TDataGrid::popupOn(grid, popupList);
 
-    auto *legends = new QHBoxLayout;
-    legends->addWidget(legend(QStringLiteral("()Tempo del download scaduto"), RegisterWork::Overdue, group));
-    legends->addSpacing(24);
-    legends->addWidget(legend(QStringLiteral("()Richiesta download scaduto da meno di 5 gg"), RegisterWork::DueSoon, group));
-    legends->addStretch(1);
+    QHBoxLayout *legends = TDataGrid::downloadDueLegend(group);
 
     auto *l = new QVBoxLayout(group);
     l->addWidget(toolBar);
@@ -205,7 +180,7 @@ QWidget *TRegisterDialog::buildPages(const Setup &s)
     QMenu *open = downMenu->addMenu(QStringLiteral("Apri percorso file..."));
     actOrigine = open->addAction(QStringLiteral("Origine"), this, [this] { openDownloadPath(QStringLiteral("FNAME_SRC")); });
     actBackup = open->addAction(QStringLiteral("Backup"), this, [this] { openDownloadPath(QStringLiteral("FNAME_DST")); });
-    popupOn(gridDownloads, downMenu);
+    TDataGrid::popupOn(gridDownloads, downMenu);
     pages->addTab(gridDownloads, s.downloadsTitle);
 
     // "Lista Osservazioni": the working list.
@@ -225,7 +200,7 @@ QWidget *TRegisterDialog::buildPages(const Setup &s)
             mtListaModel->reload();
         }
     });
-    popupOn(gridLista, listMenu);
+    TDataGrid::popupOn(gridLista, listMenu);
     pages->addTab(gridLista, QStringLiteral("Lista Osservazioni"));
 
     connect(pages, &QTabWidget::currentChanged, this, [this] {
@@ -239,17 +214,7 @@ void TRegisterDialog::removeWorkingListRow(int r)
 {
     if (r < 0 || r >= mtLista.rowCount())
         return;
-    MemTable kept(mtLista.name());
-    for (int f = 0; f < mtLista.fieldCount(); ++f)
-        kept.addField(mtLista.field(f).name, mtLista.field(f).type);
-    for (int i = 0; i < mtLista.rowCount(); ++i) {
-        if (i == r)
-            continue;
-        const int k = kept.appendRow();
-        for (int f = 0; f < mtLista.fieldCount(); ++f)
-            kept.setValue(k, f, mtLista.value(i, f));
-    }
-    mtLista = std::move(kept);
+    mtLista.removeRow(r);
     mtListaModel->reload();
 }
 

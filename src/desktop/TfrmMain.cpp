@@ -14,6 +14,7 @@
 #include "desktop/TdlgUpdate.h"
 #include "desktop/TdlgUserLogin.h"
 #include "desktop/TfrmUtenti.h"
+#include "desktop/TdlgReportAttivita.h"
 #include "desktop/TdlgSelectItemsViolazioni.h"
 #include "desktop/TdlgViolazioniConducente.h"
 #include "desktop/TdlgDriver.h"
@@ -109,7 +110,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     actChiudi = makeAction("actChiudi", QStringLiteral("Chiudi programma"));
 
     // Commands whose windows are not part of the program yet stay visible but disabled.
-    for (QAction *a : {actStorico, actReportConducenti, actReportVeicoli, actVerificheIncrociate})
+    for (QAction *a : {actStorico, actReportVeicoli, actVerificheIncrociate})
         a->setEnabled(false);
 
     connect(actGestioneUtenti, &QAction::triggered, this, &TfrmMain::actGestioneUtentiExecute);
@@ -118,6 +119,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(actInformazioni, &QAction::triggered, this, &TfrmMain::actInformazioniExecute);
     connect(actManuale, &QAction::triggered, this, &TfrmMain::actManualeExecute);
     connect(actViolazioni, &QAction::triggered, this, &TfrmMain::actViolazioniExecute);
+    connect(actReportConducenti, &QAction::triggered, this, &TfrmMain::doReportConducente);
     connect(actAnagConducenti, &QAction::triggered, this, &TfrmMain::actAnagConducentiExecute);
     connect(actAnagVeicoli, &QAction::triggered, this, &TfrmMain::actAnagVeicoliExecute);
     connect(actChiudi, &QAction::triggered, this, &QWidget::close);
@@ -278,6 +280,13 @@ void TfrmMain::actViolazioniExecute()
 {
     SelectItemsViolazioni = true;
     TdlgViolazioniConducente dlg(analisi, this);
+    dlg.exec();
+}
+
+void TfrmMain::doReportConducente()
+{
+    TdlgReportAttivita dlg(analisi, this);
+    dlg.setWindowTitle(QStringLiteral("Rapporti conducenti"));
     dlg.exec();
 }
 
