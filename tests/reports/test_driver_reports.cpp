@@ -309,6 +309,25 @@ TEST_F(WorkingHours, perCalendarDay)
         EXPECT_TRUE(lines.contains(QString::fromUtf8(s))) << s << "\n" << lines.join(u'\n').toStdString();
 }
 
+// The documentation's pictures: with CRONARCA_DRIVER_REPORTS_SHOT set to a folder, the PDFs of
+// the fortnight (activity list, working hours standard and 24 hours) are written there.
+TEST_F(DriverReportsTest, readmePictures)
+{
+    const QString shot = qEnvironmentVariable("CRONARCA_DRIVER_REPORTS_SHOT");
+    if (shot.isEmpty())
+        GTEST_SKIP() << "CRONARCA_DRIVER_REPORTS_SHOT not set";
+    bool stop = false;
+    QString failure;
+    ReportAttivitaD att;
+    ASSERT_TRUE(att.reportAttivitaD(engine, input("2024-03-04 00:00", "2024-03-11 00:00"), stop, rep, &failure));
+    ASSERT_TRUE(writeReportPdf(rep, shot + QStringLiteral("/attivita.pdf")));
+    ReportOreLavoro ore;
+    for (const bool h24 : {false, true}) {
+        ASSERT_TRUE(ore.reportOreLavoro(engine, input("2024-03-04 00:00", "2024-03-11 00:00"), h24, stop, rep, &failure));
+        ASSERT_TRUE(writeReportPdf(rep, shot + (h24 ? QStringLiteral("/ore24.pdf") : QStringLiteral("/ore.pdf"))));
+    }
+}
+
 // Several drivers: into one output, the first driver's pages then the second's (the list
 // orders them by surname), kept or streamed; into files of their own, named by the report's
 // code, the remarks first, apostrophes and separators made "_".
