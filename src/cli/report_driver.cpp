@@ -12,7 +12,6 @@
 #include "reports/XlsxExport.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <optional>
 
 namespace {
@@ -110,26 +109,6 @@ std::optional<ReportArgs> parseArgs(CliContext &c)
     return a;
 }
 
-// Writes the one document to --out. A name whose bytes are not UTF-8 is beyond Qt's writers:
-// the report is written under a temporary name and then given exactly that name.
-bool writeOut(const ReportArgs &a, ReportEngine &report, QString &error)
-{
-    const auto write = [&](const QString &path) {
-        return a.xlsx ? writeReportXlsx(report, path, &error) : writeReportPdf(report, path, &error);
-    };
-    if (qtCanOpenByName(a.out))
-        return write(a.out);
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) {
-        error = scratch.errorString();
-        return false;
-    }
-    const QString temporary = scratch.filePath(a.xlsx ? QStringLiteral("report.xlsx") : QStringLiteral("report.pdf"));
-    return write(temporary) && installFileAs(temporary, a.out, error);
-}
-
-QString notWritten(const QString &out) { return QStringLiteral("%1 was not written").arg(out); }
-
 // The drivers asked for, in the order given (each once); nullopt after saying which is unknown.
 std::optional<std::vector<DriverSubject>> driversOf(CliContext &c, const ReportArgs &a)
 {
@@ -210,7 +189,7 @@ int reportDriver(CliContext &c)
     } catch (const DbError &e) {
         archive.closeWithoutSaving();
         if (interruptRequested())
-            return stoppedBySignal(c, "report", args->out.isEmpty() ? QString() : notWritten(printableLine(args->out)));
+            return stoppedBySignal(c, "report", args->out.isEmpty() ? QString() : reportNotWritten(printableLine(args->out)));
         printLine(c.err, QStringLiteral("cronarca report: %1").arg(e.message()));
         return ExitFailed;
     }
@@ -253,7 +232,7 @@ int reportDriver(CliContext &c)
             return stoppedBySignal(c, "report",
                                    QStringLiteral("%1 of %2 files written").arg(done.prepared()).arg(drivers->size()));
         }
-        return stoppedBySignal(c, "report", notWritten(shownOut));
+        return stoppedBySignal(c, "report", reportNotWritten(shownOut));
     };
     if (interruptRequested() || done.stopped)
         return stopped();
@@ -272,11 +251,11 @@ int reportDriver(CliContext &c)
         return ExitFailed;
     }
     QString error;
-    const bool written = writeOut(*args, rep, error);
+    const bool written = writeReportFile(args->out, args->xlsx, rep, error);
     archive.closeWithoutSaving();
     if (!written) {
         if (interruptRequested())
-            return stoppedBySignal(c, "report", notWritten(shownOut));
+            return stoppedBySignal(c, "report", reportNotWritten(shownOut));
         printLine(c.err, QStringLiteral("cronarca report: %1 was not written: %2").arg(shownOut, error));
         return ExitFailed;
     }

@@ -1,16 +1,13 @@
 #include "desktop/TDataGrid.h"
 
 #include "core/Interaction.h"
-#include "registers/RegisterWork.h"
 #include "reports/ReportOutputs.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
@@ -30,6 +27,13 @@ bool hasBands(const QAbstractItemModel *m)
     return false;
 }
 } // namespace
+
+void popupOn(QAbstractItemView *view, QMenu *menu)
+{
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view, &QWidget::customContextMenuRequested, menu,
+                     [view, menu](const QPoint &p) { menu->popup(view->viewport()->mapToGlobal(p)); });
+}
 
 TGridHeader::TGridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
 {
@@ -318,31 +322,4 @@ void TDataGrid::keyPressEvent(QKeyEvent *e)
         return;
     }
     QTableView::keyPressEvent(e);
-}
-
-void TDataGrid::popupOn(QAbstractItemView *view, QMenu *menu)
-{
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view, &QWidget::customContextMenuRequested, menu,
-                     [view, menu](const QPoint &p) { menu->popup(view->viewport()->mapToGlobal(p)); });
-}
-
-QHBoxLayout *TDataGrid::downloadDueLegend(QWidget *parent)
-{
-    const auto legend = [parent](const QString &text, const QColor &color) {
-        auto *l = new QLabel(text, parent);
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, color);
-        l->setPalette(p);
-        return l;
-    };
-    auto *row = new QHBoxLayout;
-    row->addWidget(legend(QStringLiteral("()Tempo del download scaduto"), RegisterWork::Overdue));
-    row->addSpacing(24);
-    row->addWidget(legend(QStringLiteral("()Richiesta download scaduto da meno di 5 gg"), RegisterWork::DueSoon));
-    row->addStretch(1);
-    return row;
 }

@@ -16,9 +16,12 @@
 #include <QTableView>
 #include <vector>
 
-class QHBoxLayout;
+class QAbstractItemView;
 class QLineEdit;
 class QMenu;
+
+// A context menu that pops up over a view's viewport where it is asked for.
+void popupOn(QAbstractItemView *view, QMenu *menu);
 
 class TGridHeader : public QHeaderView {
     Q_OBJECT
@@ -68,11 +71,6 @@ public:
     void setCurrentDataRow(int row);
     // Exports every row (all read first) and the data columns through saveToXls.
     bool exportToXls();
-
-    // A context menu that pops up over a view's viewport.
-    static void popupOn(QAbstractItemView *view, QMenu *menu);
-    // The legend of the download-due colours, for under a list of drivers or vehicles.
-    static QHBoxLayout *downloadDueLegend(QWidget *parent);
 
 signals:
     void currentRowChanged(int row);

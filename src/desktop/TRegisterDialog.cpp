@@ -3,6 +3,7 @@
 #include "archive/Tdm.h"
 #include "core/Clock.h"
 #include "core/Interaction.h"
+#include "desktop/DueLegend.h"
 #include "desktop/TCalendarGrid.h"
 #include "desktop/TDataGrid.h"
 #include "desktop/TfrmPreview.h"
@@ -27,7 +28,6 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
-
 
 TRegisterDialog::TRegisterDialog(Setup setup, QWidget *parent)
     : QDialog(parent), mtLista(std::move(setup.workingList)), m_addedText(setup.addedText), m_searchField(setup.searchField),
@@ -76,14 +76,12 @@ QWidget *TRegisterDialog::buildListGroup(const Setup &s)
     popupList = new QMenu(this);
     actPopElimina = popupList->addAction(QStringLiteral("Elimina"), this, &TRegisterDialog::EliminaCorrente);
     actAggiungiLista = popupList->addAction(QStringLiteral("Aggiungi alla lista"), this, &TRegisterDialog::AggiungiAllaLista);
-    TDataGrid::popupOn(grid, popupList);
-
-    QHBoxLayout *legends = TDataGrid::downloadDueLegend(group);
+    popupOn(grid, popupList);
 
     auto *l = new QVBoxLayout(group);
     l->addWidget(toolBar);
     l->addWidget(grid, 1);
-    l->addLayout(legends);
+    l->addLayout(downloadDueLegend(group));
     return group;
 }
 
@@ -180,7 +178,7 @@ QWidget *TRegisterDialog::buildPages(const Setup &s)
     QMenu *open = downMenu->addMenu(QStringLiteral("Apri percorso file..."));
     actOrigine = open->addAction(QStringLiteral("Origine"), this, [this] { openDownloadPath(QStringLiteral("FNAME_SRC")); });
     actBackup = open->addAction(QStringLiteral("Backup"), this, [this] { openDownloadPath(QStringLiteral("FNAME_DST")); });
-    TDataGrid::popupOn(gridDownloads, downMenu);
+    popupOn(gridDownloads, downMenu);
     pages->addTab(gridDownloads, s.downloadsTitle);
 
     // "Lista Osservazioni": the working list.
@@ -200,7 +198,7 @@ QWidget *TRegisterDialog::buildPages(const Setup &s)
             mtListaModel->reload();
         }
     });
-    TDataGrid::popupOn(gridLista, listMenu);
+    popupOn(gridLista, listMenu);
     pages->addTab(gridLista, QStringLiteral("Lista Osservazioni"));
 
     connect(pages, &QTabWidget::currentChanged, this, [this] {

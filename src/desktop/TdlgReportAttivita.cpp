@@ -2,6 +2,7 @@
 
 #include "archive/db/DbError.h"
 #include "core/Interaction.h"
+#include "desktop/DueLegend.h"
 #include "desktop/MemTableModel.h"
 #include "desktop/PeriodBox.h"
 #include "desktop/TDataGrid.h"
@@ -96,7 +97,7 @@ TdlgReportAttivita::TdlgReportAttivita(AnalysisEngine &engine, QWidget *parent)
     gridDrivers->installEventFilter(this);
     auto *el = new QVBoxLayout(elenco);
     el->addWidget(gridDrivers, 1);
-    el->addLayout(TDataGrid::downloadDueLegend(elenco));
+    el->addLayout(downloadDueLegend(elenco));
     pages->addTab(elenco, QStringLiteral("Elenco conducenti"));
 
     mtListaModel = new MemTableModel(mtLista, {{QStringLiteral("NAME"), QStringLiteral("Cognome e Nome")},
@@ -121,8 +122,8 @@ TdlgReportAttivita::TdlgReportAttivita(AnalysisEngine &engine, QWidget *parent)
     actMostra = popup->addAction(QStringLiteral("Mostra lista"), this, &TdlgReportAttivita::MostraLista);
     actRitorna = popup->addAction(QStringLiteral("Ritorna alla selezione"), this, &TdlgReportAttivita::RitornaAllaSelezione);
     connect(popup, &QMenu::aboutToShow, this, &TdlgReportAttivita::updatePopup);
-    TDataGrid::popupOn(gridDrivers, popup);
-    TDataGrid::popupOn(gridLista, popup);
+    popupOn(gridDrivers, popup);
+    popupOn(gridLista, popup);
 
     period = new PeriodBox(this);
     chkFileSep = new QCheckBox(QStringLiteral("Crea un file per ogni soggetto"), period);
