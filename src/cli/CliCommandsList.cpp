@@ -21,7 +21,8 @@ const CliCommand commands[] = {
     {"analyse", "analyse --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] [--24h] [--paese] [--timeline] [--hours] [--infringements [--format json|text]]",
      "driving and rest time analysis of one driver, as JSON", cmdAnalyse},
     {"report", "report NAME ... --out FILE.pdf|FILE.xlsx",
-     "a report as PDF or spreadsheet: attivita, ore, grafico, violazioni (drivers), verifiche (cross-checks); "
+     "a report as PDF or spreadsheet: attivita, ore, grafico, violazioni (drivers), verifiche (cross-checks), eventi, gnss "
+     "(vehicles); "
      "'cronarca report' lists them",
      nullptr},
     {"scadenze", "scadenze [--days N] [--format text|json]",

@@ -50,13 +50,15 @@ std::optional<QString> ScriptedInteraction::textInput(const QString &caption, co
     return given ? std::optional<QString>(t) : std::nullopt;
 }
 
-std::optional<QString> ScriptedInteraction::chooseItem(const QString &, const QString &prompt, const QStringList &)
+std::optional<QString> ScriptedInteraction::chooseItem(const QString &, const QString &instruction, const QStringList &items)
 {
-    record(Kind::Choice, prompt);
+    record(Kind::Choice, instruction);
     if (m_texts.empty())
         return std::nullopt;
     const std::optional<QString> t = m_texts.front();
     m_texts.pop_front();
+    if (!t || !items.contains(*t))
+        return std::nullopt;
     return t;
 }
 

@@ -21,11 +21,11 @@ public:
     // A line of text; nullopt when cancelled.
     virtual std::optional<QString> textInput(const QString &caption, const QString &prompt,
                                              const QString &initial = QString(), bool password = false) = 0;
-    // One of the items, from a drop-down list ("Tipo di report"); nullopt when cancelled.
-    virtual std::optional<QString> chooseItem(const QString &caption, const QString &prompt, const QStringList &items) = 0;
     virtual QStringList chooseOpenFiles(const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString chooseFolder(const QString &caption, const QString &dir) = 0;
     virtual QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter) = 0;
+    // One of the items from a drop-down list under an instruction; nullopt when cancelled.
+    virtual std::optional<QString> chooseItem(const QString &caption, const QString &instruction, const QStringList &items) = 0;
 };
 
 Interaction &userInteraction();
@@ -34,7 +34,7 @@ void setUserInteraction(Interaction *impl);
 
 class ScriptedInteraction : public Interaction {
 public:
-    enum class Kind { Information, Warning, Error, Question, TextInput, Choice, OpenFiles, Folder, SaveFile };
+    enum class Kind { Information, Warning, Error, Question, TextInput, OpenFiles, Folder, SaveFile, Choice };
     struct Entry {
         Kind kind;
         QString text;
@@ -51,11 +51,12 @@ public:
     bool question(const QString &text, const QString &title = QString(), bool defaultYes = true) override;
     std::optional<QString> textInput(const QString &caption, const QString &prompt, const QString &initial,
                                      bool password) override;
-    // Records the prompt and plays back the next queued text (queueText) as the item chosen.
-    std::optional<QString> chooseItem(const QString &caption, const QString &prompt, const QStringList &items) override;
     QStringList chooseOpenFiles(const QString &caption, const QString &dir, const QString &filter) override;
     QString chooseFolder(const QString &caption, const QString &dir) override;
     QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter) override;
+    // Plays back the queued texts (queueText), as textInput does; a text that is not one of
+    // the items counts as cancelled.
+    std::optional<QString> chooseItem(const QString &caption, const QString &instruction, const QStringList &items) override;
 
     // Answers played back in order; with none queued a question answers defaultAnswer and
     // choosers answer "cancelled".

@@ -19,6 +19,7 @@
 #include "desktop/TdlgViolazioniConducente.h"
 #include "desktop/TdlgDriver.h"
 #include "desktop/TdlgDriverDetail.h"
+#include "desktop/TdlgEventiAnomalie.h"
 #include "desktop/TdlgVehicle.h"
 #include "desktop/TdlgVehicleDetail.h"
 #include "desktop/TdlgScadenze.h"
@@ -113,7 +114,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     actChiudi = makeAction("actChiudi", QStringLiteral("Chiudi programma"));
 
     // Commands whose windows are not part of the program yet stay visible but disabled.
-    for (QAction *a : {actStorico, actReportVeicoli})
+    for (QAction *a : {actStorico})
         a->setEnabled(false);
 
     connect(actGestioneUtenti, &QAction::triggered, this, &TfrmMain::actGestioneUtentiExecute);
@@ -125,6 +126,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(actReportConducenti, &QAction::triggered, this, &TfrmMain::doReportConducente);
     connect(actAnagConducenti, &QAction::triggered, this, &TfrmMain::actAnagConducentiExecute);
     connect(actAnagVeicoli, &QAction::triggered, this, &TfrmMain::actAnagVeicoliExecute);
+    connect(actReportVeicoli, &QAction::triggered, this, &TfrmMain::doReportVeicoli);
     connect(actScadenze, &QAction::triggered, this, &TfrmMain::actScadenzeExecute);
     connect(actVerificheIncrociate, &QAction::triggered, this, &TfrmMain::doReportVerificheIncrociate);
     connect(actChiudi, &QAction::triggered, this, &QWidget::close);
@@ -316,6 +318,13 @@ void TfrmMain::actAnagVeicoliExecute()
                 detail.InitForm(vehiclesId, TDateTime::fromQDate(day), vrn, vin);
                 detail.exec();
             });
+    dlg.exec();
+}
+
+void TfrmMain::doReportVeicoli()
+{
+    TdlgEventiAnomalie dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Rapporti veicoli"));
     dlg.exec();
 }
 

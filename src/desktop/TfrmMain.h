@@ -56,6 +56,8 @@ public:
     // The driver register.
     void actAnagConducentiExecute();
     void actAnagVeicoliExecute();
+    // "Rapporti Veicoli": the vehicle reports dialog, shown as "Rapporti veicoli".
+    void doReportVeicoli();
     // The cross-checks between vehicles and drivers (doReportVerificheIncrociate).
     void doReportVerificheIncrociate();
     // The downloads, cards and calibrations falling due.

@@ -54,10 +54,10 @@ std::optional<QString> WidgetInteraction::textInput(const QString &caption, cons
     return t;
 }
 
-std::optional<QString> WidgetInteraction::chooseItem(const QString &caption, const QString &prompt, const QStringList &items)
+std::optional<QString> WidgetInteraction::chooseItem(const QString &caption, const QString &instruction, const QStringList &items)
 {
     bool ok = false;
-    const QString t = QInputDialog::getItem(parent(), caption, prompt, items, 0, false, &ok);
+    const QString t = QInputDialog::getItem(parent(), caption, instruction, items, 0, false, &ok);
     if (!ok)
         return std::nullopt;
     return t;
