@@ -19,8 +19,9 @@ const CliCommand commands[] = {
     {"settings", "settings [KEY[=VALUE]]...", "read or change the archive's settings", cmdSettings},
     {"analyse", "analyse --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] [--24h] [--paese] [--timeline] [--hours] [--infringements [--format json|text]]",
      "driving and rest time analysis of one driver, as JSON", cmdAnalyse},
-    {"report", "report violazioni|grafico --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx",
-     "the infringement report or the activity chart of one driver, as PDF or spreadsheet", nullptr},
+    {"report", "report NAME ... --out FILE.pdf|FILE.xlsx | --out-dir DIR",
+     "the reports of drivers (violazioni, grafico) and vehicles (eventi, gnss), as PDF or spreadsheet; "
+     "'cronarca report' lists their options", nullptr},
     {"help", "help", "list the commands", [](CliContext &c) { printLine(c.out, usageText()); return ExitOk; }},
 };
 } // namespace

@@ -15,3 +15,11 @@ struct ReportCommand {
 const ReportCommand *reportCommands(size_t &count);
 
 int reportDriver(CliContext &c);
+// cronarca report eventi|gnss|...: the vehicle reports (report_vehicle.cpp); the report is the
+// entry of vehicleReportTable() with the command's name.
+int reportVehicle(CliContext &c);
+
+class ReportEngine;
+// Writes the prepared report to out as PDF or .xlsx. A name whose bytes are not UTF-8 is beyond
+// Qt's writers: the report is written under a temporary name and then given exactly that name.
+bool writeReportOut(const QString &out, bool xlsx, ReportEngine &rep, QString &error);

@@ -1,12 +1,20 @@
 #include "cli/Cli.h"
 #include "cli/ReportCommands.h"
 
+#include "core/FileAccess.h"
+#include "reports/PagePainter.h"
+#include "reports/XlsxExport.h"
+
+#include <QTemporaryDir>
+
 #include <iterator>
 
 namespace {
 const ReportCommand reports[] = {
     {"violazioni", "violazioni --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx", reportDriver},
     {"grafico", "grafico --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx", reportDriver},
+    {"eventi", "eventi --vehicle VRN...|--all [--from D] [--to D] [--eventi] [--anomalie] [--velocita] [--out-of-scope] [--types 3,5,28-31] --out FILE|--out-dir DIR", reportVehicle},
+    {"gnss", "gnss --vehicle VRN...|--all [--from D] [--to D] --out FILE|--out-dir DIR [--format pdf|xlsx]", reportVehicle},
 };
 
 QString reportsUsage()
@@ -17,6 +25,22 @@ QString reportsUsage()
     return text;
 }
 } // namespace
+
+bool writeReportOut(const QString &out, bool xlsx, ReportEngine &report, QString &error)
+{
+    const auto write = [&](const QString &path) {
+        return xlsx ? writeReportXlsx(report, path, &error) : writeReportPdf(report, path, &error);
+    };
+    if (qtCanOpenByName(out))
+        return write(out);
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        error = scratch.errorString();
+        return false;
+    }
+    const QString temporary = scratch.filePath(xlsx ? QStringLiteral("report.xlsx") : QStringLiteral("report.pdf"));
+    return write(temporary) && installFileAs(temporary, out, error);
+}
 
 const ReportCommand *reportCommands(size_t &count)
 {

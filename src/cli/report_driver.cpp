@@ -12,7 +12,6 @@
 #include "reports/ReportViolazioni.h"
 #include "reports/XlsxExport.h"
 
-#include <QTemporaryDir>
 #include <optional>
 
 namespace {
@@ -67,23 +66,7 @@ std::optional<ReportArgs> parseArgs(CliContext &c)
     return a;
 }
 
-// Writes the report to --out. A name whose bytes are not UTF-8 is beyond Qt's writers: the
-// report is written under a temporary name and then given exactly that name.
-bool writeOut(const ReportArgs &a, ReportEngine &report, QString &error)
-{
-    const auto write = [&](const QString &path) {
-        return a.xlsx ? writeReportXlsx(report, path, &error) : writeReportPdf(report, path, &error);
-    };
-    if (qtCanOpenByName(a.out))
-        return write(a.out);
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) {
-        error = scratch.errorString();
-        return false;
-    }
-    const QString temporary = scratch.filePath(a.xlsx ? QStringLiteral("report.xlsx") : QStringLiteral("report.pdf"));
-    return write(temporary) && installFileAs(temporary, a.out, error);
-}
+bool writeOut(const ReportArgs &a, ReportEngine &report, QString &error) { return writeReportOut(a.out, a.xlsx, report, error); }
 
 QString notWritten(const QString &out) { return QStringLiteral("%1 was not written").arg(out); }
 

@@ -50,6 +50,18 @@ std::optional<QString> ScriptedInteraction::textInput(const QString &caption, co
     return given ? std::optional<QString>(t) : std::nullopt;
 }
 
+std::optional<QString> ScriptedInteraction::chooseItem(const QString &, const QString &instruction, const QStringList &items)
+{
+    record(Kind::Choice, instruction);
+    if (m_texts.empty())
+        return std::nullopt;
+    const std::optional<QString> t = m_texts.front();
+    m_texts.pop_front();
+    if (!t || !items.contains(*t))
+        return std::nullopt;
+    return t;
+}
+
 QStringList ScriptedInteraction::chooseOpenFiles(const QString &caption, const QString &, const QString &)
 {
     record(Kind::OpenFiles, caption);

@@ -24,6 +24,8 @@ public:
     virtual QStringList chooseOpenFiles(const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString chooseFolder(const QString &caption, const QString &dir) = 0;
     virtual QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter) = 0;
+    // One of the items from a drop-down list under an instruction; nullopt when cancelled.
+    virtual std::optional<QString> chooseItem(const QString &caption, const QString &instruction, const QStringList &items) = 0;
 };
 
 Interaction &userInteraction();
@@ -32,7 +34,7 @@ void setUserInteraction(Interaction *impl);
 
 class ScriptedInteraction : public Interaction {
 public:
-    enum class Kind { Information, Warning, Error, Question, TextInput, OpenFiles, Folder, SaveFile };
+    enum class Kind { Information, Warning, Error, Question, TextInput, OpenFiles, Folder, SaveFile, Choice };
     struct Entry {
         Kind kind;
         QString text;
@@ -52,6 +54,9 @@ public:
     QStringList chooseOpenFiles(const QString &caption, const QString &dir, const QString &filter) override;
     QString chooseFolder(const QString &caption, const QString &dir) override;
     QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter) override;
+    // Plays back the queued texts (queueText), as textInput does; a text that is not one of
+    // the items counts as cancelled.
+    std::optional<QString> chooseItem(const QString &caption, const QString &instruction, const QStringList &items) override;
 
     // Answers played back in order; with none queued a question answers defaultAnswer and
     // choosers answer "cancelled".

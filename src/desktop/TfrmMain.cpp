@@ -18,6 +18,7 @@
 #include "desktop/TdlgViolazioniConducente.h"
 #include "desktop/TdlgDriver.h"
 #include "desktop/TdlgDriverDetail.h"
+#include "desktop/TdlgEventiAnomalie.h"
 #include "desktop/TdlgVehicle.h"
 #include "desktop/TdlgVehicleDetail.h"
 
@@ -109,7 +110,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     actChiudi = makeAction("actChiudi", QStringLiteral("Chiudi programma"));
 
     // Commands whose windows are not part of the program yet stay visible but disabled.
-    for (QAction *a : {actStorico, actReportConducenti, actReportVeicoli, actVerificheIncrociate})
+    for (QAction *a : {actStorico, actReportConducenti, actVerificheIncrociate})
         a->setEnabled(false);
 
     connect(actGestioneUtenti, &QAction::triggered, this, &TfrmMain::actGestioneUtentiExecute);
@@ -120,6 +121,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(actViolazioni, &QAction::triggered, this, &TfrmMain::actViolazioniExecute);
     connect(actAnagConducenti, &QAction::triggered, this, &TfrmMain::actAnagConducentiExecute);
     connect(actAnagVeicoli, &QAction::triggered, this, &TfrmMain::actAnagVeicoliExecute);
+    connect(actReportVeicoli, &QAction::triggered, this, &TfrmMain::doReportVeicoli);
     connect(actChiudi, &QAction::triggered, this, &QWidget::close);
     connect(actCaricaDaFile, &QAction::triggered, this, [this] { actCaricaDaFileExecute(); });
     connect(actCaricaDaCartella, &QAction::triggered, this, [this] { actCaricaDaCartellaExecute(); });
@@ -302,6 +304,13 @@ void TfrmMain::actAnagVeicoliExecute()
                 detail.InitForm(vehiclesId, TDateTime::fromQDate(day), vrn, vin);
                 detail.exec();
             });
+    dlg.exec();
+}
+
+void TfrmMain::doReportVeicoli()
+{
+    TdlgEventiAnomalie dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Rapporti veicoli"));
     dlg.exec();
 }
 

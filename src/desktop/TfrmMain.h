@@ -54,6 +54,8 @@ public:
     // The driver register.
     void actAnagConducentiExecute();
     void actAnagVeicoliExecute();
+    // "Rapporti Veicoli": the vehicle reports dialog, shown as "Rapporti veicoli".
+    void doReportVeicoli();
 
     // The analysis state lives here from one run to the next.
     AnalysisEngine analisi;

@@ -17,6 +17,7 @@ public:
     QStringList chooseOpenFiles(const QString &caption, const QString &dir, const QString &filter) override;
     QString chooseFolder(const QString &caption, const QString &dir) override;
     QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter) override;
+    std::optional<QString> chooseItem(const QString &caption, const QString &instruction, const QStringList &items) override;
 
 private:
     static QWidget *parent();
