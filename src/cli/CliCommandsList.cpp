@@ -20,7 +20,8 @@ const CliCommand commands[] = {
     {"analyse", "analyse --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] [--24h] [--paese] [--timeline] [--hours] [--infringements [--format json|text]]",
      "driving and rest time analysis of one driver, as JSON", cmdAnalyse},
     {"report", "report NAME ... --out FILE.pdf|FILE.xlsx | --out-dir DIR",
-     "the reports of drivers (violazioni, grafico) and vehicles (eventi, gnss), as PDF or spreadsheet; "
+     "the reports of drivers (violazioni, grafico) and vehicles (eventi, velocita, velocita-sec, attivita-veicolo, "
+     "riepilogo-veicoli, gnss, guida-senza-carta), as PDF or spreadsheet; "
      "'cronarca report' lists their options", nullptr},
     {"help", "help", "list the commands", [](CliContext &c) { printLine(c.out, usageText()); return ExitOk; }},
 };

@@ -294,7 +294,7 @@ int deleteVehiclesAsking(const std::vector<VehicleRef> &vehicles)
 
 bool guidaSenzaCartaPeriod(const QString &dalText, const QString &alText, TDateTime today, TDateTime &dal, TDateTime &al)
 {
-    getOppure(QStringLiteral("ANNO"), dal, al, today);
+    dal = al = TDateTime();
     for (auto [text, date] : {std::pair{dalText.trimmed(), &dal}, std::pair{alText.trimmed(), &al}}) {
         if (text.isEmpty())
             continue;
@@ -305,6 +305,7 @@ bool guidaSenzaCartaPeriod(const QString &dalText, const QString &alText, TDateT
         }
         *date = *d;
     }
+    guidaSenzaCartaDays(dal, al, today);
     if (al < dal) {
         userInteraction().warning(QStringLiteral("Intervallo di date non corretto"));
         return false;
@@ -321,11 +322,13 @@ bool guidaSenzaCarta(MemTable &mtLista, const QString &dalText, const QString &a
     TDateTime dal, al;
     if (!guidaSenzaCartaPeriod(dalText, alText, today, dal, al))
         return false;
-    const GuidaSenzaCartaOutcome o = guidaSenzaCarta(mtLista, dal, al, frxRep1());
+    const VehicleBatchOutcome o = guidaSenzaCarta(mtLista, dal, al, frxRep1());
     mtLista.clear();
-    const bool shown = o.prepared > 0 && (excel ? myShowReportExcel() : myShowReport());
-    if (!o.failure.isEmpty() && !o.failureTold)
-        userInteraction().warning(o.failure, GuidaSenzaCartaTitle);
+    // What was prepared before a failure is shown all the same.
+    const bool shown = o.done > 0 && (excel ? myShowReportExcel() : myShowReport());
+    if (o.failed)
+        userInteraction().warning(
+            QStringLiteral("Il rapporto del veicolo %1 non è stato preparato:\n%2").arg(o.failedVrn, o.failure), GuidaSenzaCartaTitle);
     return shown;
 }
 

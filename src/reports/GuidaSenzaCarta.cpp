@@ -1,57 +1,62 @@
 #include "reports/GuidaSenzaCarta.h"
 
-#include "core/Progress.h"
+#include "core/Clock.h"
 #include "reports/ReportAttivitaGiornaliera.h"
 #include "reports/ReportDataset.h"
 #include "reports/ReportDatasets.h"
+#include "reports/VehicleDayDetail.h"
 #include "reports/WaitCursor.h"
 
+#include <algorithm>
 #include <memory>
 
-bool reportGuidaSenzaCarta(const VehicleDayDetail &v, TDateTime dal, TDateTime al, bool reset, ReportEngine &rep)
+void guidaSenzaCartaDays(TDateTime &dal, TDateTime &al, TDateTime today)
 {
-    rep.clearDatasets();
-    rep.setDataset(ReportDatasets::VehicleAct0, std::make_shared<OwnedTableDataset>(v.mtVehicleAct[0]));
-    rep.setDataset(ReportDatasets::VehicleAct1, std::make_shared<OwnedTableDataset>(v.mtVehicleAct[1]));
-    setVehicleDayVariables(v, dal.toItalianDate(), al.toItalianDate(), rep);
-    return rep.loadTemplate(QStringLiteral("GuidaSenzaCarta")) && rep.prepareReport(reset);
+    dal = dal.seconds() > 0 ? dal.date() : TDateTime();
+    al = al.seconds() > 0 ? al.date() : TDateTime();
+    if (dal.isZero())
+        dal = TDateTime::fromDate((al.isZero() ? today : al).year(), 1, 1);
+    if (al.isZero())
+        al = std::max(today.date(), dal);
 }
 
-GuidaSenzaCartaOutcome guidaSenzaCarta(const MemTable &mtLista, TDateTime dal, TDateTime al, ReportEngine &rep)
+bool reportGuidaSenzaCarta(const VehicleReportInput &in, ReportEngine &rep, QString *failure)
 {
-    GuidaSenzaCartaOutcome o;
-    const int n = mtLista.rowCount();
-    const int idField = mtLista.fieldIndex(QStringLiteral("VEHICLES_ID"));
-    const int vrnField = mtLista.fieldIndex(QStringLiteral("VEHICLE_REGISTRATION_NUMBER"));
-    const int vinField = mtLista.fieldIndex(QStringLiteral("VEHICLE_IDENTIFICATION_NUMBER"));
-    if (idField < 0 || vrnField < 0 || vinField < 0) {
-        o.failure = QStringLiteral("la lista dei veicoli non ha i campi attesi");
-        return o;
-    }
     WaitCursor wait;
-    ProgressGuard progress(GuidaSenzaCartaTitle, QString(), QString());
-    ProgressSetLimits(0, n);
+    TDateTime dal = in.dal, al = in.al;
+    guidaSenzaCartaDays(dal, al, appClock().today());
     VehicleDayDetail v;
-    for (int r = 0; r < n; ++r) {
-        const QString vrn = mtLista.asText(r, vrnField);
-        ProgressUpdateFileName(QStringLiteral("%1 di %2").arg(r + 1).arg(n));
-        ProgressUpdateInfo(vrn);
-        v.setVehicle(mtLista.asInt(r, idField), vrn, mtLista.asText(r, vinField));
-        if (!v.build(dal, al, true)) {
-            o.failure = QStringLiteral("Si è verificato un problema nella selezione dei dati del veicolo %1.").arg(vrn);
-            break;
-        }
-        if (!reportGuidaSenzaCarta(v, dal, al, r == 0, rep)) {
-            o.failure = rep.lastError();
-            o.failureTold = true;
-            break;
-        }
-        ++o.prepared;
-        ProgressStepBy(1);
-        if (ProgressStoppedByUser()) {
-            o.stopped = r + 1 < n;
-            break;
-        }
+    v.setVehicle(in.vehicleId, in.vrn, in.vin);
+    if (!v.build(dal, al, true)) {
+        if (failure)
+            *failure = QStringLiteral("Si è verificato un problema nella selezione dei dati.");
+        return false;
     }
-    return o;
+    rep.clearDatasets();
+    // The lines are the report's own: the next vehicle builds its own.
+    rep.setDataset(ReportDatasets::VehicleAct0, std::make_shared<OwnedTableDataset>(std::move(v.mtVehicleAct[0])));
+    rep.setDataset(ReportDatasets::VehicleAct1, std::make_shared<OwnedTableDataset>(std::move(v.mtVehicleAct[1])));
+    setVehicleDayVariables(v, dal.toItalianDate(), al.toItalianDate(), rep);
+    return rep.loadTemplate(QStringLiteral("GuidaSenzaCarta")) && rep.prepareReport(in.reset);
+}
+
+VehicleBatchOutcome guidaSenzaCarta(const MemTable &mtLista, TDateTime dal, TDateTime al, ReportEngine &rep)
+{
+    std::vector<VehicleReportInput> vehicles;
+    const int id = mtLista.fieldIndex(QStringLiteral("VEHICLES_ID"));
+    const int vrn = mtLista.fieldIndex(QStringLiteral("VEHICLE_REGISTRATION_NUMBER"));
+    const int vin = mtLista.fieldIndex(QStringLiteral("VEHICLE_IDENTIFICATION_NUMBER"));
+    for (int r = 0; r < mtLista.rowCount(); ++r) {
+        VehicleReportInput in;
+        in.vehicleId = id < 0 ? 0 : mtLista.asInt(r, id);
+        in.vrn = vrn < 0 ? QString() : mtLista.asText(r, vrn);
+        in.vin = vin < 0 ? QString() : mtLista.asText(r, vin);
+        in.dal = dal;
+        in.al = al;
+        vehicles.push_back(in);
+    }
+    VehicleBatch batch;
+    batch.code = vehicleReportEntry(VehicleReportCode::GuidaSenzaCarta)->fileCode;
+    batch.progressTitle = GuidaSenzaCartaTitle;
+    return runVehicleBatch(vehicles, reportGuidaSenzaCarta, batch, rep);
 }

@@ -5,28 +5,26 @@
 // vehicle (template "GuidaSenzaCarta", datasets frxVehicleAct0 and frxVehicleAct1), under the
 // progress window "Report guida senza carta", which can stop it between vehicles.
 //
-//   GuidaSenzaCartaOutcome o = guidaSenzaCarta(mtLista, dal, al);  // mtLista: VEHICLES_ID, ...
-//   if (o.prepared > 0) myShowReport();
+//   VehicleBatchOutcome o = guidaSenzaCarta(mtLista, dal, al);   // mtLista: VEHICLES_ID, ...
+//   if (o.done > 0) myShowReport();
 
 #include "core/MemTable.h"
 #include "reports/ReportEngine.h"
-#include "reports/VehicleDayDetail.h"
+#include "reports/VehicleReports.h"
 
 inline const QString GuidaSenzaCartaTitle = QStringLiteral("Report guida senza carta");
 
-// Prepares the report of the vehicle whose days v holds (built with guidaSenzaCarta on), for the
-// days from dal to al: the slots' lines are copied, so that v may go on to the next vehicle.
-// reset: the pages replace the ones prepared before. False when the template could not be
-// loaded (the user was told).
-bool reportGuidaSenzaCarta(const VehicleDayDetail &v, TDateTime dal, TDateTime al, bool reset, ReportEngine &rep = frxRep1());
+// The days of the report when a date is not given, as the register's own period ("Anno
+// corrente") has them: from 1 January of the year of the last day (today's without one), to
+// today (or the first day, when that comes later). Dates are days (no time).
+void guidaSenzaCartaDays(TDateTime &dal, TDateTime &al, TDateTime today);
 
-struct GuidaSenzaCartaOutcome {
-    int prepared = 0;    // vehicles whose pages were prepared
-    bool stopped = false; // the user stopped it
-    QString failure;     // why it ended early (the archive could not be read, the template not loaded); empty otherwise
-    bool failureTold = false; // the engine told the user already (a template that could not be loaded)
-};
+// The report of one vehicle (vehicleId, vrn, vin) over the days from dal to al (completed by
+// guidaSenzaCartaDays), a report builder as the vehicle reports' (VehicleReports.h). False
+// when the vehicle's days could not be read whole or the template could not be loaded
+// (failure says why; the user was told of the template).
+bool reportGuidaSenzaCarta(const VehicleReportInput &in, ReportEngine &rep = frxRep1(), QString *failure = nullptr);
 
 // The report of the vehicles of the list (fields VEHICLES_ID, VEHICLE_REGISTRATION_NUMBER,
-// VEHICLE_IDENTIFICATION_NUMBER), in its order, for the days from dal to al (both given).
-GuidaSenzaCartaOutcome guidaSenzaCarta(const MemTable &mtLista, TDateTime dal, TDateTime al, ReportEngine &rep = frxRep1());
+// VEHICLE_IDENTIFICATION_NUMBER), in its order, for the days from dal to al, into one output.
+VehicleBatchOutcome guidaSenzaCarta(const MemTable &mtLista, TDateTime dal, TDateTime al, ReportEngine &rep = frxRep1());

@@ -3,7 +3,7 @@
 #include "archive/Tdm.h"
 #include "reports/ReportDataset.h"
 #include "reports/ReportDatasets.h"
-#include "reports/ReportDates.h"
+#include "reports/VehicleReports.h"
 #include "reports/WaitCursor.h"
 
 #include <memory>
@@ -58,25 +58,21 @@ bool reportAttivitaV(const VehicleReportInput &in, ReportEngine &rep, QString *f
 {
     WaitCursor wait;
     MemTable t = attivitaVTable();
-    try {
-        const std::vector<OdometerReading> rows = odometerReadings(in.vrn, in.dal, in.al);
-        // The first reading only gives the start of the day after it.
-        for (size_t i = 1; i < rows.size(); ++i) {
-            if (rows[i].day != rows[i - 1].day)
-                t.append({rows[i].day, rows[i - 1].km, rows[i].km});
-        }
-    } catch (const std::exception &e) {
-        return failed(failure, QString::fromUtf8(e.what()));
+    const std::vector<OdometerReading> rows = odometerReadings(in.vrn, in.dal, in.al);
+    // The first reading only gives the start of the day after it.
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i].day != rows[i - 1].day)
+            t.append({rows[i].day, rows[i - 1].km, rows[i].km});
     }
     rep.clearDatasets();
     rep.setDataset(ReportDatasets::AttivitaV, std::make_shared<OwnedTableDataset>(std::move(t)));
     rep.clearVariables();
     rep.setVariable(QStringLiteral("VRN"), in.vrn);
     rep.setVariable(QStringLiteral("CNAME"), in.companyName);
-    rep.setVariable(QStringLiteral("DAL"), reportDate(in.dal));
-    rep.setVariable(QStringLiteral("AL"), reportDate(in.al));
-    rep.setVariable(QStringLiteral("BDAL"), reportDate(in.lockIn));
-    rep.setVariable(QStringLiteral("BAL"), reportDate(in.lockOut));
+    rep.setVariable(QStringLiteral("DAL"), VehicleReports::dateOrDots(in.dal));
+    rep.setVariable(QStringLiteral("AL"), VehicleReports::dateOrDots(in.al));
+    rep.setVariable(QStringLiteral("BDAL"), VehicleReports::localDateOrDots(in.lockIn));
+    rep.setVariable(QStringLiteral("BAL"), VehicleReports::localDateOrDots(in.lockOut));
     return rep.loadTemplate(QStringLiteral("AttivitaVeicoli")) && rep.prepareReport(in.reset);
 }
 
@@ -87,19 +83,25 @@ bool reportAttivitaV1(const MemTable &listaV, TDateTime dal, TDateTime al, Repor
     if (name < 0)
         return failed(failure, QStringLiteral("la lista dei veicoli non ha il campo NAME"));
     MemTable t = attivitaV1Table();
-    try {
-        for (int r = 0; r < listaV.rowCount(); ++r) {
-            const QString vrn = listaV.asText(r, name);
-            const std::vector<OdometerReading> rows = odometerReadings(vrn, dal, al);
-            t.append({vrn, rows.empty() ? 0 : rows.front().km, rows.empty() ? 0 : rows.back().km});
-        }
-    } catch (const std::exception &e) {
-        return failed(failure, QString::fromUtf8(e.what()));
+    for (int r = 0; r < listaV.rowCount(); ++r) {
+        const QString vrn = listaV.asText(r, name);
+        const std::vector<OdometerReading> rows = odometerReadings(vrn, dal, al);
+        t.append({vrn, rows.empty() ? 0 : rows.front().km, rows.empty() ? 0 : rows.back().km});
     }
     rep.clearDatasets();
     rep.setDataset(ReportDatasets::AttivitaV1, std::make_shared<OwnedTableDataset>(std::move(t)));
     rep.clearVariables();
-    rep.setVariable(QStringLiteral("DAL"), reportDate(dal));
-    rep.setVariable(QStringLiteral("AL"), reportDate(al));
+    rep.setVariable(QStringLiteral("DAL"), VehicleReports::dateOrDots(dal));
+    rep.setVariable(QStringLiteral("AL"), VehicleReports::dateOrDots(al));
     return rep.loadTemplate(QStringLiteral("AttivitaVeicoli1")) && rep.prepareReport(true);
+}
+
+bool reportAttivitaV1List(const std::vector<VehicleReportInput> &vehicles, ReportEngine &rep, QString *failure)
+{
+    MemTable lista(QStringLiteral("mtLista"), {{QStringLiteral("VEHICLES_ID"), MemTable::Type::Int}, {QStringLiteral("NAME"), MemTable::Type::Text}});
+    for (const VehicleReportInput &v : vehicles)
+        lista.append({v.vehicleId, v.vrn});
+    const TDateTime dal = vehicles.empty() ? TDateTime() : vehicles.front().dal;
+    const TDateTime al = vehicles.empty() ? TDateTime() : vehicles.front().al;
+    return reportAttivitaV1(lista, dal, al, rep, failure);
 }

@@ -15,6 +15,8 @@
 #include "reports/ReportEngine.h"
 #include "reports/VehicleReportInput.h"
 
+#include <vector>
+
 // Fields of mtAttivitaV (Data, Odo_Start, Odo_End) and of mtAttivitaV1 (VRN, Odo_Start, Odo_End).
 MemTable attivitaVTable();
 MemTable attivitaV1Table();
@@ -29,11 +31,15 @@ struct OdometerReading {
 std::vector<OdometerReading> odometerReadings(const QString &vrn, TDateTime dal, TDateTime al);
 
 // Prepares the detailed report of one vehicle (dataset AttivitaV; variables VRN, CNAME, DAL,
-// AL, BDAL, BAL) into rep. False when nothing was prepared: the archive could not be read
-// (failure says why) or the template could not be loaded (the user was told).
+// AL, BDAL, BAL) into rep: the builder of the vehicle reports' code "ATTV" (VehicleReports.h).
+// False when the template could not be loaded (the user was told; failure is left empty).
+// Database errors are thrown (DbError).
 bool reportAttivitaV(const VehicleReportInput &in, ReportEngine &rep = frxRep1(), QString *failure = nullptr);
 
 // Prepares the period summary of the vehicles of listaV, in its order (dataset AttivitaV1;
 // variables DAL, AL), clearing the pages prepared before. Same results as reportAttivitaV.
 bool reportAttivitaV1(const MemTable &listaV, TDateTime dal, TDateTime al, ReportEngine &rep = frxRep1(),
                       QString *failure = nullptr);
+// The same over the vehicles given (the period of the first): the list builder of the summary
+// ("ATTRIEPILOGO").
+bool reportAttivitaV1List(const std::vector<VehicleReportInput> &vehicles, ReportEngine &rep, QString *failure);

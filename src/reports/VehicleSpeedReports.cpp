@@ -1,21 +1,17 @@
 #include "reports/VehicleSpeedReports.h"
 
-#include "archive/TUser.h"
 #include "archive/Tdm.h"
 #include "reports/DayDetail.h"
 #include "reports/ReportDataset.h"
 #include "reports/ReportDatasets.h"
-#include "reports/ReportDates.h"
+#include "reports/VehicleReports.h"
 #include "reports/WaitCursor.h"
 
 #include <memory>
 
 namespace {
 
-constexpr int MaxDays = 90;
-
 QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); }
-TDateTime utc(TDateTime local) { return Tdm::utcFromLocal(local, ActiveUser.FusoOrario, ActiveUser.oraLegaleAbilitata); }
 TDateTime toMinute(TDateTime t) { return TDateTime::fromSeconds(t.seconds() - t.seconds() % 60); }
 
 bool failed(QString *failure, const QString &why)
@@ -32,8 +28,8 @@ void setVehicleVariables(ReportEngine &rep, const VehicleReportInput &in, const 
     rep.setVariable(QStringLiteral("TARGA"), in.vrn);
     rep.setVariable(QStringLiteral("CNAME"), in.companyName);
     rep.setVariable(QStringLiteral("DATA"), data);
-    rep.setVariable(QStringLiteral("BDAL"), reportDate(in.lockIn));
-    rep.setVariable(QStringLiteral("BAL"), reportDate(in.lockOut));
+    rep.setVariable(QStringLiteral("BDAL"), VehicleReports::localDateOrDots(in.lockIn));
+    rep.setVariable(QStringLiteral("BAL"), VehicleReports::localDateOrDots(in.lockOut));
 }
 
 bool prepare(ReportEngine &rep, const QString &templateName, bool reset)
@@ -46,25 +42,14 @@ enum SecondField { SBegin, SKmh, SAsseX, SMs, SDist, STot, SAcc, SDescr, SDay };
 
 } // namespace
 
-QString speedPeriodProblem(TDateTime dal, TDateTime al)
-{
-    if (dal.seconds() <= 0)
-        return QStringLiteral("Selezionare una data di inizio");
-    if (al.seconds() > 0 && (al.seconds() - dal.seconds()) / TDateTime::SecsPerDay > MaxDays)
-        return QStringLiteral("Il periodo non deve superare i 90 giorni.");
-    return QString();
-}
-
 SpeedPeriod speedPeriod(TDateTime dal, TDateTime al)
 {
     SpeedPeriod p;
     p.dal = toMinute(dal);
-    // A date alone stands for its whole day.
-    p.al = toMinute(al.seconds() > 0 ? al : dal.date().addSecs(TDateTime::SecsPerDay - 60));
-    if (p.al < p.dal)
-        p.al = p.dal;
-    p.iniz = utc(p.dal);
-    p.fine = std::max(p.iniz, utc(p.al));
+    // "Dal:" alone (or "Al:" set to it, as the dialog does without "Al:") stands for its day.
+    p.al = toMinute(al > dal ? al : dal.date().addSecs(TDateTime::SecsPerDay - 60));
+    p.iniz = VehicleReports::utcOf(p.dal);
+    p.fine = std::max(p.iniz, VehicleReports::utcOf(p.al));
     return p;
 }
 
@@ -150,7 +135,7 @@ MemTable velocitaIstSecTable()
 
 bool reportVelocitaV(const VehicleReportInput &in, ReportEngine &rep, QString *failure)
 {
-    const QString problem = speedPeriodProblem(in.dal, in.al);
+    const QString problem = VehicleReports::speedPeriodProblem(in.dal, in.al);
     if (!problem.isEmpty())
         return failed(failure, problem);
     WaitCursor wait;
@@ -158,7 +143,7 @@ bool reportVelocitaV(const VehicleReportInput &in, ReportEngine &rep, QString *f
     const int64_t minb = (p.fine.seconds() - p.iniz.seconds()) / 60;
     std::vector<int> linea(size_t(minb + 1), 0);
     MemTable t = velocitaIstTable();
-    try {
+    {
         auto q = dm->creaQuery(QStringLiteral(
             "SELECT BEGIN_TIME, MIN_SPEED, MAX_SPEED, AVERAGE_SPEED FROM VEHICLE_SPEED WHERE VRN = :VRN "
             "AND BEGIN_TIME >= :INIZ AND BEGIN_TIME < :FINE ORDER BY BEGIN_TIME"));
@@ -177,8 +162,6 @@ bool reportVelocitaV(const VehicleReportInput &in, ReportEngine &rep, QString *f
             t.append({QStringLiteral(" %1 %2:%3").arg(two(local.day()), two(local.hour()), two(local.minute())), num(1), num(2),
                       num(3), local.date()});
         }
-    } catch (const std::exception &e) {
-        return failed(failure, QString::fromUtf8(e.what()));
     }
     rep.clearDatasets();
     rep.setDataset(ReportDatasets::VelocitaIstantanea, std::make_shared<OwnedTableDataset>(std::move(t)));
@@ -189,7 +172,7 @@ bool reportVelocitaV(const VehicleReportInput &in, ReportEngine &rep, QString *f
 
 bool reportVelocitaSecV(const VehicleReportInput &in, ReportEngine &rep, QString *failure)
 {
-    const QString problem = speedPeriodProblem(in.dal, in.al);
+    const QString problem = VehicleReports::speedPeriodProblem(in.dal, in.al);
     if (!problem.isEmpty())
         return failed(failure, problem);
     WaitCursor wait;
@@ -199,7 +182,7 @@ bool reportVelocitaSecV(const VehicleReportInput &in, ReportEngine &rep, QString
     const int64_t minb = last.seconds() - p.iniz.seconds();
     std::vector<int> linea(size_t(minb + 1), 0);
     MemTable t = velocitaIstSecTable();
-    try {
+    {
         auto q = dm->creaQuery(QStringLiteral("SELECT BEGIN_TIME, DETAIL_SPEED FROM VEHICLE_SPEED WHERE VRN = :VRN "
                                               "AND BEGIN_TIME > :INIZ AND BEGIN_TIME <= :FINE ORDER BY BEGIN_TIME"));
         q->setText(QStringLiteral("VRN"), in.vrn);
@@ -226,8 +209,6 @@ bool reportVelocitaSecV(const VehicleReportInput &in, ReportEngine &rep, QString
                           hundredthsText(s.total), hundredthsText(s.acc), s.description, local.date()});
             }
         }
-    } catch (const std::exception &e) {
-        return failed(failure, QString::fromUtf8(e.what()));
     }
     rep.clearDatasets();
     rep.setDataset(ReportDatasets::VelocitaIstantaneaSec, std::make_shared<OwnedTableDataset>(std::move(t)));

@@ -23,15 +23,13 @@
 #include <QString>
 #include <vector>
 
-// The period of a speed report. Times are local as asked; iniz and fine are the instants (UTC)
-// of the first and the last minute, the stored speed blocks' time base.
+// The period of a speed report (VehicleReports::speedPeriodProblem tells which ones are
+// refused). Times are local as asked; iniz and fine are the instants (UTC) of the first and the
+// last minute, the stored speed blocks' time base.
 struct SpeedPeriod {
-    TDateTime dal, al; // al: "Al:", or 23:59 of the day of "Dal:" when "Al:" is not given
+    TDateTime dal, al; // al: "Al:", or 23:59 of the day of "Dal:" when "Al:" is not given or not after it
     TDateTime iniz, fine;
 };
-// Why a speed report cannot be made for that period ("Selezionare una data di inizio" without
-// "Dal:", "Il periodo non deve superare i 90 giorni." beyond 90 whole days); empty when it can.
-QString speedPeriodProblem(TDateTime dal, TDateTime al);
 SpeedPeriod speedPeriod(TDateTime dal, TDateTime al);
 
 // The values of one second of the per-second report, from its speed and the second before.
@@ -63,8 +61,9 @@ MemTable velocitaIstTable();
 MemTable velocitaIstSecTable();
 
 // Prepares the report of one vehicle into rep (datasets VelocitaIstantanea or
-// VelocitaIstantaneaSec, and frxUChart; variables TARGA, CNAME, DATA, BDAL, BAL). False when
-// nothing was prepared: the period was refused or the archive could not be read (failure
-// says why), or the template could not be loaded (the user was told).
+// VelocitaIstantaneaSec, and frxUChart; variables TARGA, CNAME, DATA, BDAL, BAL): the builders
+// of the vehicle reports' codes "VELI_MIN" and "VELI_SEC" (VehicleReports.h). False when
+// nothing was prepared: the period was refused (failure says why), or the template could not
+// be loaded (the user was told). Database errors are thrown (DbError).
 bool reportVelocitaV(const VehicleReportInput &in, ReportEngine &rep = frxRep1(), QString *failure = nullptr);
 bool reportVelocitaSecV(const VehicleReportInput &in, ReportEngine &rep = frxRep1(), QString *failure = nullptr);

@@ -1,8 +1,10 @@
 // The vehicle reports of speed and odometer over an archive filled by importing a small VU
 // download of ours (known speed blocks and odometer readings): the per-second values and
 // descriptions, the speed line of a whole day and of the day the clock changes, the daily
-// odometer with the day before and a day stored twice, the period summary, the printed pages;
-// and the same reports over the sample VU downloads when ../shared/samples is there.
+// odometer with the day before and a day stored twice, the period summary, driving without a
+// card from the vehicle register (stopped between vehicles, an empty date), the printed pages
+// and the command line; and the same reports over the sample VU downloads when
+// ../shared/samples is there.
 // CRONARCA_SCREENSHOTS=folder keeps the first page of each report as a PNG for the README.
 
 #include "ReportTestSupport.h"
@@ -12,6 +14,12 @@
 
 #include "archive/TUser.h"
 #include "core/AppPaths.h"
+#include "core/Clock.h"
+#include "core/DesktopService.h"
+#include "core/Interaction.h"
+#include "core/Progress.h"
+#include "registers/VehicleRegister.h"
+#include "reports/GuidaSenzaCarta.h"
 #include "reports/PagePainter.h"
 #include "reports/ReportDataset.h"
 #include "reports/ReportDatasets.h"
@@ -19,6 +27,7 @@
 #include "reports/VehicleActivityReports.h"
 #include "reports/VehicleSpeedReports.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -45,14 +54,21 @@ Buf speedBlockOf(uint32_t begin, const std::vector<int> &speeds)
 // The edge cases of the per-second report, then two seconds with decimals.
 const std::vector<int> FirstMinute = {36, 0, 0, 0, 72, 72, 0, 36, 50, 45};
 
-// Overview; the days 30 January to 2 February with their odometers; three minutes of speed on
-// 31 January: 08:00 (the edge cases), 08:01 (72 km/h throughout) and 10:30 (50 km/h).
+// An activity change of a slot without a card: slot, activity, minute of the day.
+uint16_t noCard(int slot, int activity, int minute) { return uint16_t(slot << 15 | 1 << 13 | activity << 11 | minute); }
+
+// Overview; the days 30 January to 2 February with their odometers, and on 31 January driving
+// from 08:00 to 09:00 with the driver slot empty; three minutes of speed on 31 January: 08:00
+// (the edge cases), 08:01 (72 km/h throughout) and 10:30 (50 km/h).
 Buf fixtureDownload()
 {
     Buf all = overview1(1, 1, at(24 * 2 + 20, 0));
     const int odometers[] = {99900, 100000, 100250, 100600};
     for (int d = 0; d < 4; ++d) {
-        const Buf a = activities1(kDay + 86400u * uint32_t(d) - 86400u + 43200u, uint32_t(odometers[d]));
+        const std::vector<uint16_t> changes =
+            d == 1 ? std::vector<uint16_t>{noCard(0, 0, 0), noCard(0, 3, 480), noCard(0, 0, 540), noCard(1, 0, 0)}
+                   : std::vector<uint16_t>{noCard(0, 0, 0), noCard(1, 0, 0)};
+        const Buf a = activities1(kDay + 86400u * uint32_t(d) - 86400u + 43200u, uint32_t(odometers[d]), changes);
         all.insert(all.end(), a.begin(), a.end());
     }
     VuBuf speed;
@@ -117,7 +133,7 @@ const QStringList SecondFields = {"BEGIN_TIME", "SPEED_KH", "ASSE_X", "SPEED_MS"
 
 } // namespace
 
-class VehicleReports : public ::testing::Test {
+class SpeedOdometerReports : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -134,6 +150,16 @@ protected:
         auto download = decodeDownload(file);
         ASSERT_TRUE(download);
         ASSERT_TRUE(download->UpdateVehicleDB(TDateTime(), TACHO_SUCCESSFULL));
+        // Four more vehicles without anything recorded.
+        for (const char *vrn : {"CC111CC", "DD222DD", "EE333EE", "FF444FF"}) {
+            auto q = archive->tdm->creaQuery(QStringLiteral(
+                "INSERT INTO VEHICLES (VEHICLE_IDENTIFICATION_NUMBER, VEHICLE_REGISTRATION_NATION, VEHICLE_REGISTRATION_NUMBER) "
+                "VALUES (:VIN, 26, :VRN)"));
+            q->setText(QStringLiteral("VIN"), QStringLiteral("VIN") + QLatin1String(vrn));
+            q->setText(QStringLiteral("VRN"), QLatin1String(vrn));
+            q->execute();
+        }
+        archive->tdm->Transaction1().commitRetaining();
     }
     static void TearDownTestSuite()
     {
@@ -169,7 +195,7 @@ protected:
     ReportEngine rep;
 };
 
-TEST_F(VehicleReports, perSecondRowsGiveTheValuesAndDescriptionsOfEachSecond)
+TEST_F(SpeedOdometerReports, perSecondRowsGiveTheValuesAndDescriptionsOfEachSecond)
 {
     QString failure;
     ASSERT_TRUE(reportVelocitaSecV(input(day(0, 8, 0), day(0, 8, 1)), rep, &failure)) << failure.toStdString();
@@ -204,7 +230,7 @@ TEST_F(VehicleReports, perSecondRowsGiveTheValuesAndDescriptionsOfEachSecond)
     EXPECT_EQ(line.labels, QStringList({"0=08:00", "60=08:01"}));
 }
 
-TEST_F(VehicleReports, perSecondLineKeepsTheTimeOfEverySecondAcrossMinutesNotRecorded)
+TEST_F(SpeedOdometerReports, perSecondLineKeepsTheTimeOfEverySecondAcrossMinutesNotRecorded)
 {
     QString failure;
     ASSERT_TRUE(reportVelocitaSecV(input(day(0, 8, 0), day(0, 10, 30)), rep, &failure)) << failure.toStdString();
@@ -219,7 +245,7 @@ TEST_F(VehicleReports, perSecondLineKeepsTheTimeOfEverySecondAcrossMinutesNotRec
     EXPECT_EQ(line.labels, QStringList({"0=08:00", "3600=09:00", "7200=10:00"}));
 }
 
-TEST_F(VehicleReports, perMinuteLineOfAWholeDayHasEveryMinuteWithZeroWhereNothingWasRecorded)
+TEST_F(SpeedOdometerReports, perMinuteLineOfAWholeDayHasEveryMinuteWithZeroWhereNothingWasRecorded)
 {
     QString failure;
     // "Oggi": Dal: 00:00, Al: 23:59.
@@ -237,7 +263,7 @@ TEST_F(VehicleReports, perMinuteLineOfAWholeDayHasEveryMinuteWithZeroWhereNothin
     EXPECT_EQ(line.labels.last(), QStringLiteral("1380=23:00"));
 }
 
-TEST_F(VehicleReports, speedReportsFollowTheLocalTimeAndRealMinutes)
+TEST_F(SpeedOdometerReports, speedReportsFollowTheLocalTimeAndRealMinutes)
 {
     ActiveUser.FusoOrario = 1;
     ActiveUser.oraLegaleAbilitata = true;
@@ -258,28 +284,23 @@ TEST_F(VehicleReports, speedReportsFollowTheLocalTimeAndRealMinutes)
     EXPECT_EQ(line.labels.last(), QStringLiteral("1320=23:00"));
 }
 
-TEST_F(VehicleReports, speedPeriodNeedsItsStartAndAtMostNinetyDays)
+TEST_F(SpeedOdometerReports, speedPeriodNeedsItsStartAndADateAloneIsItsDay)
 {
-    struct Case {
-        TDateTime dal, al;
-        const char *problem;
-    } const cases[] = {
-        {TDateTime(), day(0), "Selezionare una data di inizio"},
-        {day(0), day(91, 23, 59), "Il periodo non deve superare i 90 giorni."},
-        {day(0), day(90, 23, 59), ""},
-        {day(0), TDateTime(), ""},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(speedPeriodProblem(c.dal, c.al), QString::fromUtf8(c.problem)) << c.dal.toIso().toStdString();
     QString failure;
     EXPECT_FALSE(reportVelocitaSecV(input(TDateTime(), day(0)), rep, &failure));
     EXPECT_EQ(failure, QStringLiteral("Selezionare una data di inizio"));
-    // A date alone stands for its day.
-    const SpeedPeriod p = speedPeriod(day(0), TDateTime());
-    EXPECT_EQ(p.al, day(0, 23, 59));
+    EXPECT_FALSE(reportVelocitaV(input(day(0), day(91, 23, 59)), rep, &failure));
+    EXPECT_EQ(failure, QStringLiteral("Il periodo non deve superare i 90 giorni."));
+    // "Dal:" alone, or "Al:" set to it as the dialog does without one: the day of "Dal:".
+    for (TDateTime al : {TDateTime(), day(0)}) {
+        const SpeedPeriod p = speedPeriod(day(0), al);
+        EXPECT_EQ(p.al, day(0, 23, 59));
+        EXPECT_EQ(p.fine, day(0, 23, 59));
+    }
+    EXPECT_EQ(speedPeriod(day(0, 8, 0), day(0, 9, 30)).al, day(0, 9, 30));
 }
 
-TEST_F(VehicleReports, speedPagesShowTheRowsAndTheLineUnderThem)
+TEST_F(SpeedOdometerReports, speedPagesShowTheRowsAndTheLineUnderThem)
 {
     QString failure;
     ASSERT_TRUE(reportVelocitaV(input(day(0), day(0, 23, 59)), rep, &failure)) << failure.toStdString();
@@ -302,7 +323,7 @@ TEST_F(VehicleReports, speedPagesShowTheRowsAndTheLineUnderThem)
     EXPECT_TRUE(printed(QStringLiteral("vuoto")).contains(QStringLiteral("Nessuna velocità registrata nel periodo")));
 }
 
-TEST_F(VehicleReports, odometerReportReadsTheDayBeforeAndListsADayStoredTwiceOnce)
+TEST_F(SpeedOdometerReports, odometerReportReadsTheDayBeforeAndListsADayStoredTwiceOnce)
 {
     // An older archive may hold a day twice.
     auto q = archive->tdm->creaQuery(QStringLiteral(
@@ -352,6 +373,150 @@ TEST_F(VehicleReports, odometerReportReadsTheDayBeforeAndListsADayStoredTwiceOnc
                                            "(SELECT MAX(VEHICLE_CARD_ACTIVITIES_ID) FROM VEHICLE_CARD_ACTIVITIES)"))
         ->execute();
     archive->tdm->Transaction1().commitRetaining();
+}
+
+namespace {
+// A program folder of its own (the shipped templates and pictures), where shown reports land.
+class ProgramFolder {
+public:
+    ProgramFolder()
+    {
+        for (const char *sub : {"report", "immagini"}) {
+            const QDir from(binDir() + u'/' + QLatin1String(sub));
+            QDir().mkpath(dir.filePath(QLatin1String(sub)));
+            for (const QString &f : from.entryList(QDir::Files))
+                QFile::copy(from.filePath(f), dir.filePath(QLatin1String(sub) + u'/' + f));
+        }
+        setWorkdir(dir.path());
+    }
+    ~ProgramFolder() { setWorkdir(QString()); }
+    QTemporaryDir dir;
+};
+
+MemTable workingList(const QStringList &plates)
+{
+    MemTable t = VehicleRegister::newWorkingList();
+    auto q = dm->creaQuery(QStringLiteral("SELECT VEHICLES_ID, VEHICLE_IDENTIFICATION_NUMBER FROM VEHICLES "
+                                          "WHERE VEHICLE_REGISTRATION_NUMBER = :VRN"));
+    for (const QString &vrn : plates) {
+        q->setText(QStringLiteral("VRN"), vrn);
+        q->execute();
+        if (q->next())
+            t.append({q->asInt(0), vrn, q->asText(1)});
+        q->close();
+    }
+    return t;
+}
+} // namespace
+
+TEST_F(SpeedOdometerReports, drivingWithoutCardListsTheDrivingWithAnEmptySlotAndStopsBetweenVehicles)
+{
+    ProgramFolder program;
+    RecordingProgressSink progress;
+    progress.stopAfterPolls(3); // asked to stop while the second vehicle is prepared
+    setProgressSink(&progress);
+    ScriptedInteraction ui;
+    ScopedInteraction scoped(&ui);
+    RecordingDesktopService desk;
+    setDesktopService(&desk);
+    MemTable lista = workingList({"AB123CD", "CC111CC", "DD222DD", "EE333EE", "FF444FF"});
+    ASSERT_EQ(lista.rowCount(), 5);
+    const bool shown =
+        VehicleRegister::guidaSenzaCarta(lista, QStringLiteral("31/01/2016"), QStringLiteral("31/01/2016"), false, day(150));
+    setProgressSink(nullptr);
+    setDesktopService(nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(lista.rowCount(), 0); // emptied however it ended
+    EXPECT_TRUE(ui.log().empty()) << ui.texts().join(u'\n').toStdString();
+    EXPECT_EQ(progress.events.filter(QStringLiteral("file ")), QStringList({"file 1 di 5", "file 2 di 5"}));
+    EXPECT_TRUE(progress.events.contains(QStringLiteral("info CC111CC")));
+    ASSERT_EQ(desk.calls.size(), 1);
+    const QString pdf = desk.calls[0].mid(5);
+    EXPECT_TRUE(pdf.startsWith(program.dir.filePath(QStringLiteral("_tmpPdf/")))) << pdf.toStdString();
+    const QString text = pdfLayoutText(pdf).simplified();
+    for (const char *e : {"Guida senza carta", "Targa AB123CD", "Periodo dal 31/01/2016 al 31/01/2016",
+                          "2 Guida 08:00 09:00 01:00 Slot vuoto", "Nessuna guida senza carta nel periodo",
+                          "Totali Lettore 1 (tutte le attività del periodo)", "Targa CC111CC"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(e))) << e << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("DD222DD")));
+    EXPECT_EQ(pdfInfo(pdf).value(QStringLiteral("Pages")).toInt(), 2);
+
+    // An empty list is told and nothing else happens.
+    ui.clear();
+    EXPECT_FALSE(VehicleRegister::guidaSenzaCarta(lista, QString(), QString(), false, day(150)));
+    ASSERT_EQ(ui.log().size(), 1u);
+    EXPECT_EQ(ui.log()[0].text, QStringLiteral("Errore la lista dei veicoli è vuota.\nOperazione annullata"));
+    EXPECT_EQ(ui.log()[0].title, QStringLiteral("Report guida senza carta"));
+}
+
+TEST(GuidaSenzaCartaPeriod, anEmptyDateTakesTheRegistersOwnPeriod)
+{
+    ScriptedInteraction ui;
+    ScopedInteraction scoped(&ui);
+    const TDateTime today = TDateTime::fromDateTime(2024, 6, 28, 12, 0);
+    struct Case {
+        const char *dal, *al;
+        const char *expected; // "dal-al", or the message
+    } const cases[] = {
+        {"", "", "01/01/2024-28/06/2024"},
+        {"", "15/03/2016", "01/01/2016-15/03/2016"},
+        {"01/02/2016", "", "01/02/2016-28/06/2024"},
+        {"01/02/2016", "31/01/2016", "Intervallo di date non corretto"},
+        {"31/02/2016", "", "La data \"31/02/2016\" non è valida: scriverla come gg/mm/aaaa."},
+    };
+    for (const Case &c : cases) {
+        ui.clear();
+        TDateTime dal, al;
+        const bool ok = VehicleRegister::guidaSenzaCartaPeriod(QString::fromUtf8(c.dal), QString::fromUtf8(c.al), today, dal, al);
+        const QString got = ok ? dal.toItalianDate() + u'-' + al.toItalianDate() : ui.texts().join(u'|');
+        EXPECT_EQ(got, QString::fromUtf8(c.expected)) << c.dal << " " << c.al;
+    }
+}
+
+// Last of the suite: the program opens the archive itself.
+TEST_F(SpeedOdometerReports, commandLineReports)
+{
+    ASSERT_TRUE(archive->tdm->createAdminAccount(QStringLiteral("a-test-password")));
+    archive->tdm->DataModuleDestroy();
+    QTemporaryDir out;
+    const QStringList base = {"--archive", archive->path, "report"};
+    const QString seconds = out.filePath(QStringLiteral("s.pdf"));
+    ProgramRun r = runProgram(base + QStringList{"velocita-sec", "--vehicle", "AB123CD", "--from", "31/01/2016 08:00", "--to",
+                                                 "31/01/2016 08:01", "--out", seconds});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(pdfLayoutText(seconds).simplified().contains(QStringLiteral("08:00:02 2 0 0 0 10 0 FERMO")));
+
+    // Without --to: the day of --from; one file per vehicle.
+    const QString folder = out.filePath(QStringLiteral("minuti"));
+    QDir().mkpath(folder);
+    r = runProgram(base + QStringList{"velocita", "--vehicle", "AB123CD", "--vehicle", "CC111CC", "--from", "31/01/2016", "--out-dir", folder});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(files[0].startsWith(QStringLiteral("VELI_MIN_AB123CD_"))) << files[0].toStdString();
+    const QString minutes = pdfLayoutText(QDir(folder).filePath(files[0])).simplified();
+    EXPECT_TRUE(minutes.contains(QStringLiteral("Periodo 31/01/2016 - 31/01/2016")));
+    EXPECT_TRUE(minutes.contains(QStringLiteral("31 10:30 50 50 50")));
+
+    const QString odometer = out.filePath(QStringLiteral("a.xlsx"));
+    r = runProgram(base + QStringList{"attivita-veicolo", "--vehicle", "AB123CD", "--from", "01/02/2016", "--to", "02/02/2016", "--out", odometer});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(odometer).size() > 0);
+
+    const QString summary = out.filePath(QStringLiteral("r.pdf"));
+    r = runProgram(base + QStringList{"riepilogo-veicoli", "--all", "--from", "01/02/2016", "--to", "02/02/2016", "--out", summary});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString summaryText = pdfLayoutText(summary).simplified();
+    EXPECT_TRUE(summaryText.contains(QStringLiteral("AB123CD 100.000 100.600 600"))) << summaryText.toStdString();
+    EXPECT_TRUE(summaryText.contains(QStringLiteral("Totale (5 veicoli) 600")));
+
+    const QString noCardPdf = out.filePath(QStringLiteral("g.pdf"));
+    r = runProgram(base + QStringList{"guida-senza-carta", "--vehicle", "AB123CD", "--from", "31/01/2016", "--to", "31/01/2016", "--out", noCardPdf});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(pdfLayoutText(noCardPdf).simplified().contains(QStringLiteral("2 Guida 08:00 09:00 01:00 Slot vuoto")));
+
+    EXPECT_EQ(runProgram(base + QStringList{"velocita", "--all", "--out", seconds}).code, 2); // no --from
+    EXPECT_EQ(runProgram(base + QStringList{"velocita-sec", "--all", "--from", "01/01/2016", "--to", "01/05/2016", "--out", seconds}).code, 2);
 }
 
 // The sample VU downloads: every second of every stored block of a day is listed once with the
