@@ -267,18 +267,10 @@ int reportVehicle(CliContext &c)
     batch.save = [xlsx = args->xlsx](ReportEngine &r, const QString &path, QString *why) {
         return xlsx ? writeReportXlsx(r, path, why) : writeReportPdf(r, path, why);
     };
-    // A file per vehicle is laid out while it is written; one file of all keeps every page.
-    rep.setStreaming(!args->outDir.isEmpty());
-    int pagesBefore = 0;
+    // Pages are laid out while the file is written, one at a time (a day of seconds is some
+    // 1,400 pages); the pages of each vehicle are known once written.
+    rep.setStreaming(true);
     QStringList lines;
-    batch.stepped = [&](int done, int) {
-        const VehicleReportInput &v = (*vehicles)[size_t(done - 1)];
-        if (args->outDir.isEmpty()) {
-            const int pages = rep.prepared().pageCount();
-            lines << QStringLiteral("%1: %2 pages").arg(printableLine(v.vrn)).arg(pages - pagesBefore);
-            pagesBefore = pages;
-        }
-    };
     const VehicleBatchOutcome out = runVehicleBatch(*vehicles, builderOf(*args), batch, rep);
     for (int i = 0; i < out.files.size(); ++i)
         lines << QStringLiteral("%1: %2").arg(printableLine((*vehicles)[size_t(i)].vrn), printableLine(out.files[i]));
@@ -308,6 +300,9 @@ int reportVehicle(CliContext &c)
             printLine(c.err, QStringLiteral("cronarca report: %1 was not written: %2").arg(target, error));
             return ExitFailed;
         }
+        const std::vector<int> &pages = rep.pagesPerReport();
+        for (size_t i = 0; i < pages.size() && i < vehicles->size(); ++i)
+            printLine(c.out, QStringLiteral("%1: %2 pages").arg(printableLine((*vehicles)[i].vrn)).arg(pages[i]));
         c.answered = true;
         printLine(c.out, QStringLiteral("%1: %2 pages, %3 vehicles").arg(target).arg(rep.prepared().pageCount()).arg(out.done));
         return ExitOk;

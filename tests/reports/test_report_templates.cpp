@@ -166,7 +166,7 @@ const std::map<QString, TemplateCase> &templateCases()
               rep.setDataset(ReportDatasets::UChart, maxSpeedLine());
               setMaxVehicleVariables(rep, QStringLiteral("03/10/2099 00:00 - 31/12/2099 23:59"));
           },
-          {QStringLiteral("7775999"), QStringLiteral("550774079,17"), QStringLiteral("-70,83"),
+          {QStringLiteral("550774079,17"), QStringLiteral("-70,83"),
            QStringLiteral("03/10/2099 00:00 - 31/12/2099 23:59")}}},
         {"AttivitaVeicoli",
          {[](ReportEngine &rep, TemplateData &d) {

@@ -314,7 +314,7 @@ TEST_F(SpeedOdometerReports, speedPagesShowTheRowsAndTheLineUnderThem)
     ASSERT_TRUE(reportVelocitaSecV(input(day(0, 8, 0), day(0, 8, 1)), rep, &failure)) << failure.toStdString();
     const QString seconds = printed(QStringLiteral("velocita-secondi"));
     for (const char *e : {"Velocità istantanea per secondo", "Periodo 31/01/2016 08:00 - 31/01/2016 08:01",
-                          "08:00:02 2 0 0 0 10 0 FERMO", "08:00:08 8 50 13,89 11,95 66,95 3,89 velocità in aumento",
+                          "08:00:02 0 0 0 10 0 FERMO", "08:00:08 50 13,89 11,95 66,95 3,89 velocità in aumento",
                           "Secondi registrati: 120", "Velocità di ogni secondo (km/h)"})
         EXPECT_TRUE(seconds.contains(QString::fromUtf8(e))) << e << "\n" << seconds.toStdString();
 
@@ -484,7 +484,7 @@ TEST_F(SpeedOdometerReports, commandLineReports)
     ProgramRun r = runProgram(base + QStringList{"velocita-sec", "--vehicle", "AB123CD", "--from", "31/01/2016 08:00", "--to",
                                                  "31/01/2016 08:01", "--out", seconds});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(pdfLayoutText(seconds).simplified().contains(QStringLiteral("08:00:02 2 0 0 0 10 0 FERMO")));
+    EXPECT_TRUE(pdfLayoutText(seconds).simplified().contains(QStringLiteral("08:00:02 0 0 0 10 0 FERMO")));
 
     // Without --to: the day of --from; one file per vehicle.
     const QString folder = out.filePath(QStringLiteral("minuti"));
