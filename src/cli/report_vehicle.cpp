@@ -8,10 +8,8 @@
 #include "core/Interrupt.h"
 #include "registers/GridModel.h"
 #include "registers/VehicleRegister.h"
-#include "reports/PagePainter.h"
 #include "reports/ReportEventiAnomalieV.h"
 #include "reports/VehicleReports.h"
-#include "reports/XlsxExport.h"
 
 #include <QDir>
 #include <optional>
@@ -233,10 +231,15 @@ int reportVehicle(CliContext &c)
     bool ok = true;
     if (args->report->buildList) {
         // One report of every vehicle: a file of its own in the folder, or the file given.
-        const QString path = args->out.isEmpty()
-                                 ? VehicleReports::freePath(args->outDir, VehicleReports::summaryFileName(
-                                                                              appClock().nowLocal(), args->xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".pdf")))
-                                 : args->out;
+        const QString path =
+            args->out.isEmpty() ? ReportBatch::claimFile(args->outDir, VehicleReports::summaryStem(appClock().nowLocal()),
+                                                         args->xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".pdf"), &failure)
+                                : args->out;
+        if (path.isEmpty()) {
+            archive.closeWithoutSaving();
+            printLine(c.err, QStringLiteral("cronarca report: %1").arg(failure));
+            return ExitFailed;
+        }
         try {
             ok = !vehicles->empty() && args->report->buildList(*vehicles, rep, &failure);
         } catch (const DbError &e) {
@@ -263,32 +266,17 @@ int reportVehicle(CliContext &c)
     batch.code = args->report->fileCode;
     batch.folder = args->outDir;
     batch.excel = args->xlsx;
-    batch.now = appClock().nowLocal();
-    batch.save = [xlsx = args->xlsx](ReportEngine &r, const QString &path, QString *why) {
-        return xlsx ? writeReportXlsx(r, path, why) : writeReportPdf(r, path, why);
-    };
-    // Pages are laid out while the file is written, one at a time (a day of seconds is some
-    // 1,400 pages); the pages of each vehicle are known once written.
+    // Pages are laid out while the files are written: any number of vehicles fits in memory.
     rep.setStreaming(true);
-    QStringList lines;
-    const VehicleBatchOutcome out = runVehicleBatch(*vehicles, builderOf(*args), batch, rep);
-    for (int i = 0; i < out.files.size(); ++i)
-        lines << QStringLiteral("%1: %2").arg(printableLine((*vehicles)[size_t(i)].vrn), printableLine(out.files[i]));
-    for (const QString &l : lines)
-        printLine(c.out, l);
+    const BatchOutcome out = runVehicleBatch(*vehicles, builderOf(*args), batch, rep);
+    const auto vrnOf = [&](const BatchItem &i) { return printableLine((*vehicles)[i.index].vrn); };
     if (interruptRequested()) {
         archive.closeWithoutSaving();
         return stoppedBySignal(c, "report", args->out.isEmpty() ? QString() : notWritten(target));
     }
-    if (out.failed) {
-        archive.closeWithoutSaving();
-        printLine(c.err, QStringLiteral("cronarca report: %1: %2").arg(printableLine(out.failedVrn), out.failure));
-        if (!args->out.isEmpty())
-            printLine(c.err, QStringLiteral("cronarca report: %1").arg(notWritten(target)));
-        return ExitFailed;
-    }
-    if (!args->out.isEmpty()) {
-        if (vehicles->empty()) {
+    const BatchItem *failed = out.firstFailure();
+    if (!args->out.isEmpty() && !failed) {
+        if (out.items.empty()) {
             archive.closeWithoutSaving();
             printLine(c.err, QStringLiteral("cronarca report: no vehicle in the archive; %1").arg(notWritten(target)));
             return ExitFailed;
@@ -300,14 +288,27 @@ int reportVehicle(CliContext &c)
             printLine(c.err, QStringLiteral("cronarca report: %1 was not written: %2").arg(target, error));
             return ExitFailed;
         }
-        const std::vector<int> &pages = rep.pagesPerReport();
-        for (size_t i = 0; i < pages.size() && i < vehicles->size(); ++i)
-            printLine(c.out, QStringLiteral("%1: %2 pages").arg(printableLine((*vehicles)[i].vrn)).arg(pages[i]));
         c.answered = true;
-        printLine(c.out, QStringLiteral("%1: %2 pages, %3 vehicles").arg(target).arg(rep.prepared().pageCount()).arg(out.done));
+        const std::vector<int> &pages = rep.pagesPerReport();
+        int total = 0;
+        for (size_t i = 0; i < out.items.size(); ++i) {
+            const int n = i < pages.size() ? pages[i] : 0;
+            total += n;
+            printLine(c.out, QStringLiteral("%1: %2 pages").arg(vrnOf(out.items[i])).arg(n));
+        }
+        printLine(c.out, QStringLiteral("%1: %2 pages, %3 vehicles").arg(target).arg(total).arg(out.items.size()));
         return ExitOk;
     }
     archive.closeWithoutSaving();
+    for (const BatchItem &i : out.items)
+        if (i.done)
+            printLine(c.out, QStringLiteral("%1: %2").arg(vrnOf(i), printableLine(i.file)));
+    if (failed) {
+        printLine(c.err, QStringLiteral("cronarca report: %1: %2").arg(vrnOf(*failed), failed->failure));
+        if (!args->out.isEmpty())
+            printLine(c.err, QStringLiteral("cronarca report: %1").arg(notWritten(target)));
+        return ExitFailed;
+    }
     c.answered = true;
     return ExitOk;
 }

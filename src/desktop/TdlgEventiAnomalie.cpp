@@ -63,12 +63,12 @@ TdlgEventiAnomalie::TdlgEventiAnomalie(QWidget *parent)
 {
     setObjectName(QStringLiteral("dlgEventiAnomalie"));
     setWindowTitle(QStringLiteral("Eventi ed Anomalie"));
-    resize(1180, 820);
+    resize(1180, 860);
     auto *split = new QSplitter(Qt::Vertical, this);
     split->addWidget(buildUpper());
     split->addWidget(buildLower());
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(split, 1);
     progressBar = new QProgressBar(this);
@@ -143,30 +143,33 @@ QWidget *TdlgEventiAnomalie::buildTypesPage()
 {
     auto *page = new QWidget(pagine0);
     auto *inner = new QWidget;
-    auto *grid = new QGridLayout(inner);
+    auto *stack = new QVBoxLayout(inner);
+    stack->setContentsMargins(4, 2, 4, 2);
+    stack->setSpacing(2);
     const auto &groups = typeGroups();
-    // Two columns: the general events and the vehicle unit's breaches on the left, the rest on the right.
-    const int column[5] = {0, 0, 1, 1, 1};
-    int row[2] = {0, 0};
+    // One group under the other, each in as many columns as the page's width takes.
+    const int columns[5] = {3, 3, 4, 4, 4};
     for (int g = 0; g < 5; ++g) {
         auto *box = new QGroupBox(groups[size_t(g)].title, inner);
         box->setObjectName(QString::fromLatin1(groups[size_t(g)].name));
         auto *bl = new QGridLayout(box);
-        bl->setVerticalSpacing(1);
+        bl->setContentsMargins(6, 2, 6, 2);
+        bl->setVerticalSpacing(0);
         const int n = groups[size_t(g)].entries();
-        const int perColumn = (n + 1) / 2;
+        const int perColumn = (n + columns[g] - 1) / columns[g];
         for (int e = 0; e < n; ++e) {
             auto *cb = new QCheckBox(groups[size_t(g)].captions[e], box);
             cb->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(boxPrefix[g])).arg(e));
             cb->setEnabled(false);
             connect(cb, &QCheckBox::clicked, this, [this, g, e](bool on) { flags.set(g, e, on); });
-            bl->addWidget(cb, n > 4 ? e % perColumn : e, n > 4 ? e / perColumn : 0);
+            bl->addWidget(cb, e % perColumn, e / perColumn);
             typeBoxes[size_t(g)].push_back(cb);
         }
-        const int c = column[g];
-        grid->addWidget(box, row[c]++, c);
+        for (int c = 0; c < columns[g]; ++c)
+            bl->setColumnStretch(c, 1);
+        stack->addWidget(box);
     }
-    grid->setRowStretch(std::max(row[0], row[1]), 1);
+    stack->addStretch(1);
     auto *scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setWidget(inner);
@@ -404,26 +407,17 @@ void TdlgEventiAnomalie::runReport(std::vector<VehicleReportInput> vehicles, con
     batch.code = code;
     batch.folder = folder;
     batch.excel = excel();
-    batch.now = appClock().nowLocal();
+    batch.progressTitle = windowTitle();
     batch.stepped = [this](int done, int total) {
         progressBar->setRange(0, total);
         progressBar->setValue(done);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     progressBar->setRange(0, int(vehicles.size()));
     progressBar->setValue(0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const VehicleBatchOutcome out = runVehicleBatch(vehicles, build, batch, frxRep1());
+    const BatchOutcome out = runVehicleBatch(vehicles, build, batch, frxRep1());
     QApplication::restoreOverrideCursor();
-    if (out.failed)
-        userInteraction().warning(QStringLiteral("Il rapporto del veicolo %1 non è stato preparato:\n%2").arg(out.failedVrn, out.failure));
-    if (!folder.isEmpty()) {
-        if (!out.files.isEmpty() &&
-            userInteraction().question(QStringLiteral("Si vuole aprire la cartella con i file generati ?")))
-            desktopService().openFile(folder);
-    } else if (out.done > 0 && !out.failed) {
-        excel() ? myShowReportExcel(frxRep1()) : myShowReport(frxRep1());
-    }
+    ReportBatch(vehicleBatchOptions(batch), frxRep1()).deliver(out);
     progressBar->setValue(0);
 }
 
@@ -604,8 +598,12 @@ void TdlgEventiAnomalie::runSummary(const VehicleListReportBuilder &build, TDate
         excel() ? myShowReportExcel(frxRep1()) : myShowReport(frxRep1());
         return;
     }
-    const QString path = VehicleReports::freePath(
-        folder, VehicleReports::summaryFileName(appClock().nowLocal(), excel() ? QStringLiteral(".xlsx") : QStringLiteral(".pdf")));
+    const QString path = ReportBatch::claimFile(folder, VehicleReports::summaryStem(appClock().nowLocal()),
+                                                excel() ? QStringLiteral(".xlsx") : QStringLiteral(".pdf"), &why);
+    if (path.isEmpty()) {
+        userInteraction().warning(QStringLiteral("Il rapporto non è stato salvato:\n%1").arg(why));
+        return;
+    }
     if ((excel() ? mySaveReportExcel(path, frxRep1()) : mySaveReport(path, frxRep1())) &&
         userInteraction().question(QStringLiteral("Si vuole aprire la cartella con iL file generato ?")))
         desktopService().openFile(folder);

@@ -6,7 +6,6 @@
 #include "core/Interaction.h"
 #include "core/Progress.h"
 #include "reports/GuidaSenzaCarta.h"
-#include "reports/ReportOutputs.h"
 
 namespace VehicleRegister {
 
@@ -322,13 +321,9 @@ bool guidaSenzaCarta(MemTable &mtLista, const QString &dalText, const QString &a
     TDateTime dal, al;
     if (!guidaSenzaCartaPeriod(dalText, alText, today, dal, al))
         return false;
-    const VehicleBatchOutcome o = guidaSenzaCarta(mtLista, dal, al, frxRep1());
+    const BatchOutcome o = guidaSenzaCarta(mtLista, dal, al, excel, frxRep1());
     mtLista.clear();
-    // What was prepared before a failure is shown all the same.
-    const bool shown = o.done > 0 && (excel ? myShowReportExcel() : myShowReport());
-    if (o.failed)
-        userInteraction().warning(
-            QStringLiteral("Il rapporto del veicolo %1 non è stato preparato:\n%2").arg(o.failedVrn, o.failure), GuidaSenzaCartaTitle);
+    const bool shown = o.prepared() > 0;
     return shown;
 }
 

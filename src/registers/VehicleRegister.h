@@ -91,7 +91,7 @@ bool guidaSenzaCartaPeriod(const QString &dalText, const QString &alText, TDateT
 // "Guida Senza Carta": the report of the working list's vehicles (reports/GuidaSenzaCarta.h)
 // over the period of the dates, shown as PDF or spreadsheet (excel); the working list is
 // emptied however it ends, except when the period is refused. An empty list is told and
-// nothing else happens. True when a report was shown.
+// nothing else happens. True when something was prepared (and shown).
 bool guidaSenzaCarta(MemTable &mtLista, const QString &dalText, const QString &alText, bool excel, TDateTime today);
 
 } // namespace VehicleRegister

@@ -40,7 +40,7 @@ bool reportGuidaSenzaCarta(const VehicleReportInput &in, ReportEngine &rep, QStr
     return rep.loadTemplate(QStringLiteral("GuidaSenzaCarta")) && rep.prepareReport(in.reset);
 }
 
-VehicleBatchOutcome guidaSenzaCarta(const MemTable &mtLista, TDateTime dal, TDateTime al, ReportEngine &rep)
+BatchOutcome guidaSenzaCarta(const MemTable &mtLista, TDateTime dal, TDateTime al, bool excel, ReportEngine &rep)
 {
     std::vector<VehicleReportInput> vehicles;
     const int id = mtLista.fieldIndex(QStringLiteral("VEHICLES_ID"));
@@ -57,6 +57,9 @@ VehicleBatchOutcome guidaSenzaCarta(const MemTable &mtLista, TDateTime dal, TDat
     }
     VehicleBatch batch;
     batch.code = vehicleReportEntry(VehicleReportCode::GuidaSenzaCarta)->fileCode;
+    batch.excel = excel;
     batch.progressTitle = GuidaSenzaCartaTitle;
-    return runVehicleBatch(vehicles, reportGuidaSenzaCarta, batch, rep);
+    const BatchOutcome o = runVehicleBatch(vehicles, reportGuidaSenzaCarta, batch, rep);
+    ReportBatch(vehicleBatchOptions(batch), rep).deliver(o);
+    return o;
 }

@@ -5,8 +5,7 @@
 // vehicle (template "GuidaSenzaCarta", datasets frxVehicleAct0 and frxVehicleAct1), under the
 // progress window "Report guida senza carta", which can stop it between vehicles.
 //
-//   VehicleBatchOutcome o = guidaSenzaCarta(mtLista, dal, al);   // mtLista: VEHICLES_ID, ...
-//   if (o.done > 0) myShowReport();
+//   BatchOutcome o = guidaSenzaCarta(mtLista, dal, al, excel);   // mtLista: VEHICLES_ID, ...
 
 #include "core/MemTable.h"
 #include "reports/ReportEngine.h"
@@ -26,5 +25,7 @@ void guidaSenzaCartaDays(TDateTime &dal, TDateTime &al, TDateTime today);
 bool reportGuidaSenzaCarta(const VehicleReportInput &in, ReportEngine &rep = frxRep1(), QString *failure = nullptr);
 
 // The report of the vehicles of the list (fields VEHICLES_ID, VEHICLE_REGISTRATION_NUMBER,
-// VEHICLE_IDENTIFICATION_NUMBER), in its order, for the days from dal to al, into one output.
-VehicleBatchOutcome guidaSenzaCarta(const MemTable &mtLista, TDateTime dal, TDateTime al, ReportEngine &rep = frxRep1());
+// VEHICLE_IDENTIFICATION_NUMBER), in its order, for the days from dal to al, into one output,
+// then shown as PDF or spreadsheet (excel) with what was prepared, also when the user stopped
+// it or a vehicle failed (which is told).
+BatchOutcome guidaSenzaCarta(const MemTable &mtLista, TDateTime dal, TDateTime al, bool excel, ReportEngine &rep = frxRep1());

@@ -2,17 +2,13 @@
 
 #include "archive/TUser.h"
 #include "archive/Tdm.h"
-#include "core/FileAccess.h"
 #include "core/Interrupt.h"
-#include "core/Progress.h"
 #include "reports/ReportEventiAnomalieV.h"
 #include "reports/GuidaSenzaCarta.h"
 #include "reports/ReportEventiGNSS.h"
 #include "reports/VehicleActivityReports.h"
 #include "reports/VehicleSpeedReports.h"
-#include "reports/ReportOutputs.h"
 
-#include <QDir>
 
 const std::vector<VehicleReportEntry> &vehicleReportTable()
 {
@@ -78,107 +74,46 @@ QString dateOrDots(TDateTime t) { return t.seconds() <= 0 ? QStringLiteral("....
 
 QString localDateOrDots(TDateTime utc) { return dateOrDots(utc.seconds() <= 0 ? utc : dm->LocalDateTimeFromUTCDateTime(utc)); }
 
-namespace {
-QString stamp(TDateTime t)
+QString summaryStem(TDateTime now)
 {
-    return QString::asprintf("%02d%02d%04d%02d%02d%02d", t.day(), t.month(), t.year(), t.hour(), t.minute(), t.second());
-}
-
-// A part of a file name: nothing that leads out of the folder or that file systems refuse.
-QString safePart(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text.trimmed()) {
-        const bool bad = c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("/\\:*?\"<>|").contains(c) ||
-                         isEscapedFileNameByte(c.unicode());
-        out += bad ? QChar(u'_') : c;
-    }
-    return out;
-}
-} // namespace
-
-QString fileName(const QString &code, const QString &osservazioni, const QString &vrn, TDateTime now, const QString &extension)
-{
-    QString name;
-    if (!osservazioni.trimmed().isEmpty())
-        name = safePart(osservazioni) + u'_';
-    return name + code + u'_' + safePart(vrn) + u'_' + stamp(now) + extension;
-}
-
-QString summaryFileName(TDateTime now, const QString &extension)
-{
-    return QStringLiteral("ATTRIEPILOGO_") + stamp(now) + extension;
-}
-
-QString freePath(const QString &folder, const QString &name)
-{
-    const QDir dir(folder);
-    QString path = dir.filePath(name);
-    const int dot = name.lastIndexOf(u'.');
-    const QString base = dot > 0 ? name.left(dot) : name, ext = dot > 0 ? name.mid(dot) : QString();
-    for (int n = 2; pathExists(path); ++n)
-        path = dir.filePath(QStringLiteral("%1_%2%3").arg(base).arg(n).arg(ext));
-    return path;
+    return QStringLiteral("ATTRIEPILOGO_") +
+           QString::asprintf("%02d%02d%04d%02d%02d%02d", now.day(), now.month(), now.year(), now.hour(), now.minute(), now.second());
 }
 
 } // namespace VehicleReports
 
-VehicleBatchOutcome runVehicleBatch(const std::vector<VehicleReportInput> &vehicles, const VehicleReportBuilder &build,
-                                    const VehicleBatch &batch, ReportEngine &rep)
+BatchOptions vehicleBatchOptions(const VehicleBatch &batch)
 {
-    VehicleBatchOutcome out;
-    const bool separate = !batch.folder.isEmpty();
-    const int total = int(vehicles.size());
-    std::optional<ProgressGuard> progress;
-    if (!batch.progressTitle.isEmpty()) {
-        progress.emplace(batch.progressTitle, QString(), QString());
-        ProgressSetLimits(0, total);
-    }
-    for (int i = 0; i < total; ++i) {
-        if (progress && ProgressStoppedByUser()) {
-            out.stopped = true;
-            break;
-        }
-        if (interruptRequested()) {
-            out.stopped = true;
-            break;
-        }
-        VehicleReportInput in = vehicles[size_t(i)];
-        in.reset = i == 0 || separate;
-        if (progress) {
-            ProgressUpdateFileName(QStringLiteral("%1 di %2").arg(i + 1).arg(total));
-            ProgressUpdateInfo(in.vrn);
-        }
-        QString why;
+    BatchOptions o;
+    o.code = batch.code;
+    o.format = batch.excel ? BatchFormat::Xlsx : BatchFormat::Pdf;
+    o.folder = batch.folder;
+    o.title = batch.progressTitle;
+    return o;
+}
+
+BatchOutcome runVehicleBatch(const std::vector<VehicleReportInput> &vehicles, const VehicleReportBuilder &build,
+                             const VehicleBatch &batch, ReportEngine &rep)
+{
+    std::vector<BatchSubject> subjects;
+    subjects.reserve(vehicles.size());
+    for (const VehicleReportInput &v : vehicles)
+        subjects.push_back({v.vrn, v.osservazioni, {v.vrn}});
+    ReportBatch loop(vehicleBatchOptions(batch), rep);
+    int done = 0;
+    return loop.run(subjects, [&](size_t i, bool reset, QString &failure) {
+        if (interruptRequested())
+            return BatchStep::Stopped;
+        VehicleReportInput in = vehicles[i];
+        in.reset = reset;
         bool ok = false;
         try {
-            ok = build(in, rep, &why);
+            ok = build(in, rep, &failure);
         } catch (const DbError &e) {
-            why = e.message();
+            failure = e.message();
         }
-        if (ok && separate) {
-            const QString path = VehicleReports::freePath(
-                batch.folder, VehicleReports::fileName(batch.code, in.osservazioni, in.vrn, batch.now,
-                                                       batch.excel ? QStringLiteral(".xlsx") : QStringLiteral(".pdf")));
-            if (batch.save)
-                ok = batch.save(rep, path, &why);
-            else if (!(ok = batch.excel ? mySaveReportExcel(path, rep) : mySaveReport(path, rep)))
-                why = QStringLiteral("%1 non è stato scritto").arg(path);
-            if (ok)
-                out.files << path;
-        }
-        if (!ok) {
-            out.failed = true;
-            out.failedVrn = in.vrn;
-            out.failure = why.isEmpty() ? rep.lastError() : why;
-            break;
-        }
-        ++out.done;
-        if (progress)
-            ProgressStepBy(1);
-        if (batch.stepped)
-            batch.stepped(out.done, total);
-    }
-    return out;
+        if (ok && batch.stepped)
+            batch.stepped(++done, int(vehicles.size()));
+        return ok ? BatchStep::Prepared : BatchStep::Failed;
+    });
 }

@@ -12,6 +12,7 @@
 //   VehicleBatch batch{.code = e->fileCode, .folder = dir, .excel = false, .now = appClock().now()};
 //   VehicleBatchOutcome out = runVehicleBatch(vehicles, e->build, batch, frxRep1());
 
+#include "reports/ReportBatch.h"
 #include "reports/ReportEngine.h"
 #include "reports/VehicleReportInput.h"
 
@@ -68,42 +69,29 @@ QString dateOrDots(TDateTime t);
 // The same for a stored instant (the company lock's dates), shown as its local day.
 QString localDateOrDots(TDateTime utc);
 
-// The file of one vehicle: [remarks + "_"] + code + "_" + registration + "_" + ddmmyyyyhhnnss
-// + extension (".pdf" or ".xlsx"). Characters a file name cannot hold (separators, control
-// characters, * ? : " < > |) become "_", so the name stays inside its folder.
-QString fileName(const QString &code, const QString &osservazioni, const QString &vrn, TDateTime now,
-                 const QString &extension);
-// The summary's one file: "ATTRIEPILOGO_" + ddmmyyyyhhnnss + extension.
-QString summaryFileName(TDateTime now, const QString &extension);
-// folder/name, or folder/name with "_2", "_3", ... before the extension when a file of that
-// name is there already: a file written before is never replaced.
-QString freePath(const QString &folder, const QString &name);
+// The summary's one file: "ATTRIEPILOGO_" + ddmmyyyyhhnnss (the extension is added when the
+// file is claimed, ReportBatch::claimFile).
+QString summaryStem(TDateTime now);
 } // namespace VehicleReports
 
+// The loop is ReportBatch's (reports/ReportBatch.h): these are its vehicle side.
 struct VehicleBatch {
-    QString code;         // the file-name code ("EVAN")
-    QString folder;       // empty: every vehicle into one output; else one file per vehicle here
-    bool excel = false;   // files as .xlsx instead of .pdf
-    TDateTime now;        // local date and time of the file names
-    QString progressTitle; // the progress window's title; empty: no progress window
-    // Writes a vehicle's file; empty: mySaveReport or mySaveReportExcel (which tell the user).
-    std::function<bool(ReportEngine &rep, const QString &path, QString *why)> save;
-    // After each vehicle (done of total): for a progress bar of the caller's own.
+    QString code;          // the file-name code ("EVAN")
+    QString folder;        // empty: every vehicle into one output; else one file per vehicle here
+    bool excel = false;    // files as .xlsx instead of .pdf
+    QString progressTitle; // the progress window's title line
+    // After each vehicle prepared (done of total): for a progress bar of the caller's own.
     std::function<void(int done, int total)> stepped;
 };
 
-struct VehicleBatchOutcome {
-    int done = 0;          // vehicles prepared (and, with a folder, saved)
-    bool stopped = false;  // the user asked to stop
-    bool failed = false;   // a vehicle failed: the loop ended there
-    QString failedVrn, failure;
-    QStringList files;     // the files written, in order
-};
-
-// Runs the builder for each vehicle in order: reset for the first, and for every one when each
-// gets a file of its own, saved at once under VehicleReports::fileName in the folder (never
+// Runs the builder for each vehicle in order through ReportBatch: reset for the first, and for
+// every one when each gets a file of its own, saved at once in the folder as [remarks + "_"] +
+// code + "_" + registration + "_" + ddmmyyyyhhnnss + ".pdf" or ".xlsx" (made safe, never
 // replacing a file). The progress window shows "n di N" and the registration number and may
 // stop the loop between vehicles; the first vehicle that fails ends it. Without a folder the
-// pages of every vehicle done stay prepared in the engine, for the caller to show or save.
-VehicleBatchOutcome runVehicleBatch(const std::vector<VehicleReportInput> &vehicles, const VehicleReportBuilder &build,
-                                    const VehicleBatch &batch, ReportEngine &rep);
+// pages of every vehicle done stay prepared (or waiting, when streaming) in the engine.
+// Database errors of a builder are a failure of that vehicle.
+BatchOutcome runVehicleBatch(const std::vector<VehicleReportInput> &vehicles, const VehicleReportBuilder &build,
+                             const VehicleBatch &batch, ReportEngine &rep);
+// The batch's options for a vehicle report, for deliver().
+BatchOptions vehicleBatchOptions(const VehicleBatch &batch);

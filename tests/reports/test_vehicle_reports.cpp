@@ -277,32 +277,30 @@ TEST_F(VehicleReportsArchive, printedReportsShowTheirRows)
 
 TEST_F(VehicleReportsArchive, filesPerVehicleAreNamedByRemarksCodeAndPlate)
 {
-    const TDateTime now = at("2024-04-05 10:15");
-    using VehicleReports::fileName;
-    EXPECT_EQ(fileName("EVAN", "Linea nord", "AB123CD", now, ".pdf"), QStringLiteral("Linea nord_EVAN_AB123CD_05042024101500.pdf"));
-    EXPECT_EQ(fileName("EVGNSS", "", "EF456GH", now, ".xlsx"), QStringLiteral("EVGNSS_EF456GH_05042024101500.xlsx"));
-    // Remarks and plates that would lead out of the folder stay inside it.
-    EXPECT_EQ(fileName("EVAN", "../../etc", "A/B\\C", now, ".pdf"), QStringLiteral(".._.._etc_EVAN_A_B_C_05042024101500.pdf"));
-    EXPECT_EQ(VehicleReports::summaryFileName(now, ".pdf"), QStringLiteral("ATTRIEPILOGO_05042024101500.pdf"));
-
+    FixedClock clock(at("2024-04-05 10:15"));
+    ScopedClock useClock(&clock);
     QTemporaryDir dir;
-    VehicleReportInput a = march(1, "AB123CD"), b = march(2, "EF456GH");
+    VehicleReportInput a = march(1, "AB123CD"), b = march(2, "EF456GH"), c = march(2, "../../etc");
     a.osservazioni = QStringLiteral("Linea nord");
-    VehicleBatch batch{.code = QStringLiteral("EVAN"), .folder = dir.path(), .excel = false, .now = now};
+    c.osservazioni = QStringLiteral("A/B");
+    const VehicleBatch batch{.code = QStringLiteral("EVAN"), .folder = dir.path()};
     const VehicleReportBuilder events = eventiAnomalieBuilder({EventiAnomalieFlags::all(), Selez::All});
-    VehicleBatchOutcome out = runVehicleBatch({a, b}, events, batch, frxRep1());
-    EXPECT_EQ(out.done, 2);
-    EXPECT_FALSE(out.failed);
-    QStringList names;
-    for (const QString &f : out.files)
-        names << QFileInfo(f).fileName();
-    EXPECT_EQ(names, (QStringList{"Linea nord_EVAN_AB123CD_05042024101500.pdf", "EVAN_EF456GH_05042024101500.pdf"}));
-    EXPECT_TRUE(pdfText(out.files[1]).contains(QStringLiteral("Eventi: non rilevati; Anomalie: non rilevate")));
+    const auto names = [](const BatchOutcome &out) {
+        QStringList n;
+        for (const BatchItem &i : out.items)
+            n << (i.done ? QFileInfo(i.file).fileName() : i.failure);
+        return n;
+    };
+    BatchOutcome out = runVehicleBatch({a, b, c}, events, batch, frxRep1());
+    // Remarks and plates that would lead out of the folder stay inside it.
+    EXPECT_EQ(names(out), (QStringList{"Linea nord_EVAN_AB123CD_05042024101500.pdf", "EVAN_EF456GH_05042024101500.pdf",
+                                       "A_B_EVAN_.._.._etc_05042024101500.pdf"}));
+    EXPECT_TRUE(pdfText(out.items[1].file).contains(QStringLiteral("Eventi: non rilevati; Anomalie: non rilevate")));
     // The same second again: the files written before are kept.
     out = runVehicleBatch({a}, events, batch, frxRep1());
-    ASSERT_EQ(out.files.size(), 1);
-    EXPECT_EQ(QFileInfo(out.files[0]).fileName(), QStringLiteral("Linea nord_EVAN_AB123CD_05042024101500_2.pdf"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(names(out), QStringList{"Linea nord_EVAN_AB123CD_05042024101500_2.pdf"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);
+    EXPECT_EQ(VehicleReports::summaryStem(at("2024-04-05 10:15")), QStringLiteral("ATTRIEPILOGO_05042024101500"));
 }
 
 TEST_F(VehicleReportsArchive, loopShowsProgressStopsWhenAskedAndAtTheFirstFailure)
@@ -316,30 +314,33 @@ TEST_F(VehicleReportsArchive, loopShowsProgressStopsWhenAskedAndAtTheFirstFailur
             *why = QStringLiteral("rotto");
             return false;
         }
+        if (in.vrn == u"DB")
+            throw DbError(QStringLiteral("archivio non raggiungibile"));
         return true;
     };
     std::vector<VehicleReportInput> five;
     for (const char *v : {"V1", "V2", "V3", "V4", "V5"})
         five.push_back(march(0, v));
-    VehicleBatch batch{.code = QStringLiteral("EVAN"), .progressTitle = QStringLiteral("Rapporti veicoli")};
+    const VehicleBatch batch{.code = QStringLiteral("EVAN"), .progressTitle = QStringLiteral("Rapporti veicoli")};
     sink.stopAfterPolls(3);
-    VehicleBatchOutcome out = runVehicleBatch(five, fake, batch, frxRep1());
+    BatchOutcome out = runVehicleBatch(five, fake, batch, frxRep1());
     EXPECT_TRUE(out.stopped);
-    EXPECT_EQ(out.done, 2);
+    EXPECT_EQ(out.prepared(), 2);
     EXPECT_EQ(built, (QStringList{"V1 1", "V2 0"}));
     EXPECT_TRUE(sink.events.contains(QStringLiteral("file 2 di 5")));
     EXPECT_TRUE(sink.events.contains(QStringLiteral("info V2")));
-    EXPECT_EQ(sink.events.back(), QStringLiteral("stop"));
 
-    sink.stopAfterPolls(0);
-    built.clear();
-    five[1].vrn = QStringLiteral("BAD");
-    out = runVehicleBatch(five, fake, batch, frxRep1());
-    EXPECT_TRUE(out.failed);
-    EXPECT_EQ(out.done, 1);
-    EXPECT_EQ(out.failedVrn, QStringLiteral("BAD"));
-    EXPECT_EQ(out.failure, QStringLiteral("rotto"));
-    EXPECT_EQ(built, (QStringList{"V1 1", "BAD 0"}));
+    for (const char *bad : {"BAD", "DB"}) {
+        sink.stopAfterPolls(0);
+        built.clear();
+        five[1].vrn = QString::fromLatin1(bad);
+        out = runVehicleBatch(five, fake, batch, frxRep1());
+        ASSERT_NE(out.firstFailure(), nullptr);
+        EXPECT_EQ(out.prepared(), 1);
+        EXPECT_EQ(out.firstFailure()->name, QString::fromLatin1(bad));
+        EXPECT_EQ(out.firstFailure()->failure, QString::fromLatin1(bad) == u"BAD" ? QStringLiteral("rotto") : QStringLiteral("archivio non raggiungibile"));
+        EXPECT_EQ(built, (QStringList{"V1 1", QStringLiteral("%1 0").arg(QLatin1String(bad))}));
+    }
     setProgressSink(nullptr);
 }
 
