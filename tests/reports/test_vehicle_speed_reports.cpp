@@ -94,6 +94,16 @@ VehicleReportInput input(TDateTime dal, TDateTime al)
 TDateTime day(int d, int hour = 0, int minute = 0) { return UnixToDateTime(kDay).addDays(d).addSecs(hour * 3600 + minute * 60); }
 
 // The rows of a dataset of the engine, their fields joined by "|".
+// With CRONARCA_SCREENSHOTS=folder, the first page of a PDF as folder/name.png (60 dpi).
+void keepFirstPage(const QString &pdf, const QString &name)
+{
+    const QString keep = qEnvironmentVariable("CRONARCA_SCREENSHOTS");
+    if (!keep.isEmpty())
+        runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"), QStringLiteral("1"),
+                                             QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                                             QStringLiteral("-png"), pdf, keep + u'/' + name});
+}
+
 QStringList rowsOf(ReportEngine &rep, const QString &dataset, const QStringList &fields)
 {
     QStringList rows;
@@ -176,17 +186,15 @@ protected:
     void TearDown() override { setWorkdir(QString()); }
 
     // Writes the prepared report and returns its text; with CRONARCA_SCREENSHOTS its first page
-    // is kept there as name.png.
-    QString printed(const QString &name)
+    // is kept there as name.png (unless keep is false).
+    QString printed(const QString &name, bool keep = true)
     {
         QTemporaryDir dir;
         const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
         QString error;
         EXPECT_TRUE(writeReportPdf(rep, pdf, &error)) << error.toStdString();
-        if (const QString keep = qEnvironmentVariable("CRONARCA_SCREENSHOTS"); !keep.isEmpty())
-            runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"), QStringLiteral("1"),
-                                                 QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
-                                                 QStringLiteral("-png"), pdf, keep + u'/' + name});
+        if (keep)
+            keepFirstPage(pdf, name);
         return pdfLayoutText(pdf).simplified();
     }
 
@@ -320,7 +328,7 @@ TEST_F(SpeedOdometerReports, speedPagesShowTheRowsAndTheLineUnderThem)
 
     // A period without speed says so over a flat line.
     ASSERT_TRUE(reportVelocitaV(input(day(1), day(1, 23, 59)), rep, &failure)) << failure.toStdString();
-    EXPECT_TRUE(printed(QStringLiteral("vuoto")).contains(QStringLiteral("Nessuna velocità registrata nel periodo")));
+    EXPECT_TRUE(printed(QStringLiteral("vuoto"), false).contains(QStringLiteral("Nessuna velocità registrata nel periodo")));
 }
 
 TEST_F(SpeedOdometerReports, odometerReportReadsTheDayBeforeAndListsADayStoredTwiceOnce)
@@ -433,6 +441,7 @@ TEST_F(SpeedOdometerReports, drivingWithoutCardListsTheDrivingWithAnEmptySlotAnd
     ASSERT_EQ(desk.calls.size(), 1);
     const QString pdf = desk.calls[0].mid(5);
     EXPECT_TRUE(pdf.startsWith(program.dir.filePath(QStringLiteral("_tmpPdf/")))) << pdf.toStdString();
+    keepFirstPage(pdf, QStringLiteral("guida-senza-carta"));
     const QString text = pdfLayoutText(pdf).simplified();
     for (const char *e : {"Guida senza carta", "Targa AB123CD", "Periodo dal 31/01/2016 al 31/01/2016",
                           "2 Guida 08:00 09:00 01:00 Slot vuoto", "Nessuna guida senza carta nel periodo",
