@@ -9,6 +9,7 @@ int cmdInit(CliContext &c);
 int cmdImport(CliContext &c);
 int cmdSettings(CliContext &c);
 int cmdAnalyse(CliContext &c);
+int cmdScadenze(CliContext &c);
 
 namespace {
 const CliCommand commands[] = {
@@ -20,9 +21,11 @@ const CliCommand commands[] = {
     {"analyse", "analyse --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] [--24h] [--paese] [--timeline] [--hours] [--infringements [--format json|text]]",
      "driving and rest time analysis of one driver, as JSON", cmdAnalyse},
     {"report", "report NAME ... --out FILE.pdf|FILE.xlsx | --out-dir DIR",
-     "the reports of drivers (violazioni, grafico) and vehicles (eventi, velocita, velocita-sec, attivita-veicolo, "
-     "riepilogo-veicoli, gnss, guida-senza-carta), as PDF or spreadsheet; "
-     "'cronarca report' lists their options", nullptr},
+     "a report as PDF or spreadsheet: violazioni, grafico (one driver), verifiche (cross-checks), eventi, velocita, "
+     "velocita-sec, attivita-veicolo, riepilogo-veicoli, gnss, guida-senza-carta (vehicles); 'cronarca report' lists them",
+     nullptr},
+    {"scadenze", "scadenze [--days N] [--format text|json]",
+     "downloads due, cards expiring and calibrations due, most urgent first", cmdScadenze},
     {"help", "help", "list the commands", [](CliContext &c) { printLine(c.out, usageText()); return ExitOk; }},
 };
 } // namespace

@@ -14,12 +14,17 @@ struct ReportCommand {
 // Every report, in the order the usage lists them.
 const ReportCommand *reportCommands(size_t &count);
 
+class ReportEngine;
+
+// Writes the prepared report to out (.xlsx when xlsx, else PDF) under a temporary name that is
+// then renamed over it; a name whose bytes are not UTF-8 gets exactly those bytes. False with
+// the reason in error.
+bool writeReportFile(const QString &out, bool xlsx, ReportEngine &report, QString &error);
+// "OUT was not written", for the line of a stopped or failed report.
+QString reportNotWritten(const QString &out);
+
 int reportDriver(CliContext &c);
 // cronarca report eventi|gnss|...: the vehicle reports (report_vehicle.cpp); the report is the
 // entry of vehicleReportTable() with the command's name.
 int reportVehicle(CliContext &c);
-
-class ReportEngine;
-// Writes the prepared report to out as PDF or .xlsx. A name whose bytes are not UTF-8 is beyond
-// Qt's writers: the report is written under a temporary name and then given exactly that name.
-bool writeReportOut(const QString &out, bool xlsx, ReportEngine &rep, QString &error);
+int reportVerifiche(CliContext &c);

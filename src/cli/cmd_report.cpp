@@ -6,7 +6,6 @@
 #include "reports/XlsxExport.h"
 
 #include <QTemporaryDir>
-
 #include <iterator>
 
 namespace {
@@ -20,6 +19,10 @@ const ReportCommand reports[] = {
     {"attivita-veicolo", "attivita-veicolo --vehicle VRN...|--all [--from D] [--to D] --out FILE|--out-dir DIR [--format pdf|xlsx]", reportVehicle},
     {"riepilogo-veicoli", "riepilogo-veicoli --vehicle VRN...|--all [--from D] [--to D] --out FILE|--out-dir DIR [--format pdf|xlsx]", reportVehicle},
     {"guida-senza-carta", "guida-senza-carta --vehicle VRN...|--all [--from D] [--to D] --out FILE|--out-dir DIR [--format pdf|xlsx]", reportVehicle},
+    {"verifiche",
+     "verifiche veicoli-conducenti|conducenti-veicoli (--vehicle VRN... --driver ID|CARD... | --all) "
+     "[--from DD/MM/YYYY] [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx",
+     reportVerifiche},
 };
 
 QString reportsUsage()
@@ -31,13 +34,14 @@ QString reportsUsage()
 }
 } // namespace
 
-bool writeReportOut(const QString &out, bool xlsx, ReportEngine &report, QString &error)
+bool writeReportFile(const QString &out, bool xlsx, ReportEngine &report, QString &error)
 {
     const auto write = [&](const QString &path) {
         return xlsx ? writeReportXlsx(report, path, &error) : writeReportPdf(report, path, &error);
     };
     if (qtCanOpenByName(out))
         return write(out);
+    // Beyond Qt's writers: written under a temporary name, then given exactly that name.
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         error = scratch.errorString();
@@ -46,6 +50,8 @@ bool writeReportOut(const QString &out, bool xlsx, ReportEngine &report, QString
     const QString temporary = scratch.filePath(xlsx ? QStringLiteral("report.xlsx") : QStringLiteral("report.pdf"));
     return write(temporary) && installFileAs(temporary, out, error);
 }
+
+QString reportNotWritten(const QString &out) { return QStringLiteral("%1 was not written").arg(out); }
 
 const ReportCommand *reportCommands(size_t &count)
 {

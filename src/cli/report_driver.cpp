@@ -8,9 +8,7 @@
 #include "core/Interrupt.h"
 #include "core/Progress.h"
 #include "reports/GraficoAttivita.h"
-#include "reports/PagePainter.h"
 #include "reports/ReportViolazioni.h"
-#include "reports/XlsxExport.h"
 
 #include <optional>
 
@@ -66,10 +64,6 @@ std::optional<ReportArgs> parseArgs(CliContext &c)
     return a;
 }
 
-bool writeOut(const ReportArgs &a, ReportEngine &report, QString &error) { return writeReportOut(a.out, a.xlsx, report, error); }
-
-QString notWritten(const QString &out) { return QStringLiteral("%1 was not written").arg(out); }
-
 // The card in force and its expiry, for the report's header.
 void cardOf(int drvId, ReportViolazioniInput &in)
 {
@@ -109,7 +103,7 @@ int reportDriver(CliContext &c)
     } catch (const DbError &e) {
         archive.closeWithoutSaving();
         if (interruptRequested())
-            return stoppedBySignal(c, "report", notWritten(args->out));
+            return stoppedBySignal(c, "report", reportNotWritten(args->out));
         printLine(c.err, QStringLiteral("cronarca report: %1").arg(e.message()));
         return ExitFailed;
     }
@@ -134,7 +128,7 @@ int reportDriver(CliContext &c)
     setProgressSink(nullptr);
     if (interruptRequested()) {
         archive.closeWithoutSaving();
-        return stoppedBySignal(c, "report", notWritten(args->out));
+        return stoppedBySignal(c, "report", reportNotWritten(args->out));
     }
     if (!prepared) {
         printLine(c.err, QStringLiteral("cronarca report: the report was not prepared: %1")
@@ -143,12 +137,12 @@ int reportDriver(CliContext &c)
         return ExitFailed;
     }
     QString error;
-    const bool written = writeOut(*args, rep, error);
+    const bool written = writeReportFile(args->out, args->xlsx, rep, error);
     archive.closeWithoutSaving();
     const QString shown = printableLine(args->out);
     if (!written) {
         if (interruptRequested())
-            return stoppedBySignal(c, "report", notWritten(shown));
+            return stoppedBySignal(c, "report", reportNotWritten(shown));
         printLine(c.err, QStringLiteral("cronarca report: %1 was not written: %2").arg(shown, error));
         return ExitFailed;
     }

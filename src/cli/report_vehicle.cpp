@@ -194,7 +194,6 @@ VehicleReportBuilder builderOf(const VehicleArgs &a)
     return eventiAnomalieBuilder(sel);
 }
 
-QString notWritten(const QString &out) { return QStringLiteral("%1 was not written").arg(out); }
 } // namespace
 
 // cronarca report eventi|gnss|...: a vehicle report of one or more vehicles, into one file or a
@@ -218,7 +217,7 @@ int reportVehicle(CliContext &c)
     } catch (const DbError &e) {
         archive.closeWithoutSaving();
         if (interruptRequested())
-            return stoppedBySignal(c, "report", notWritten(target));
+            return stoppedBySignal(c, "report", reportNotWritten(target));
         printLine(c.err, QStringLiteral("cronarca report: %1").arg(e.message()));
         return ExitFailed;
     }
@@ -251,7 +250,7 @@ int reportVehicle(CliContext &c)
             printLine(c.err, QStringLiteral("cronarca report: the report was not prepared: %1").arg(failure));
             return ExitFailed;
         }
-        const bool written = writeReportOut(path, args->xlsx, rep, failure);
+        const bool written = writeReportFile(path, args->xlsx, rep, failure);
         archive.closeWithoutSaving();
         if (!written) {
             printLine(c.err, QStringLiteral("cronarca report: %1 was not written: %2").arg(printableLine(path), failure));
@@ -272,17 +271,17 @@ int reportVehicle(CliContext &c)
     const auto vrnOf = [&](const BatchItem &i) { return printableLine((*vehicles)[i.index].vrn); };
     if (interruptRequested()) {
         archive.closeWithoutSaving();
-        return stoppedBySignal(c, "report", args->out.isEmpty() ? QString() : notWritten(target));
+        return stoppedBySignal(c, "report", args->out.isEmpty() ? QString() : reportNotWritten(target));
     }
     const BatchItem *failed = out.firstFailure();
     if (!args->out.isEmpty() && !failed) {
         if (out.items.empty()) {
             archive.closeWithoutSaving();
-            printLine(c.err, QStringLiteral("cronarca report: no vehicle in the archive; %1").arg(notWritten(target)));
+            printLine(c.err, QStringLiteral("cronarca report: no vehicle in the archive; %1").arg(reportNotWritten(target)));
             return ExitFailed;
         }
         QString error;
-        const bool written = writeReportOut(args->out, args->xlsx, rep, error);
+        const bool written = writeReportFile(args->out, args->xlsx, rep, error);
         archive.closeWithoutSaving();
         if (!written) {
             printLine(c.err, QStringLiteral("cronarca report: %1 was not written: %2").arg(target, error));
@@ -306,7 +305,7 @@ int reportVehicle(CliContext &c)
     if (failed) {
         printLine(c.err, QStringLiteral("cronarca report: %1: %2").arg(vrnOf(*failed), failed->failure));
         if (!args->out.isEmpty())
-            printLine(c.err, QStringLiteral("cronarca report: %1").arg(notWritten(target)));
+            printLine(c.err, QStringLiteral("cronarca report: %1").arg(reportNotWritten(target)));
         return ExitFailed;
     }
     c.answered = true;

@@ -16,7 +16,12 @@
 #include <QTableView>
 #include <vector>
 
+class QAbstractItemView;
 class QLineEdit;
+class QMenu;
+
+// A context menu that pops up over a view's viewport where it is asked for.
+void popupOn(QAbstractItemView *view, QMenu *menu);
 
 class TGridHeader : public QHeaderView {
     Q_OBJECT

@@ -21,6 +21,8 @@
 #include "desktop/TdlgEventiAnomalie.h"
 #include "desktop/TdlgVehicle.h"
 #include "desktop/TdlgVehicleDetail.h"
+#include "desktop/TdlgScadenze.h"
+#include "desktop/TdlgVericheIncrociate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,6 +101,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     actStorico = makeAction("actStorico", QStringLiteral("Storico dei download"));
     actAnagConducenti = makeAction("actAnagConducenti", QStringLiteral("Conducenti"));
     actAnagVeicoli = makeAction("actAnagVeicoli", QStringLiteral("Veicoli"));
+    actScadenze = makeAction("actScadenze", QStringLiteral("Scadenze"));
     actReportConducenti = makeAction("actReportConducenti", QStringLiteral("Rapporti conducenti"));
     actReportVeicoli = makeAction("actReportVeicoli", QStringLiteral("Rapporti Veicoli"));
     actVerificheIncrociate = makeAction("actVerificheIncrociate", QStringLiteral("Verifiche incrociate"));
@@ -110,7 +113,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     actChiudi = makeAction("actChiudi", QStringLiteral("Chiudi programma"));
 
     // Commands whose windows are not part of the program yet stay visible but disabled.
-    for (QAction *a : {actStorico, actReportConducenti, actVerificheIncrociate})
+    for (QAction *a : {actStorico, actReportConducenti})
         a->setEnabled(false);
 
     connect(actGestioneUtenti, &QAction::triggered, this, &TfrmMain::actGestioneUtentiExecute);
@@ -122,6 +125,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(actAnagConducenti, &QAction::triggered, this, &TfrmMain::actAnagConducentiExecute);
     connect(actAnagVeicoli, &QAction::triggered, this, &TfrmMain::actAnagVeicoliExecute);
     connect(actReportVeicoli, &QAction::triggered, this, &TfrmMain::doReportVeicoli);
+    connect(actScadenze, &QAction::triggered, this, &TfrmMain::actScadenzeExecute);
+    connect(actVerificheIncrociate, &QAction::triggered, this, &TfrmMain::doReportVerificheIncrociate);
     connect(actChiudi, &QAction::triggered, this, &QWidget::close);
     connect(actCaricaDaFile, &QAction::triggered, this, [this] { actCaricaDaFileExecute(); });
     connect(actCaricaDaCartella, &QAction::triggered, this, [this] { actCaricaDaCartellaExecute(); });
@@ -132,7 +137,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     sideBar->setMinimumWidth(220);
     sideBar->addItem(sectionPage(sideBar, {actGestioneUtenti, actAggiornamento, actImpostazioni, actInformazioni, actStorico}),
                      QStringLiteral("Principale"));
-    sideBar->addItem(sectionPage(sideBar, {actAnagConducenti, actAnagVeicoli}), QStringLiteral("Anagrafiche"));
+    sideBar->addItem(sectionPage(sideBar, {actAnagConducenti, actAnagVeicoli, actScadenze}), QStringLiteral("Anagrafiche"));
     sideBar->addItem(sectionPage(sideBar, {actReportConducenti, actViolazioni, actReportVeicoli, actVerificheIncrociate}),
                      QStringLiteral("Rapporti"));
     sideBar->addItem(sectionPage(sideBar, {actLettore, actCaricaDaFile, actCaricaDaCartella}), QStringLiteral("Files"));
@@ -311,6 +316,19 @@ void TfrmMain::doReportVeicoli()
 {
     TdlgEventiAnomalie dlg(this);
     dlg.setWindowTitle(QStringLiteral("Rapporti veicoli"));
+    dlg.exec();
+}
+
+void TfrmMain::doReportVerificheIncrociate()
+{
+    TdlgVericheIncrociate dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Verifiche Incrociate"));
+    dlg.exec();
+}
+
+void TfrmMain::actScadenzeExecute()
+{
+    TdlgScadenze dlg(this);
     dlg.exec();
 }
 
