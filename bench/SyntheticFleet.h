@@ -217,8 +217,8 @@ private:
         }
     }
 
-    std::unique_ptr<Statement> m_event, m_fault, m_overSpeed, m_condition;
     std::unique_ptr<Statement> m_vehicle, m_lock, m_calibration, m_overview, m_download, m_day, m_act, m_iw, m_place;
+    std::unique_ptr<Statement> m_event, m_fault, m_overSpeed, m_condition;
 };
 
 inline int vehicleCount()

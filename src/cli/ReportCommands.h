@@ -24,7 +24,7 @@ bool writeReportFile(const QString &out, bool xlsx, ReportEngine &report, QStrin
 QString reportNotWritten(const QString &out);
 
 int reportDriver(CliContext &c);
+int reportVerifiche(CliContext &c);
 // cronarca report eventi|gnss|...: the vehicle reports (report_vehicle.cpp); the report is the
 // entry of vehicleReportTable() with the command's name.
 int reportVehicle(CliContext &c);
-int reportVerifiche(CliContext &c);

@@ -362,7 +362,7 @@ std::vector<VehicleReportInput> TdlgEventiAnomalie::selectedVehicles()
         QVehicles->clearFilters();
         QVehicles->clearSortMarkers();
         gridVehicles->gridHeader()->syncFilters();
-        if (!QVehicles->refresh())
+        if (!gridVehicles->rebuild()) // the user was told why
             return {};
         QVehicles->fetchAll();
         for (int r = 0; r < mtLista.rowCount(); ++r) {

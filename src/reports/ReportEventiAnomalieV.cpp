@@ -352,10 +352,14 @@ VehicleReportBuilder eventiAnomalieBuilder(const EventiAnomalieSelection &sel)
 
 int getActivitiesVehicle(const QString &vrn, QString &activities, TDateTime dal, TDateTime al)
 {
+    // A row of a day is never before that day's midnight: the bound on FULL_DATE adds no row
+    // and lets the index on (VRN, FULL_DATE) start at the first day instead of the first record.
     auto q = dm->creaQuery(QStringLiteral("Select FULL_DATE, A from VEHICLE_ACT where S=0 and VRN = :vrn and SHORT_DATE >= :dInizio "
-                                          "and SHORT_DATE <= :dFine and FULL_DATE < :ttFine order by FULL_DATE"));
+                                          "and SHORT_DATE <= :dFine and FULL_DATE >= :ttInizio and FULL_DATE < :ttFine "
+                                          "order by FULL_DATE"));
     q->setText(QStringLiteral("vrn"), vrn);
     q->setDate(QStringLiteral("dInizio"), dal.date());
+    q->setTimestamp(QStringLiteral("ttInizio"), dal.date());
     q->setDate(QStringLiteral("dFine"), al.date());
     q->setTimestamp(QStringLiteral("ttFine"), al);
     q->execute();
