@@ -8,6 +8,8 @@
 #include "reports/GraficoAttivita.h"
 #include "reports/PagePainter.h"
 #include "reports/ReportAttivitaGiornaliera.h"
+#include "reports/ReportEventiAnomalieV.h"
+#include "reports/ReportEventiGNSS.h"
 #include "reports/ReportViolazioni.h"
 #include "reports/VehicleActivityReports.h"
 #include "reports/VehicleDayDetail.h"
@@ -184,6 +186,24 @@ const std::map<QString, TemplateCase> &templateCases()
               d.bind(rep, ReportDatasets::AttivitaV1, std::move(t));
           },
           {QStringLiteral("ABCDEFGHIJKLM"), QStringLiteral("9.999.999")}}},
+        {"EventiAnomalieVeicoli1",
+         {[](ReportEngine &rep, TemplateData &d) {
+              EventiAnomalieTables t;
+              d.bind(rep, ReportDatasets::EventiV, std::move(t.mtQEventiV));
+              d.bind(rep, ReportDatasets::AnomalieV, std::move(t.mtQAnomalieV));
+              d.bind(rep, ReportDatasets::VelocitaV, std::move(t.mtQVelocitaV));
+              d.bind(rep, ReportDatasets::OutV, std::move(t.mtVeicoliOut));
+              setMaxVehicleVariables(rep, QString());
+              rep.setVariable(QStringLiteral("NEXTCAL"), QStringLiteral("31/12/2099"));
+          },
+          {}}},
+        {"EventiGNSS",
+         {[](ReportEngine &rep, TemplateData &d) {
+              d.bind(rep, ReportDatasets::EventiGNSS, newEventiGNSSTable());
+              d.bind(rep, ReportDatasets::EventiGNSS1, newEventiGNSSTable());
+              setMaxVehicleVariables(rep, QString());
+          },
+          {}}},
         {"Esempio", {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, QStringLiteral("Attivita"), esempio()); }, {maxHM}}},
         {"GrigliaAttivita", {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, ReportDatasets::Griglia, griglia()); }, {}}},
         {"Verifica1",
