@@ -9,8 +9,9 @@
 // line needs one line in the table of cli/cmd_report.cpp pointing at reportVehicle.
 //
 //   const VehicleReportEntry *e = vehicleReportEntry(VehicleReportCode::Gnss);
-//   VehicleBatch batch{.code = e->fileCode, .folder = dir, .excel = false, .now = appClock().now()};
-//   VehicleBatchOutcome out = runVehicleBatch(vehicles, e->build, batch, frxRep1());
+//   const VehicleBatch batch{.code = e->fileCode, .folder = dir, .progressTitle = "Rapporti veicoli"};
+//   const BatchOutcome out = runVehicleBatch(vehicles, e->build, batch, frxRep1());
+//   ReportBatch(vehicleBatchOptions(batch)).deliver(out);   // the dialog's end: messages, folder, viewer
 
 #include "reports/ReportBatch.h"
 #include "reports/ReportEngine.h"

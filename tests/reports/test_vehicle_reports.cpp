@@ -15,6 +15,7 @@
 #include "reports/VehicleReports.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -97,6 +98,7 @@ protected:
         v.condition("2024-03-12 08:00", 1);
         v.condition("2024-03-12 09:00", 2);
         v.card(0, QStringLiteral("Rossi"), QStringLiteral("Mario"), at("2024-03-10 07:00"), at("2024-03-10 18:00"), Rossi);
+        v.card(0, QStringLiteral("Rossi"), QStringLiteral("Mario"), at("2024-03-05 05:30"), at("2024-03-05 19:30"), Rossi);
         v.act({"2024-03-10 00:00", 0, 0, 0, 0});
         v.act({"2024-03-10 07:30", 3, 0, 0, 0});
         v.act({"2024-03-10 09:00", 2, 0, 0, 0});
@@ -236,9 +238,11 @@ TEST_F(VehicleReportsArchive, gnssReportListsPlacesAndPositionsWithDistances)
 {
     MemTable t = newEventiGNSSTable();
     buildEventiGNSS(march(1, "AB123CD"), t);
-    EXPECT_EQ(rowsOf(t, {"act_entrytime", "act_activity", "act_lat", "act_lon", "act_odometro", "act_distanza"}),
-              (QStringList{"05/03/2024 06:00|Inizio|45.46|9.19|1000|0", "05/03/2024 12:00|Guida|45.5|9.3333|1100|100",
-                           "05/03/2024 18:00|Fine|45.666|9.5|1250|150", "06/03/2024 07:00|Inizio|45.666|9.5|1250|0"}));
+    EXPECT_EQ(rowsOf(t, {"act_entrytime", "act_activity", "act_driver", "act_country", "act_lat", "act_lon", "act_odometro", "act_distanza"}),
+              (QStringList{"05/03/2024 06:00|Inizio|Rossi Mario|Italy|45.46|9.19|1000|0",
+                           "05/03/2024 12:00|Guida|Rossi Mario|Italy|45.5|9.3333|1100|100",
+                           "05/03/2024 18:00|Fine|Rossi Mario|Italy|45.666|9.5|1250|150",
+                           "06/03/2024 07:00|Inizio||Italy|45.666|9.5|1250|0"}));
     // Without "Al:" everything from "Dal:" on; the first row's distance is always 0.
     VehicleReportInput in = march(1, "AB123CD");
     in.dal = at("2024-03-05 10:00");
@@ -401,4 +405,33 @@ TEST_F(VehicleReportsArchive, commandLineReportsOneLinePerVehicle)
     };
     for (const auto &f : failures)
         EXPECT_EQ(runProgram(base + f.args).code, f.code) << f.args.join(u' ').toStdString();
+}
+
+// The sample vehicle unit downloads imported by the program, then reported: every vehicle gets
+// its events report and its GNSS report. Prints nothing of the files' contents.
+TEST(VehicleReportsSamples, sampleDownloadsGiveEveryVehicleItsReports)
+{
+    if (!samplesAvailable())
+        GTEST_SKIP() << "no samples folder at " << samplesDir().toStdString();
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("TACHO.FDB")), password = dir.filePath(QStringLiteral("pw"));
+    QFile pw(password);
+    ASSERT_TRUE(pw.open(QIODevice::WriteOnly));
+    pw.write("a-test-password\n");
+    pw.close();
+    ASSERT_EQ(runProgram({"--archive", db, "init", "--admin-password-file", password}).code, 0);
+    ASSERT_EQ(runProgram({"--archive", db, "import", samplesDir() + QStringLiteral("/vu")}).code, 0);
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(folder);
+    for (const char *report : {"eventi", "gnss"}) {
+        const ProgramRun r = runProgram({"--archive", db, "report", report, "--all", "--out-dir", folder});
+        ASSERT_EQ(r.code, 0) << report;
+        EXPECT_EQ(r.out.trimmed().split(u'\n').size(), 3) << report;
+    }
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(files.size(), 6);
+    for (const QString &f : files)
+        EXPECT_FALSE(pdfText(QDir(folder).filePath(f)).isEmpty()) << "an empty report";
+    const QString events = QDir(folder).filePath(files.filter(QStringLiteral("EVAN_")).front());
+    EXPECT_TRUE(pdfText(events).contains(QStringLiteral("Eventi e anomalie del veicolo")));
 }
