@@ -192,24 +192,6 @@ const std::map<QString, TemplateCase> &templateCases()
               d.bind(rep, ReportDatasets::AttivitaV1, std::move(t));
           },
           {QStringLiteral("ABCDEFGHIJKLM"), QStringLiteral("9.999.999")}}},
-        {"EventiAnomalieVeicoli1",
-         {[](ReportEngine &rep, TemplateData &d) {
-              EventiAnomalieTables t;
-              d.bind(rep, ReportDatasets::EventiV, std::move(t.mtQEventiV));
-              d.bind(rep, ReportDatasets::AnomalieV, std::move(t.mtQAnomalieV));
-              d.bind(rep, ReportDatasets::VelocitaV, std::move(t.mtQVelocitaV));
-              d.bind(rep, ReportDatasets::OutV, std::move(t.mtVeicoliOut));
-              setMaxVehicleVariables(rep, QString());
-              rep.setVariable(QStringLiteral("NEXTCAL"), QStringLiteral("31/12/2099"));
-          },
-          {}}},
-        {"EventiGNSS",
-         {[](ReportEngine &rep, TemplateData &d) {
-              d.bind(rep, ReportDatasets::EventiGNSS, newEventiGNSSTable());
-              d.bind(rep, ReportDatasets::EventiGNSS1, newEventiGNSSTable());
-              setMaxVehicleVariables(rep, QString());
-          },
-          {}}},
         {"Esempio", {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, QStringLiteral("Attivita"), esempio()); }, {maxHM}}},
         {"GrigliaAttivita", {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, ReportDatasets::Griglia, griglia()); }, {}}},
         {"EventiAnomalieVeicoli1",
