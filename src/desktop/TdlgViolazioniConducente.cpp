@@ -183,7 +183,7 @@ void TdlgViolazioniConducente::Anteprima() { showReportPreview(frxRep1(), this);
 
 bool TdlgViolazioniConducente::SalvaPdf()
 {
-    const QString file = userInteraction().chooseSaveFile(QStringLiteral("Salva PDF"), workdir(), QStringLiteral("File PDF (*.pdf)"));
+    const QString file = userInteraction().chooseSaveFile(QStringLiteral("Salva PDF"), saveDialogFolder(), QStringLiteral("File PDF (*.pdf)"));
     if (file.isEmpty())
         return false;
     return mySaveReport(file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? file : file + QStringLiteral(".pdf"));
@@ -192,7 +192,7 @@ bool TdlgViolazioniConducente::SalvaPdf()
 bool TdlgViolazioniConducente::SalvaExcel()
 {
     const QString file =
-        userInteraction().chooseSaveFile(QStringLiteral("Salva Excel"), workdir(), QStringLiteral("File di excel (*.xlsx)"));
+        userInteraction().chooseSaveFile(QStringLiteral("Salva Excel"), saveDialogFolder(), QStringLiteral("File di excel (*.xlsx)"));
     if (file.isEmpty())
         return false;
     return mySaveReportExcel(file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ? file : file + QStringLiteral(".xlsx"));

@@ -240,7 +240,7 @@ void TfrmPreview::print()
 
 QString TfrmPreview::chooseFile(const QString &caption, const QString &filter, const QString &extension)
 {
-    QString file = userInteraction().chooseSaveFile(caption, workdir(), filter);
+    QString file = userInteraction().chooseSaveFile(caption, saveDialogFolder(), filter);
     if (!file.isEmpty() && !file.endsWith(extension, Qt::CaseInsensitive))
         file += extension;
     return file;

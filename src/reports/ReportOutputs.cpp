@@ -60,7 +60,7 @@ bool saveReport(ReportEngine &rep, const QString &fileName, Writer write, const 
 
 QString tempReportPath(const QString &extension, QString *why)
 {
-    const QString folder = QDir(workdir()).filePath(QStringLiteral("_tmpPdf"));
+    const QString folder = QDir(userCacheFolder()).filePath(QStringLiteral("_tmpPdf"));
     if (!QDir().mkpath(folder)) {
         if (why)
             *why = QStringLiteral("impossibile creare la cartella %1").arg(QDir::toNativeSeparators(folder));
@@ -103,7 +103,7 @@ bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns,
         userInteraction().information(QStringLiteral("Non ci sono dati da esportare."));
         return false;
     }
-    QString file = userInteraction().chooseSaveFile(QStringLiteral("Esporta in Excel"), workdir(),
+    QString file = userInteraction().chooseSaveFile(QStringLiteral("Esporta in Excel"), saveDialogFolder(),
                                                     QStringLiteral("File di excel (*.xlsx)"));
     if (file.isEmpty())
         return false;
