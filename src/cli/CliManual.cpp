@@ -122,12 +122,20 @@ const CliManualCommand commands[] = {
       "@--format json|text\nwith --infringements: text prints the infringements as a table instead of "
       "JSON (json is the default)\n\n"
       "Exit status 0 when the run completed, 1 when it failed, 2 for bad usage or an unknown driver."}},
-    {"report", "un rapporto in PDF o foglio di calcolo: violazioni, grafico (un conducente), verifiche (verifiche incrociate); 'cronarca report' li elenca",
+    {"report", "un rapporto in PDF o foglio di calcolo: violazioni, grafico (un conducente), verifiche (verifiche incrociate), "
+               "eventi, velocita, velocita-sec, attivita-veicolo, riepilogo-veicoli, gnss, guida-senza-carta (veicoli); "
+               "'cronarca report' li elenca",
      {"Scrive un rapporto come lo stampa il programma, con il suo modello della cartella report (un "
       "modello proprio dell'ufficio nella cartella report per utente ha la precedenza). --out indica il "
       "file, che termina in .pdf o .xlsx; è scritto con un nome temporaneo e poi rinominato, così un "
       "file già presente è sostituito solo da un rapporto completo. Riuscita: il nome del file, le "
       "pagine e quanto trovato sullo standard output. cronarca report da solo elenca i rapporti.\n\n"
+      "I rapporti dei veicoli prendono i veicoli con --vehicle (un numero di targa, ripetibile) o tutti "
+      "con --all, il periodo con --from e --to (gg/mm/aaaa oppure gg/mm/aaaa hh:mm, ora locale; --to "
+      "senza ora vale le 23:59 di quel giorno). Con --out tutti i veicoli vanno in un solo file, una riga "
+      "per veicolo con le sue pagine; con --out-dir ogni veicolo ha un file proprio in quella cartella, "
+      "con il nome che gli dà la finestra (le osservazioni, il codice del rapporto, la targa, data e ora), "
+      "in PDF o, con --format xlsx, in foglio di calcolo.\n\n"
       "Stato di uscita 0 file scritto; 1 archivio illeggibile, analisi o scrittura fallita; 2 errore "
       "d'uso, o un conducente o un veicolo che non è nell'archivio.",
       "Writes a report as the desktop program prints it, with its template of the folder report (an "
@@ -135,6 +143,12 @@ const CliManualCommand commands[] = {
       "or .xlsx; it is written under a temporary name and then renamed, so a file already there is "
       "replaced only by a complete report. On success the file name, the pages and what was found are "
       "printed on standard output. cronarca report alone lists the reports.\n\n"
+      "The reports of vehicles take the vehicles with --vehicle (a registration number, repeatable) or "
+      "all of them with --all, the period with --from and --to (dd/mm/yyyy or dd/mm/yyyy hh:mm, local "
+      "time; --to without a time means 23:59 of that day). With --out every vehicle goes into one file, "
+      "one line per vehicle with its pages; with --out-dir each vehicle gets a file of its own in that "
+      "folder, named as the dialog names it (the remarks, the report's code, the registration number, "
+      "date and time), as PDF or, with --format xlsx, as a spreadsheet.\n\n"
       "Exit status 0 when the file was written; 1 when the archive could not be read, the analysis "
       "failed or the file could not be written; 2 for bad usage, or a driver or vehicle that is not in "
       "the archive."}},
@@ -184,6 +198,53 @@ const CliManualReport reports[] = {
       "identification), as many as wanted; --all takes every vehicle and every driver with a card in "
       "force for the side not named; --from and --to bound the period (local days, the --to day left "
       "out)."}},
+    {"eventi",
+     {"Eventi e anomalie dei veicoli (modello report/EventiAnomalieVeicoli1.crr): eventi generali, "
+      "violazioni della sicurezza e guasti, superamenti della velocità e periodi fuori campo di "
+      "applicazione. --eventi, --anomalie, --velocita e --out-of-scope scelgono le parti (tutte se "
+      "nessuna); --types tiene solo alcuni tipi (codici da 0 a 79, intervalli con -).",
+      "Events and faults of vehicles (template report/EventiAnomalieVeicoli1.crr): general events, "
+      "security breaches and faults, over-speeding and out-of-scope periods. --eventi, --anomalie, "
+      "--velocita and --out-of-scope choose the parts (all when none is given); --types keeps only "
+      "some types (codes 0 to 79, ranges with -)."}},
+    {"velocita",
+     {"La velocità per minuto (modello report/VelocitaIstantanea.crr): una riga per minuto registrato "
+      "con la velocità minima, massima e media, e sotto la linea della velocità di tutto il periodo. "
+      "--from è obbligatorio; senza --to il giorno di --from; al più 90 giorni.",
+      "The speed per minute (template report/VelocitaIstantanea.crr): one row per recorded minute with "
+      "its lowest, highest and average speed, and under them the speed line of the whole period. "
+      "--from is required; without --to the day of --from; at most 90 days."}},
+    {"velocita-sec",
+     {"La velocità per secondo (modello report/VelocitaIstantanea1.crr): una riga per secondo con la "
+      "velocità in km/h e m/s, i metri del secondo e dall'inizio, la variazione e cosa faceva il "
+      "veicolo; --from e --to come per velocita.",
+      "The speed per second (template report/VelocitaIstantanea1.crr): one row per second with the "
+      "speed in km/h and m/s, the metres of the second and since the start, the change of speed and "
+      "what the vehicle was doing; --from and --to as for velocita."}},
+    {"attivita-veicolo",
+     {"Il contachilometri giorno per giorno (modello report/AttivitaVeicoli.crr): la lettura della "
+      "mezzanotte prima (letta dal giorno prima di --from) e di fine giorno, e i km del giorno.",
+      "The odometer day by day (template report/AttivitaVeicoli.crr): the reading of the midnight "
+      "before (read from the day before --from) and of the day's end, and the km of the day."}},
+    {"riepilogo-veicoli",
+     {"Il riepilogo del periodo (modello report/AttivitaVeicoli1.crr): un solo rapporto di tutti i "
+      "veicoli, con la prima e l'ultima lettura del contachilometri e i km percorsi; con --out-dir un "
+      "solo file ATTRIEPILOGO_ con data e ora.",
+      "The period summary (template report/AttivitaVeicoli1.crr): one report of all the vehicles, with "
+      "the first and the last odometer reading and the km between them; with --out-dir one file "
+      "ATTRIEPILOGO_ with date and time."}},
+    {"gnss",
+     {"Luoghi e posizioni GNSS dei veicoli (modello report/EventiGNSS.crr): inizio e fine dei periodi "
+      "di lavoro e le posizioni registrate durante la guida, con il contachilometri e la distanza.",
+      "Places and GNSS positions of vehicles (template report/EventiGNSS.crr): the beginnings and ends "
+      "of the work periods and the positions recorded while driving, with the odometer and distance."}},
+    {"guida-senza-carta",
+     {"La guida senza carta (modello report/GuidaSenzaCarta.crr), come la stampa il registro dei "
+      "veicoli: per ogni lettore i periodi di guida con il lettore vuoto, i totali e il contachilometri. "
+      "Senza --from dal 1 gennaio, senza --to fino a oggi.",
+      "Driving without a card (template report/GuidaSenzaCarta.crr), as the vehicle register prints "
+      "it: for each card slot the driving with the slot empty, the totals and the odometer. Without "
+      "--from from 1 January, without --to up to today."}},
 };
 
 const CliManualOption options[] = {

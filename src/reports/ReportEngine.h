@@ -115,12 +115,9 @@ private:
         QHash<QString, std::shared_ptr<ReportDataset>> datasets; // copies of the rows
     };
     void dropReport();
-<<<<<<< HEAD
     // otherPictures: where pictures missing beside the template are looked up (empty: nowhere).
     bool loadFromText(const QByteArray &xml, const QString &baseDir, const QString &otherPictures, QString *error);
-=======
     Pending pendingNow() const;
->>>>>>> vehev
 
     QHash<QString, std::shared_ptr<ReportDataset>> m_datasets; // keys upper case
     QHash<QString, FieldValue> m_variables;                    // keys upper case
