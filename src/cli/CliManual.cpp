@@ -199,14 +199,27 @@ const CliManualReport reports[] = {
       "force for the side not named; --from and --to bound the period (local days, the --to day left "
       "out)."}},
     {"eventi",
-     {"Eventi e anomalie dei veicoli (modello report/EventiAnomalieVeicoli1.crr): eventi generali, "
-      "violazioni della sicurezza e guasti, superamenti della velocità e periodi fuori campo di "
-      "applicazione. --eventi, --anomalie, --velocita e --out-of-scope scelgono le parti (tutte se "
-      "nessuna); --types tiene solo alcuni tipi (codici da 0 a 79, intervalli con -).",
-      "Events and faults of vehicles (template report/EventiAnomalieVeicoli1.crr): general events, "
-      "security breaches and faults, over-speeding and out-of-scope periods. --eventi, --anomalie, "
+     {"Gli eventi e le anomalie dei veicoli (modello report/EventiAnomalieVeicoli1.crr): eventi "
+      "generali, violazioni della sicurezza e guasti, superamenti della velocità e periodi fuori ambito "
+      "con il conducente. --vehicle prende numeri di targa, quanti se ne vuole, --all ogni veicolo; "
+      "--from e --to in ora locale (GG/MM/AAAA o GG/MM/AAAA HH:MM; --to senza ora vale le 23:59); "
+      "--eventi, --anomalie, --velocita e --out-of-scope scelgono le parti (tutte se nessuna); --types "
+      "tiene solo alcuni tipi (codici da 0 a 79, intervalli con -). --out scrive un file con tutti i "
+      "veicoli, --out-dir un file per veicolo in quella cartella, nel formato di --format.",
+      "The events and faults of vehicles (template report/EventiAnomalieVeicoli1.crr): general events, "
+      "security breaches and faults, over-speeding and out-of-scope periods with the driver. --vehicle "
+      "takes registration numbers, as many as wanted, --all every vehicle; --from and --to in local "
+      "time (DD/MM/YYYY or DD/MM/YYYY HH:MM; --to without a time means 23:59); --eventi, --anomalie, "
       "--velocita and --out-of-scope choose the parts (all when none is given); --types keeps only "
-      "some types (codes 0 to 79, ranges with -)."}},
+      "some types (codes 0 to 79, ranges with -). --out writes one file with every vehicle, --out-dir "
+      "one file per vehicle in that folder, in the format of --format."}},
+    {"gnss",
+     {"I luoghi di inizio e fine dei periodi di lavoro e le posizioni GNSS registrate dai veicoli "
+      "(modello report/EventiGNSS.crr), con il contachilometri e la distanza dalla riga prima. "
+      "--vehicle, --all, --from, --to, --out, --out-dir e --format come per eventi.",
+      "The places where the vehicles' daily work periods began and ended and the GNSS positions they "
+      "recorded (template report/EventiGNSS.crr), with the odometer and the distance from the row "
+      "before. --vehicle, --all, --from, --to, --out, --out-dir and --format as for eventi."}},
     {"velocita",
      {"La velocità per minuto (modello report/VelocitaIstantanea.crr): una riga per minuto registrato "
       "con la velocità minima, massima e media, e sotto la linea della velocità di tutto il periodo. "
@@ -233,11 +246,6 @@ const CliManualReport reports[] = {
       "The period summary (template report/AttivitaVeicoli1.crr): one report of all the vehicles, with "
       "the first and the last odometer reading and the km between them; with --out-dir one file "
       "ATTRIEPILOGO_ with date and time."}},
-    {"gnss",
-     {"Luoghi e posizioni GNSS dei veicoli (modello report/EventiGNSS.crr): inizio e fine dei periodi "
-      "di lavoro e le posizioni registrate durante la guida, con il contachilometri e la distanza.",
-      "Places and GNSS positions of vehicles (template report/EventiGNSS.crr): the beginnings and ends "
-      "of the work periods and the positions recorded while driving, with the odometer and distance."}},
     {"guida-senza-carta",
      {"La guida senza carta (modello report/GuidaSenzaCarta.crr), come la stampa il registro dei "
       "veicoli: per ogni lettore i periodi di guida con il lettore vuoto, i totali e il contachilometri. "
