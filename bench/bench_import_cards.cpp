@@ -225,7 +225,16 @@ int main(int argc, char **argv)
         wipe();
         return 0;
     }
-    const QStringList names = QDir(samples()).entryList({QStringLiteral("*.DDD"), QStringLiteral("*.TGD")}, QDir::Files, QDir::Name);
+    QStringList names = QDir(samples()).entryList({QStringLiteral("*.DDD"), QStringLiteral("*.TGD")}, QDir::Files, QDir::Name);
+    // Sample files named as arguments ("anon_card_003.DDD"): only their imports (for profiling).
+    const QStringList only = app.arguments().mid(1);
+    if (!only.isEmpty()) {
+        names = QStringList(names.begin(), std::remove_if(names.begin(), names.end(), [&](const QString &n) { return !only.contains(n); }));
+        if (names.isEmpty()) {
+            std::printf("card import: no such sample\n");
+            return 1;
+        }
+    }
     int real = 0;
     for (const QString &name : names) {
         // The real files are named by their card numbers: they are reported by label only.
@@ -257,6 +266,10 @@ int main(int argc, char **argv)
         std::printf("card reimport_refused %s median_ms %.2f\n", qPrintable(label), median(dupMs));
     }
 
+    if (!only.isEmpty()) {
+        wipe();
+        return 0;
+    }
     yearOfActivities("", Runs);
     yearAfterPreviousMonth(Runs);
     // The same without synchronous page writes: what the storage itself costs, apart from the disk.

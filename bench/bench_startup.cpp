@@ -5,18 +5,9 @@
 // command cost while the command line loaded the desktop's libraries). One figure per line.
 
 #include "BenchSupport.h"
-#include "ProcessRun.h"
-#include <algorithm>
-#include <chrono>
-#include <climits>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
