@@ -10,8 +10,9 @@
 // same fingerprint and the same count, skip the tests. The count is kept by a trigger on every
 // change of the layout (STRUTTURA_MODIFICATA, GEN_STRUTTURA_MODIFICHE), whoever makes it: an
 // older version of the program on another seat that puts back what this one retired, a tool,
-// this program's own upgrade. Any change, a new program version (another fingerprint) or a
-// missing record sends the next start through every test again.
+// this program's own upgrade, and also a recompute of the index statistics (to the engine an
+// index change). Any change, a new program version (another fingerprint) or a missing record
+// sends the next start through every test again, and that start records it anew.
 //
 // What older archives may lack, and what the upgrade does about it:
 //  - tables, generators, before-insert triggers, indexes, the view, the stored procedures and
