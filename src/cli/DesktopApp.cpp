@@ -65,7 +65,7 @@ int runDesktop(int &argc, char **argv, const CliContext &context)
     QElapsedTimer splashShown;
     splashShown.start();
 
-    app.setStyleSheet(turquoiseGrayStyleSheet());
+    applyTurquoiseGray(app);
     DesktopSeams seams;
     // Start-up check for scripts: the windows come up without an archive, are listed, and the
     // program quits.
