@@ -3,6 +3,7 @@
 #include "archive/Tdm.h"
 #include "core/Clock.h"
 #include "core/Interaction.h"
+#include "desktop/PeriodBox.h"
 #include "desktop/TCalendarGrid.h"
 #include "desktop/TDataGrid.h"
 #include "desktop/TfrmPreview.h"
@@ -115,12 +116,13 @@ QWidget *TRegisterDialog::buildListGroup(const Setup &s)
 QWidget *TRegisterDialog::buildFilterGroup(const Setup &s)
 {
     auto *group = new QGroupBox(QStringLiteral("Filtro"), this);
-    eDal = new QLineEdit(group);
+    eDal = new DateField(group);
     eDal->setObjectName(QStringLiteral("eDal"));
-    eDal->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
-    eAl = new QLineEdit(group);
+    eAl = new DateField(group);
     eAl->setObjectName(QStringLiteral("eAl"));
-    eAl->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
+    // Enter in a date builds the calendar for the period typed, as "Ricarica" does.
+    for (DateField *f : {eDal, eAl})
+        connect(f, &DateField::applied, this, [this] { buildAttivita(); });
     eOppure = new QComboBox(group);
     eOppure->setObjectName(QStringLiteral("eOppure"));
     eOppure->addItem(QString(), QString());
@@ -139,6 +141,9 @@ QWidget *TRegisterDialog::buildFilterGroup(const Setup &s)
     btnRicarica = new QPushButton(QStringLiteral("Ricarica"), group);
     btnStampa = new QPushButton(QStringLiteral("Stampa"), group);
     btnUscita = new QPushButton(QStringLiteral("&Uscita"), group);
+    // Enter belongs to the fields (the filter row, the dates): no button is pressed by it.
+    for (QPushButton *b : {btnRicarica, btnStampa, btnUscita})
+        b->setAutoDefault(false);
     connect(btnRicarica, &QPushButton::clicked, this, [this] { buildAttivita(); });
     connect(btnStampa, &QPushButton::clicked, this, &TRegisterDialog::Stampa);
     connect(btnUscita, &QPushButton::clicked, this, &QDialog::reject);
@@ -292,8 +297,8 @@ void TRegisterDialog::applyOppure(const QString &key)
     periodOf(key, dal, al);
     if (dal.isZero() && al.isZero())
         return;
-    eDal->setText(dal.toItalianDate());
-    eAl->setText(al.toItalianDate());
+    eDal->setDate(dal);
+    eAl->setDate(al);
 }
 
 bool TRegisterDialog::readPeriod(CalendarPeriod &period)

@@ -7,6 +7,7 @@
 
 #include "core/MemTable.h"
 #include "desktop/MemTableModel.h"
+#include "desktop/PeriodBox.h"
 #include "registers/CalendarGrid.h"
 #include "registers/GridModel.h"
 #include "registers/RegisterWork.h"
@@ -85,7 +86,7 @@ public:
     TCalendarGrid *gridAtt;
     QScrollArea *scrollAtt;
     QLabel *statusAtt;
-    QLineEdit *eDal, *eAl;
+    DateField *eDal, *eAl;
     QComboBox *eOppure;
     QRadioButton *rbTutto, *rbFiltro;
     QPushButton *btnRicarica, *btnStampa, *btnUscita;
