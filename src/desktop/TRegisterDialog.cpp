@@ -92,6 +92,7 @@ QWidget *TRegisterDialog::buildListGroup(const Setup &s)
     list->setCheckable(true);
     list->setRowColor(s.rowColor);
     grid = new TDataGrid(list, group);
+    grid->setEmptyTexts(s.noRows, s.noMatch);
     grid->installEventFilter(this);
     connect(grid, &TDataGrid::currentRowChanged, this, &TRegisterDialog::currentChanged);
 
@@ -173,6 +174,7 @@ QWidget *TRegisterDialog::buildPages(const Setup &s)
     // "Attività": the calendar, its status line and the legend.
     auto *att = new QWidget(pages);
     gridAtt = new TCalendarGrid(calendar, pictures, att);
+    gridAtt->setHint(s.calendarHint);
     scrollAtt = new QScrollArea(att);
     scrollAtt->setWidget(gridAtt);
     scrollAtt->setWidgetResizable(false);
@@ -206,6 +208,7 @@ QWidget *TRegisterDialog::buildPages(const Setup &s)
     IBQrDownloadInfo = new GridModel(s.downloadsQuery, s.downloadsColumns, this);
     gridDownloads = new TDataGrid(IBQrDownloadInfo, pages);
     gridDownloads->setObjectName(QStringLiteral("gridDownloads"));
+    gridDownloads->setEmptyTexts(s.noDownloads, s.noDownloads);
     auto *downMenu = new QMenu(this);
     QMenu *open = downMenu->addMenu(QStringLiteral("Apri percorso file..."));
     actOrigine = open->addAction(QStringLiteral("Origine"), this, [this] { openDownloadPath(QStringLiteral("FNAME_SRC")); });

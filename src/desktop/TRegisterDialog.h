@@ -49,6 +49,9 @@ public:
         std::vector<std::pair<QString, QString>> periods; // caption, key
         QString searchField;                            // a letter key finds the first row beginning with it
         bool searchDigits = false;                      // digits find too
+        QString noRows, noMatch;                        // the empty list: none in the archive, none for the filter
+        QString noDownloads;                            // the current row has no download
+        QString calendarHint;                           // the calendar not built for the current row
     };
 
     TRegisterDialog(Setup setup, QWidget *parent = nullptr);
