@@ -27,6 +27,11 @@ QVariant MemTableModel::data(const QModelIndex &index, int role) const
         const FieldValue &v = m_table.value(index.row(), field);
         if (v.index() == 3) // amounts in euro
             return QLocale(QLocale::Italian).toString(std::get<double>(v), 'f', 2);
+        if (const TDateTime *t = std::get_if<TDateTime>(&v)) {
+            if (t->isZero())
+                return QString();
+            return m_columns[size_t(index.column())].dayOnly ? t->toItalianDate() : t->toItalianDateTime();
+        }
         return m_table.asText(index.row(), field);
     }
     if (role == Qt::TextAlignmentRole && fieldValueIsNumber(m_table.value(index.row(), field)))
