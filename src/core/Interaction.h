@@ -24,6 +24,14 @@ public:
     virtual QStringList chooseOpenFiles(const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString chooseFolder(const QString &caption, const QString &dir) = 0;
     virtual QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter) = 0;
+    // A message with a button for each choice; the index of the one pressed, -1 when the
+    // message was closed. Esc closes it.
+    virtual int choice(const QString &text, const QStringList &buttons, const QString &title = QString())
+    {
+        Q_UNUSED(buttons);
+        information(text, title);
+        return -1;
+    }
 };
 
 Interaction &userInteraction();
@@ -32,12 +40,14 @@ void setUserInteraction(Interaction *impl);
 
 class ScriptedInteraction : public Interaction {
 public:
-    enum class Kind { Information, Warning, Error, Question, TextInput, OpenFiles, Folder, SaveFile };
+    enum class Kind { Information, Warning, Error, Question, TextInput, OpenFiles, Folder, SaveFile, Choice };
     struct Entry {
         Kind kind;
         QString text;
         QString title;          // messages and questions: as asked (empty = application title)
         bool defaultYes = true; // questions only
+        QString dir{};          // file and folder choices: the folder they start in
+        QStringList buttons{};  // choices: the buttons offered
     };
 
     // When echo is on, messages are also written to standard error (command line use).
@@ -52,6 +62,7 @@ public:
     QStringList chooseOpenFiles(const QString &caption, const QString &dir, const QString &filter) override;
     QString chooseFolder(const QString &caption, const QString &dir) override;
     QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter) override;
+    int choice(const QString &text, const QStringList &buttons, const QString &title = QString()) override;
 
     // Answers played back in order; with none queued a question answers defaultAnswer and
     // choosers answer "cancelled".
@@ -59,6 +70,7 @@ public:
     void queueText(std::optional<QString> text) { m_texts.push_back(std::move(text)); }
     void queueFiles(QStringList files) { m_files.push_back(std::move(files)); }
     void queuePath(QString path) { m_paths.push_back(std::move(path)); }
+    void queueChoice(int index) { m_choices.push_back(index); }
     bool defaultAnswer = false;
 
     const std::vector<Entry> &log() const { return m_log; }
@@ -74,6 +86,7 @@ private:
     std::deque<std::optional<QString>> m_texts;
     std::deque<QStringList> m_files;
     std::deque<QString> m_paths;
+    std::deque<int> m_choices;
 };
 
 // Keeps an implementation installed for the lifetime of the guard.

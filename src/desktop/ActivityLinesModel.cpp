@@ -79,3 +79,8 @@ QString incompleteText()
     return QStringLiteral("Non è stato possibile leggere dall'archivio tutte le attività dei giorni scelti: "
                           "l'elenco mostrato può essere incompleto.");
 }
+
+QString nothingToPrintText()
+{
+    return QStringLiteral("Nessuna attività registrata nei giorni scelti: non c'è nulla da stampare.");
+}

@@ -37,3 +37,5 @@ protected:
 
 // The warning of a day detail whose lines could not all be read from the archive.
 QString incompleteText();
+// What a day detail says to "Stampa" when its days hold no line.
+QString nothingToPrintText();

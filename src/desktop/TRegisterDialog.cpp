@@ -366,6 +366,10 @@ bool TRegisterDialog::prepareStampa()
         if (!buildAttivita())
             return false;
     }
+    if (calendar.stMonths() == 0) {
+        userInteraction().information(QStringLiteral("Il periodo scelto non comprende nessun mese: non c'è nulla da stampare."));
+        return false;
+    }
     mtGriglia = buildGriglia(calendar, pictures);
     return reportCalendar(grid->currentDataRow());
 }

@@ -232,6 +232,10 @@ void TdlgDriverDetail::refreshActivityCounter()
 
 bool TdlgDriverDetail::prepareStampa()
 {
+    if (m_detail.mtDriverAct.rowCount() == 0) {
+        userInteraction().information(nothingToPrintText(), windowTitle());
+        return false;
+    }
     const QString driver = info[QStringLiteral("Cognome")]->text() + u' ' + info[QStringLiteral("Nome")]->text();
     return reportAttivitaDriverGiornaliera(m_detail, driver, info[QStringLiteral("Numero  della carta")]->text(),
                                            dateBar->firstText(), dateBar->lastText());

@@ -11,6 +11,7 @@ TdlgProgress::TdlgProgress(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("dlgProgress"));
+    setProperty("rememberLayout", false); // sized by its lines
     setWindowTitle(QStringLiteral("Elaborazione dati in corso ..."));
     auto *layout = new QVBoxLayout(this);
     auto makeLabel = [this, layout](const char *name) {

@@ -276,10 +276,6 @@ void TdlgSelectItemsViolazioni::BitBtn1Click()
 
 void TdlgSelectItemsViolazioni::showEvent(QShowEvent *e)
 {
-    if (!m_fitted) {
-        m_fitted = true;
-        fitToColumns();
-    }
     QDialog::showEvent(e);
     // The titles wrap to the width the header has once on screen.
     mtHeader->resizeRowsToContents();

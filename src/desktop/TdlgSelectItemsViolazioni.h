@@ -57,7 +57,6 @@ private:
     void FormShow();
     // Every column of every section whole: the dialog opens wide enough to show them.
     void fitToColumns();
-    bool m_fitted = false;
 
     TabelleViolazioni &m_tables;
     std::vector<Page> m_pages;

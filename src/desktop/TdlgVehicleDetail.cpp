@@ -169,14 +169,22 @@ bool TdlgVehicleDetail::Location()
     if (lat == u"0")
         std::tie(lat, lon) = currentPosition(1);
     const QString url = VehicleDayDetail::mapUrl(lat, lon);
-    if (url.isEmpty())
+    if (url.isEmpty()) {
+        userInteraction().information(QStringLiteral("La riga scelta non ha una posizione registrata: "
+                                                     "scegliere una riga con latitudine e longitudine."),
+                                      windowTitle());
         return false;
+    }
     desktopService().openUrl(url);
     return true;
 }
 
 bool TdlgVehicleDetail::prepareStampa()
 {
+    if (m_detail.mtVehicleAct[0].rowCount() == 0 && m_detail.mtVehicleAct[1].rowCount() == 0) {
+        userInteraction().information(nothingToPrintText(), windowTitle());
+        return false;
+    }
     return reportAttivitaVeicoloGiornaliera(m_detail, dateBar->firstText(), dateBar->lastText());
 }
 

@@ -13,6 +13,8 @@
 #include "desktop/TdlgDriver.h"
 #include "desktop/TfrmMain.h"
 #include "desktop/TurquoiseGray.h"
+#include "desktop/WindowMemory.h"
+#include "core/UserSettings.h"
 #include "reports/ReportEngine.h"
 
 #include <QApplication>
@@ -21,6 +23,9 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -178,6 +183,13 @@ private slots:
         d.eDal->setText(QStringLiteral("31/02/2024"));
         QVERIFY(!d.buildAttivita());
         QVERIFY(ui.texts().last().contains(QStringLiteral("31/02/2024")));
+        // A period that holds no month prints nothing, and says so.
+        d.eDal->setText(QStringLiteral("01/09/2024"));
+        d.eAl->clear();
+        d.buildAttivita();
+        QCOMPARE(d.calendar.stMonths(), 0);
+        QVERIFY(!d.prepareStampa());
+        QCOMPARE(ui.texts().last(), QStringLiteral("Il periodo scelto non comprende nessun mese: non c'è nulla da stampare."));
     }
 
     void titlesShowTheOrderOfEverySortedColumn()
@@ -287,6 +299,39 @@ private slots:
         QCOMPARE(spy.count(), 0);
         if (const QString dir = qEnvironmentVariable("CRONARCA_SCREENSHOTS"); !dir.isEmpty())
             shown.save(dir + QStringLiteral("/calendar-scrolled.png"));
+    }
+
+    // Size, splitter and column widths given to the register come back when it is opened again.
+    void sizesSplittersAndColumnsComeBackAfterReopening()
+    {
+        QTemporaryDir home;
+        enableUserSettings(home.filePath(QStringLiteral("finestre.ini")));
+        WindowMemory memory;
+        qApp->installEventFilter(&memory);
+        const int surname = 1; // after the check column
+        QList<int> split;
+        {
+            TdlgDriver d;
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            d.resize(1010, 690);
+            auto *splitter = d.findChild<QSplitter *>();
+            QVERIFY(splitter);
+            splitter->setSizes({200, 400});
+            split = splitter->sizes();
+            d.gridDrivers->horizontalHeader()->resizeSection(surname, 222);
+            d.reject();
+        }
+        TdlgDriver again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.size(), QSize(1010, 690));
+        QCOMPARE(again.findChild<QSplitter *>()->sizes(), split);
+        QCOMPARE(again.gridDrivers->horizontalHeader()->sectionSize(surname), 222);
+        again.reject();
+        qApp->removeEventFilter(&memory);
+        disableUserSettings();
+        QVERIFY(QFile::exists(home.filePath(QStringLiteral("finestre.ini"))));
     }
 
     void workingListAndRemarks()

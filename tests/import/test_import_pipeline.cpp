@@ -4,11 +4,14 @@
 #include "import/ImportCommands.h"
 #include "core/Interaction.h"
 #include "core/Progress.h"
+#include "core/AppPaths.h"
+#include "core/UserSettings.h"
 #include "RarBuilder.h"
 #include "StorageFixture.h"
 #include "import/TachoImporter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -99,6 +102,30 @@ TEST_F(ImportPipelineTest, oneFileTellsItsOutcomeAndASecondImportIsRefused)
                                           QStringLiteral("*** ") + other +
                                               QStringLiteral(": Importato con successo (verifica firma fallita)")}));
     EXPECT_EQ(db().count(QStringLiteral("DOWNLOAD_INFO")), 2); // the refused duplicate writes no record
+}
+
+// Each import's file choice starts in the folder of the last one, not in the program's folder.
+TEST_F(ImportPipelineTest, fileChoiceStartsWhereTheLastImportWasChosen)
+{
+    SKIP_WITHOUT_SAMPLES();
+    QTemporaryDir home;
+    enableUserSettings(home.filePath(QStringLiteral("finestre.ini")));
+    const QString f = copyTo(sample("cards/anon_card_004.DDD"), work.path() + QStringLiteral("/d.DDD"));
+    const auto startedIn = [&](ScriptedInteraction::Kind kind) {
+        QString dir;
+        for (const auto &e : ui.log())
+            if (e.kind == kind)
+                dir = e.dir;
+        return dir;
+    };
+    ui.queueFiles({f});
+    cmd.actCaricaDaFileExecute();
+    EXPECT_NE(startedIn(ScriptedInteraction::Kind::OpenFiles), workdir());
+    cmd.actCaricaDaFileExecute(); // cancelled
+    EXPECT_EQ(startedIn(ScriptedInteraction::Kind::OpenFiles), QFileInfo(work.path()).absoluteFilePath());
+    cmd.actCaricaDaCartellaExecute(); // the folder choice too
+    EXPECT_EQ(startedIn(ScriptedInteraction::Kind::Folder), QFileInfo(work.path()).absoluteFilePath());
+    disableUserSettings();
 }
 
 // The files of one import share one progress window: it opens once, its bar counts the

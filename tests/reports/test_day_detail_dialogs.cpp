@@ -151,6 +151,22 @@ TEST_F(DayDetailArchive, enterInADateFieldAppliesTheWholeDateAndPressesNoButton)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// A day without lines has nothing to print: "Stampa" says so and opens no preview.
+TEST_F(DayDetailArchive, anEmptyDayHasNothingToPrint)
+{
+    InitApplication();
+    ScriptedInteraction script;
+    ScopedInteraction scope(&script);
+    TdlgDriverDetail d;
+    d.InitForm(1, at("2024-03-20 00:00"));
+    EXPECT_EQ(d.gridAttivita->model()->rowCount(), 0);
+    EXPECT_FALSE(d.prepareStampa());
+    TdlgVehicleDetail v;
+    v.InitForm(1, at("2024-03-20 00:00"), QStringLiteral("AB123CD"), QString());
+    EXPECT_FALSE(v.prepareStampa());
+    EXPECT_EQ(script.texts(ScriptedInteraction::Kind::Information), QStringList({nothingToPrintText(), nothingToPrintText()}));
+}
+
 TEST_F(DayDetailArchive, vehicleDialogShowsBothSlotsAndOpensTheMapOfALine)
 {
     InitApplication();
@@ -174,9 +190,13 @@ TEST_F(DayDetailArchive, vehicleDialogShowsBothSlotsAndOpensTheMapOfALine)
     EXPECT_EQ(d.totals[0].at(QStringLiteral("Guida:"))->text(), QStringLiteral("8:15"));
     EXPECT_EQ(d.totals[1].at(QStringLiteral("Lav. totale:"))->text(), QStringLiteral("10:00"));
 
-    // The first lines of both slots have no position: nothing opens.
+    // The first lines of both slots have no position: nothing opens, and the user is told why.
+    ScriptedInteraction script;
+    ScopedInteraction scope(&script);
     EXPECT_FALSE(d.Location());
     EXPECT_TRUE(desktop.calls.isEmpty());
+    EXPECT_EQ(script.texts(ScriptedInteraction::Kind::Information),
+              QStringList{QStringLiteral("La riga scelta non ha una posizione registrata: scegliere una riga con latitudine e longitudine.")});
     // A line of the second slot with a position when the first slot's has none.
     d.grids[1]->selectRow(1);
     EXPECT_TRUE(d.Location());
