@@ -15,6 +15,7 @@
 #include "desktop/TurquoiseGray.h"
 #include "desktop/WindowMemory.h"
 #include "core/UserSettings.h"
+#include "reports/PagePainter.h"
 #include "reports/ReportEngine.h"
 
 #include <QApplication>
@@ -385,6 +386,9 @@ private slots:
         QTest::mouseMove(d.gridAtt, cell(d, 0, 30));
         QApplication::processEvents();
         QVERIFY(d.grab().save(dir + QStringLiteral("/driver-register.png")));
+        // The calendar as it prints, legend included.
+        QVERIFY(d.prepareStampa());
+        QVERIFY(writeReportPdf(frxRep1(), dir + QStringLiteral("/calendario.pdf")));
     }
 };
 
