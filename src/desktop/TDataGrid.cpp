@@ -131,6 +131,20 @@ QRect TGridHeader::titleRectOf(const QRect &section, int logicalIndex) const
                 : QRect(section.left(), section.top(), section.width(), titles);
 }
 
+void TGridHeader::fitSortedTitles()
+{
+    // A marked title keeps its whole text beside the marker: its column widens when needed.
+    const int markerWidth = ArrowWidth + (sortedColumns() > 1 ? NumberWidth : 0);
+    for (int c = 0; c < count(); ++c) {
+        if (model()->headerData(c, Qt::Horizontal, GridModel::SortRole).toInt() == int(GridModel::Sort::None))
+            continue;
+        const QString title = model()->headerData(c, Qt::Horizontal, GridModel::TitleRole).toString();
+        const int needed = fontMetrics().horizontalAdvance(title) + markerWidth + 18;
+        if (sectionSize(c) < needed)
+            resizeSection(c, needed);
+    }
+}
+
 QRect TGridHeader::sortMarkerRect(int logicalIndex) const
 {
     if (!model() || logicalIndex < 0 || logicalIndex >= count() ||
@@ -244,10 +258,10 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
 
     // The filter row: the cell of a column without a filter is left plain.
     const QRect filterRect(rect.left(), rect.top() + titles, rect.width(), rect.height() - titles);
-    painter->setPen(palette().color(QPalette::Mid));
+    painter->setPen(QApplication::palette().color(QPalette::Mid));
     painter->setBrush(model()->headerData(logicalIndex, Qt::Horizontal, GridModel::FilterableRole).toBool()
-                          ? palette().color(QPalette::Base)
-                          : palette().color(QPalette::Window));
+                          ? QApplication::palette().color(QPalette::Base)
+                          : QApplication::palette().color(QPalette::Window));
     painter->drawRect(filterRect.adjusted(0, 0, -1, -1));
     painter->restore();
 }
@@ -303,6 +317,7 @@ void TDataGrid::toggleSort(int column, bool add)
     if (!add)
         m_model->clearSortMarkers();
     m_model->setSortMarker(column, next);
+    m_header->fitSortedTitles();
     rebuild();
 }
 

@@ -34,6 +34,8 @@ public:
     int titleHeight() const;
     // Where a column's sort marker is drawn (empty when the column is not sorted).
     QRect sortMarkerRect(int logicalIndex) const;
+    // Widens the sorted columns whose title would not fit beside its marker.
+    void fitSortedTitles();
     // The pause after the last key typed in a filter cell before the filter applies.
     static constexpr int TypingPauseMs = 400;
 

@@ -19,6 +19,7 @@
 #include "reports/ReportEngine.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -380,15 +381,24 @@ private slots:
         TdlgDriver d;
         d.resize(1180, 780);
         d.show();
+        // Sorted by the surname, newest download first among namesakes: two markers.
+        d.gridDrivers->toggleSort(d.ttDrivers->columnOfField(QStringLiteral("SURNAME")), false);
+        d.gridDrivers->toggleSort(d.ttDrivers->columnOfField(QStringLiteral("ULTIMO_DOWNLOAD")), true);
+        d.gridDrivers->toggleSort(d.ttDrivers->columnOfField(QStringLiteral("ULTIMO_DOWNLOAD")), true);
         d.gridDrivers->setCurrentDataRow(d.ttDrivers->rowOfKey(neri));
         d.rbTutto->setChecked(true);
         d.buildAttivita();
         QTest::mouseMove(d.gridAtt, cell(d, 0, 30));
         QApplication::processEvents();
         QVERIFY(d.grab().save(dir + QStringLiteral("/driver-register.png")));
-        // The calendar as it prints, legend included.
+        // The calendar as it prints, legend included: its page at 4 pixels a millimetre.
         QVERIFY(d.prepareStampa());
-        QVERIFY(writeReportPdf(frxRep1(), dir + QStringLiteral("/calendario.pdf")));
+        QImage page(1188, 840, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        paintPreparedPage(painter, frxRep1().prepared(), 0, 4.0);
+        painter.end();
+        QVERIFY(page.save(dir + QStringLiteral("/calendario-stampa.png")));
     }
 };
 

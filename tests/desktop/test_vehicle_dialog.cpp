@@ -12,6 +12,7 @@
 #include "desktop/TCalendarGrid.h"
 #include "desktop/TDataGrid.h"
 #include "desktop/TdlgVehicle.h"
+#include "desktop/TurquoiseGray.h"
 #include "desktop/TfrmMain.h"
 #include "reports/ReportEngine.h"
 
@@ -262,6 +263,7 @@ private slots:
         const QString dir = qEnvironmentVariable("CRONARCA_SCREENSHOTS");
         if (dir.isEmpty())
             QSKIP("CRONARCA_SCREENSHOTS not set");
+        applyTurquoiseGray(*qApp);
         TdlgVehicle d;
         d.resize(1180, 780);
         d.show();

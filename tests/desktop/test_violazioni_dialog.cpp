@@ -9,9 +9,13 @@
 #include "desktop/PeriodBox.h"
 #include "desktop/TdlgSelectItemsViolazioni.h"
 #include "desktop/TdlgViolazioniConducente.h"
+#include "desktop/TurquoiseGray.h"
 #include "reports/ReportEngine.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -59,6 +63,42 @@ private slots:
         QCOMPARE(dlg.gridRiepilogo->rowCount(), 0);
         QCOMPARE(dlg.lblTotali->text(), QStringLiteral("Nessuna attività registrata nel periodo"));
         SelectItemsViolazioni = true;
+    }
+
+    // CRONARCA_SCREENSHOTS=folder: the README's picture of the dialog after a run, its period
+    // list open over it.
+    void readmePictureWithThePeriodListOpen()
+    {
+        const QString dir = qEnvironmentVariable("CRONARCA_SCREENSHOTS");
+        if (dir.isEmpty())
+            QSKIP("CRONARCA_SCREENSHOTS not set");
+        applyTurquoiseGray(*qApp);
+        CheckArchive archive;
+        archive.write(at("2024-03-04 06:00"), QStringLiteral("W60 D271 R45 D270 W285 R660 W60 R600"));
+        AnalysisEngine engine;
+        TdlgViolazioniConducente dlg(engine);
+        dlg.resize(820, 520);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.edDal->setText(QStringLiteral("04/03/2024"));
+        dlg.edAl->setText(QStringLiteral("05/03/2024"));
+        SelectItemsViolazioni = false;
+        QVERIFY(dlg.Esegui());
+        SelectItemsViolazioni = true;
+        QComboBox *list = dlg.period->eOppure;
+        list->showPopup();
+        QWidget *popup = list->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        list->view()->setCurrentIndex(list->model()->index(6, 0)); // "Mese precedente"
+        QApplication::processEvents();
+        QImage picture = dlg.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint at = popup->mapToGlobal(QPoint()) - dlg.mapToGlobal(QPoint());
+        QPainter p(&picture);
+        p.drawPixmap(at, popup->grab());
+        p.end();
+        list->hidePopup();
+        QVERIFY(picture.save(dir + QStringLiteral("/violazioni.png")));
+        qApp->setStyleSheet(QString());
     }
 
     void aPeriodThatCannotBeReadIsTold()

@@ -12,12 +12,14 @@
 #include "desktop/PeriodBox.h"
 #include "desktop/TdlgDriverDetail.h"
 #include "desktop/TdlgVehicleDetail.h"
+#include "desktop/TurquoiseGray.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -35,17 +37,52 @@ void typeDate(DateField *field, const char *text)
     QTest::keyClick(field->edit, Qt::Key_Return);
 }
 
-void screenshot(QDialog &d, const char *name)
-{
-    // CRONARCA_SCREENSHOTS=folder keeps a picture of the dialog, for the documentation.
-    const QString dir = qEnvironmentVariable("CRONARCA_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    d.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(d.grab().save(dir + u'/' + QLatin1String(name)));
-}
+// The documentation's pictures show the program's own look, kept while one is made.
+struct ProgramLook {
+    ProgramLook() { applyTurquoiseGray(*qApp); }
+    ~ProgramLook()
+    {
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    }
+};
+
+QString picturesFolder() { return qEnvironmentVariable("CRONARCA_SCREENSHOTS"); }
 } // namespace
+
+// CRONARCA_SCREENSHOTS=folder: the README's pictures of both day details. The driver's, as an
+// office opens it: from the day of the calendar, a first day typed in the date bar.
+TEST_F(DayDetailArchive, readmePicturesOfTheDayDetails)
+{
+    if (picturesFolder().isEmpty())
+        GTEST_SKIP() << "CRONARCA_SCREENSHOTS not set";
+    InitApplication();
+    ProgramLook look;
+    {
+        TdlgDriverDetail d;
+        d.resize(1180, 900);
+        ASSERT_TRUE(d.InitForm(1, at("2024-03-05 00:00")));
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        d.dateBar->edData1->edit->setFocus();
+        typeDate(d.dateBar->edData1, "04/03/2024");
+        ASSERT_EQ(d.dateBar->first(), at("2024-03-04 00:00"));
+        d.gridAttivita->selectRow(3);
+        QApplication::processEvents();
+        EXPECT_TRUE(d.grab().save(picturesFolder() + QStringLiteral("/driver-day.png")));
+    }
+    RecordingDesktopService desktop;
+    setDesktopService(&desktop);
+    TdlgVehicleDetail v;
+    v.resize(1240, 820);
+    ASSERT_TRUE(v.InitForm(1, at("2024-03-12 00:00"), QStringLiteral("AB123CD"), QStringLiteral("ZFA00000000000001")));
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    v.grids[0]->selectRow(3);
+    QApplication::processEvents();
+    EXPECT_TRUE(v.grab().save(picturesFolder() + QStringLiteral("/vehicle-day.png")));
+    setDesktopService(nullptr);
+}
 
 TEST_F(DayDetailArchive, driverDialogShowsTheDayAndMovesThroughDays)
 {
@@ -81,7 +118,6 @@ TEST_F(DayDetailArchive, driverDialogShowsTheDayAndMovesThroughDays)
     EXPECT_EQ(d.gridCondizioni->item(0, 0)->text(), QStringLiteral("11/03/2024 10:30"));
     EXPECT_EQ(d.gridCondizioni->item(0, 2)->text(), QStringLiteral("Escluso dal campo di applicazione - Inizio"));
     EXPECT_TRUE(d.prepareStampa());
-    screenshot(d, "driver-day.png");
 
     // "<" and ">" widen the days shown; "+" goes back to a single day, the one after the first.
     DayDateBar *bar = d.dateBar;
@@ -204,8 +240,6 @@ TEST_F(DayDetailArchive, vehicleDialogShowsBothSlotsAndOpensTheMapOfALine)
     QTest::mouseClick(d.btnLocation, Qt::LeftButton);
     EXPECT_EQ(desktop.calls, QStringList({"url https://www.google.com/maps/place/45.50000,9.20000",
                                           "url https://www.google.com/maps/place/45.60000,9.30000"}));
-    d.grids[0]->selectRow(3);
-    screenshot(d, "vehicle-day.png");
 
     d.cbGuidaSenzaCarta->setChecked(true);
     EXPECT_EQ(d.grids[0]->model()->rowCount(), 2);
