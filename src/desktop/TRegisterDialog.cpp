@@ -142,9 +142,6 @@ QWidget *TRegisterDialog::buildFilterGroup(const Setup &s)
     btnRicarica = new QPushButton(QStringLiteral("Ricarica"), group);
     btnStampa = new QPushButton(QStringLiteral("Stampa"), group);
     btnUscita = new QPushButton(QStringLiteral("&Uscita"), group);
-    // Enter belongs to the fields (the filter row, the dates): no button is pressed by it.
-    for (QPushButton *b : {btnRicarica, btnStampa, btnUscita})
-        b->setAutoDefault(false);
     connect(btnRicarica, &QPushButton::clicked, this, [this] { buildAttivita(); });
     connect(btnStampa, &QPushButton::clicked, this, &TRegisterDialog::Stampa);
     connect(btnUscita, &QPushButton::clicked, this, &QDialog::reject);
@@ -263,6 +260,10 @@ void TRegisterDialog::removeWorkingListRow(int r)
 
 void TRegisterDialog::showEvent(QShowEvent *e)
 {
+    // Enter belongs to the fields (the filter row, the dates): no button of the register, the
+    // ones a register adds included, is pressed by it.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
     QDialog::showEvent(e);
     if (!m_shownOnce) {
         m_shownOnce = true;

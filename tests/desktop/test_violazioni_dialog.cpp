@@ -21,7 +21,9 @@
 #include <QTableWidget>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 class TestViolazioniDialog : public QObject {
     Q_OBJECT
@@ -117,6 +119,29 @@ private slots:
         QCOMPARE(ui.texts(), QStringList({QStringLiteral("Indicare la data di inizio del periodo (gg/mm/aaaa)."),
                                           QStringLiteral("La data \"31/02/2024\" non è valida: scriverla come gg/mm/aaaa."),
                                           QStringLiteral("La data \"Al:\" viene prima della data \"Dal:\".")}));
+    }
+
+    // Closing the review prepares no report, and the dialog says so.
+    void aClosedReviewIsTold()
+    {
+        CheckArchive archive;
+        archive.write(at("2024-03-04 06:00"), QStringLiteral("W60 D271 R45 D270 W285 R660 W60 R600"));
+        AnalysisEngine engine;
+        TdlgViolazioniConducente dlg(engine);
+        dlg.edDal->setText(QStringLiteral("04/03/2024"));
+        SelectItemsViolazioni = true;
+        bool reviewed = false;
+        QTimer::singleShot(0, [&reviewed] {
+            if (auto *review = qobject_cast<TdlgSelectItemsViolazioni *>(QApplication::activeModalWidget())) {
+                reviewed = true;
+                review->reject(); // the window closed
+            }
+        });
+        QVERIFY(!dlg.Esegui());
+        QVERIFY(reviewed);
+        QVERIFY(!dlg.btnAnteprima->isEnabled());
+        QCOMPARE(dlg.lblTotali->text(),
+                 QStringLiteral("Revisione annullata: il rapporto non è stato preparato. Premere Esegui per ripetere l'analisi."));
     }
 
     // The period list of the report dialogs, and a calendar beside each date.
