@@ -9,6 +9,7 @@ int cmdInit(CliContext &c);
 int cmdImport(CliContext &c);
 int cmdSettings(CliContext &c);
 int cmdAnalyse(CliContext &c);
+int cmdScadenze(CliContext &c);
 
 namespace {
 const CliCommand commands[] = {
@@ -19,8 +20,11 @@ const CliCommand commands[] = {
     {"settings", "settings [KEY[=VALUE]]...", "read or change the archive's settings", cmdSettings},
     {"analyse", "analyse --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] [--24h] [--paese] [--timeline] [--hours] [--infringements [--format json|text]]",
      "driving and rest time analysis of one driver, as JSON", cmdAnalyse},
-    {"report", "report violazioni|grafico --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx",
-     "the infringement report or the activity chart of one driver, as PDF or spreadsheet", nullptr},
+    {"report", "report NAME ... --out FILE.pdf|FILE.xlsx",
+     "a report as PDF or spreadsheet: violazioni, grafico (one driver), verifiche (cross-checks); 'cronarca report' lists them",
+     nullptr},
+    {"scadenze", "scadenze [--days N] [--format text|json]",
+     "downloads due, cards expiring and calibrations due, most urgent first", cmdScadenze},
     {"help", "help", "list the commands", [](CliContext &c) { printLine(c.out, usageText()); return ExitOk; }},
 };
 } // namespace

@@ -14,4 +14,14 @@ struct ReportCommand {
 // Every report, in the order the usage lists them.
 const ReportCommand *reportCommands(size_t &count);
 
+class ReportEngine;
+
+// Writes the prepared report to out (.xlsx when xlsx, else PDF) under a temporary name that is
+// then renamed over it; a name whose bytes are not UTF-8 gets exactly those bytes. False with
+// the reason in error.
+bool writeReportFile(const QString &out, bool xlsx, ReportEngine &report, QString &error);
+// "OUT was not written", for the line of a stopped or failed report.
+QString reportNotWritten(const QString &out);
+
 int reportDriver(CliContext &c);
+int reportVerifiche(CliContext &c);

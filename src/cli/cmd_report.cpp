@@ -1,12 +1,21 @@
 #include "cli/Cli.h"
 #include "cli/ReportCommands.h"
 
+#include "core/FileAccess.h"
+#include "reports/PagePainter.h"
+#include "reports/XlsxExport.h"
+
+#include <QTemporaryDir>
 #include <iterator>
 
 namespace {
 const ReportCommand reports[] = {
     {"violazioni", "violazioni --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx", reportDriver},
     {"grafico", "grafico --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx", reportDriver},
+    {"verifiche",
+     "verifiche veicoli-conducenti|conducenti-veicoli (--vehicle VRN... --driver ID|CARD... | --all) "
+     "[--from DD/MM/YYYY] [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx",
+     reportVerifiche},
 };
 
 QString reportsUsage()
@@ -17,6 +26,25 @@ QString reportsUsage()
     return text;
 }
 } // namespace
+
+bool writeReportFile(const QString &out, bool xlsx, ReportEngine &report, QString &error)
+{
+    const auto write = [&](const QString &path) {
+        return xlsx ? writeReportXlsx(report, path, &error) : writeReportPdf(report, path, &error);
+    };
+    if (qtCanOpenByName(out))
+        return write(out);
+    // Beyond Qt's writers: written under a temporary name, then given exactly that name.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        error = scratch.errorString();
+        return false;
+    }
+    const QString temporary = scratch.filePath(xlsx ? QStringLiteral("report.xlsx") : QStringLiteral("report.pdf"));
+    return write(temporary) && installFileAs(temporary, out, error);
+}
+
+QString reportNotWritten(const QString &out) { return QStringLiteral("%1 was not written").arg(out); }
 
 const ReportCommand *reportCommands(size_t &count)
 {

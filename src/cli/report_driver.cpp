@@ -8,11 +8,8 @@
 #include "core/Interrupt.h"
 #include "core/Progress.h"
 #include "reports/GraficoAttivita.h"
-#include "reports/PagePainter.h"
 #include "reports/ReportViolazioni.h"
-#include "reports/XlsxExport.h"
 
-#include <QTemporaryDir>
 #include <optional>
 
 namespace {
@@ -67,26 +64,6 @@ std::optional<ReportArgs> parseArgs(CliContext &c)
     return a;
 }
 
-// Writes the report to --out. A name whose bytes are not UTF-8 is beyond Qt's writers: the
-// report is written under a temporary name and then given exactly that name.
-bool writeOut(const ReportArgs &a, ReportEngine &report, QString &error)
-{
-    const auto write = [&](const QString &path) {
-        return a.xlsx ? writeReportXlsx(report, path, &error) : writeReportPdf(report, path, &error);
-    };
-    if (qtCanOpenByName(a.out))
-        return write(a.out);
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) {
-        error = scratch.errorString();
-        return false;
-    }
-    const QString temporary = scratch.filePath(a.xlsx ? QStringLiteral("report.xlsx") : QStringLiteral("report.pdf"));
-    return write(temporary) && installFileAs(temporary, a.out, error);
-}
-
-QString notWritten(const QString &out) { return QStringLiteral("%1 was not written").arg(out); }
-
 // The card in force and its expiry, for the report's header.
 void cardOf(int drvId, ReportViolazioniInput &in)
 {
@@ -126,7 +103,7 @@ int reportDriver(CliContext &c)
     } catch (const DbError &e) {
         archive.closeWithoutSaving();
         if (interruptRequested())
-            return stoppedBySignal(c, "report", notWritten(args->out));
+            return stoppedBySignal(c, "report", reportNotWritten(args->out));
         printLine(c.err, QStringLiteral("cronarca report: %1").arg(e.message()));
         return ExitFailed;
     }
@@ -151,7 +128,7 @@ int reportDriver(CliContext &c)
     setProgressSink(nullptr);
     if (interruptRequested()) {
         archive.closeWithoutSaving();
-        return stoppedBySignal(c, "report", notWritten(args->out));
+        return stoppedBySignal(c, "report", reportNotWritten(args->out));
     }
     if (!prepared) {
         printLine(c.err, QStringLiteral("cronarca report: the report was not prepared: %1")
@@ -160,12 +137,12 @@ int reportDriver(CliContext &c)
         return ExitFailed;
     }
     QString error;
-    const bool written = writeOut(*args, rep, error);
+    const bool written = writeReportFile(args->out, args->xlsx, rep, error);
     archive.closeWithoutSaving();
     const QString shown = printableLine(args->out);
     if (!written) {
         if (interruptRequested())
-            return stoppedBySignal(c, "report", notWritten(shown));
+            return stoppedBySignal(c, "report", reportNotWritten(shown));
         printLine(c.err, QStringLiteral("cronarca report: %1 was not written: %2").arg(shown, error));
         return ExitFailed;
     }

@@ -149,6 +149,14 @@ QByteArray MemTable::asBytes(int row, int field) const
     return v.index() == 7 ? std::get<QByteArray>(v) : QByteArray();
 }
 
+void MemTable::removeRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    const auto first = m_values.begin() + ptrdiff_t(size_t(row) * m_fields.size());
+    m_values.erase(first, first + ptrdiff_t(m_fields.size()));
+}
+
 void MemTable::sort(const std::vector<SortKey> &keys)
 {
     std::vector<std::pair<int, bool>> cols;

@@ -79,6 +79,8 @@ public:
 
     // Removes the rows; the fields stay.
     void clear() { m_values.clear(); }
+    // Removes one row (nothing for a row out of range); the rows after it move up.
+    void removeRow(int row);
     void reserve(int rows) { m_values.reserve(size_t(rows) * m_fields.size()); }
     // Stable sort on the keys in order (compareFieldValues).
     void sort(const std::vector<SortKey> &keys);

@@ -1,5 +1,7 @@
 #include "desktop/MemTableModel.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QLocale>
 
 MemTableModel::MemTableModel(MemTable &table, std::vector<Column> columns, QObject *parent)
@@ -17,13 +19,18 @@ QVariant MemTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_table.rowCount() || index.column() >= columnCount())
         return {};
+    if (role == Qt::BackgroundRole && m_rowColor) {
+        const QColor c = m_rowColor(m_table, index.row());
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
     const int field = m_fields[size_t(index.column())];
     if (field < 0)
         return {};
     const bool check = m_columns[size_t(index.column())].check;
     if (check && role == Qt::CheckStateRole)
         return m_table.asInt(index.row(), field) == 1 ? Qt::Checked : Qt::Unchecked;
-    if (role == Qt::DisplayRole && !check) {
+    // The whole text also as a tip, for cells narrower than it.
+    if ((role == Qt::DisplayRole || role == Qt::ToolTipRole) && !check) {
         const FieldValue &v = m_table.value(index.row(), field);
         if (v.index() == 3) // amounts in euro
             return QLocale(QLocale::Italian).toString(std::get<double>(v), 'f', 2);
@@ -33,6 +40,21 @@ QVariant MemTableModel::data(const QModelIndex &index, int role) const
             return m_columns[size_t(index.column())].dayOnly ? t->toItalianDate() : t->toItalianDateTime();
         }
         return m_table.asText(index.row(), field);
+    }
+    if (role == Qt::EditRole && !check) {
+        const FieldValue &v = m_table.value(index.row(), field);
+        switch (v.index()) {
+        case 1: return std::get<int>(v);
+        case 2: return qlonglong(std::get<int64_t>(v));
+        case 3: return std::get<double>(v);
+        case 5: {
+            const TDateTime t = std::get<TDateTime>(v);
+            if (t.isZero())
+                return {};
+            return m_columns[size_t(index.column())].dayOnly ? QVariant(t.toQDate()) : QVariant(t.toQDateTimeUtc());
+        }
+        default: return m_table.asText(index.row(), field);
+        }
     }
     if (role == Qt::TextAlignmentRole && fieldValueIsNumber(m_table.value(index.row(), field)))
         return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -19,8 +19,13 @@
 #include <QTableView>
 #include <vector>
 
+class QAbstractItemView;
 class QLineEdit;
+class QMenu;
 class QTimer;
+
+// A context menu that pops up over a view's viewport where it is asked for.
+void popupOn(QAbstractItemView *view, QMenu *menu);
 
 class TGridHeader : public QHeaderView {
     Q_OBJECT

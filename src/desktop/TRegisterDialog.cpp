@@ -3,6 +3,7 @@
 #include "archive/Tdm.h"
 #include "core/Clock.h"
 #include "core/Interaction.h"
+#include "desktop/DueLegend.h"
 #include "desktop/PeriodBox.h"
 #include "desktop/TCalendarGrid.h"
 #include "desktop/TDataGrid.h"
@@ -28,28 +29,6 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-namespace {
-QLabel *legend(const QString &text, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
-}
-
-// A context menu that pops up over a view's viewport.
-void popupOn(QAbstractItemView *view, QMenu *menu)
-{
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view, &QWidget::customContextMenuRequested, menu,
-                     [view, menu](const QPoint &p) { menu->popup(view->viewport()->mapToGlobal(p)); });
-}
-} // namespace
 
 TRegisterDialog::TRegisterDialog(Setup setup, QWidget *parent)
     : QDialog(parent), mtLista(std::move(setup.workingList)), m_addedText(setup.addedText), m_searchField(setup.searchField),
@@ -101,16 +80,10 @@ QWidget *TRegisterDialog::buildListGroup(const Setup &s)
     actAggiungiLista = popupList->addAction(QStringLiteral("Aggiungi alla lista"), this, &TRegisterDialog::AggiungiAllaLista);
     popupOn(grid, popupList);
 
-    auto *legends = new QHBoxLayout;
-    legends->addWidget(legend(QStringLiteral("()Tempo del download scaduto"), RegisterWork::Overdue, group));
-    legends->addSpacing(24);
-    legends->addWidget(legend(QStringLiteral("()Richiesta download scaduto da meno di 5 gg"), RegisterWork::DueSoon, group));
-    legends->addStretch(1);
-
     auto *l = new QVBoxLayout(group);
     l->addWidget(toolBar);
     l->addWidget(grid, 1);
-    l->addLayout(legends);
+    l->addLayout(downloadDueLegend(group));
     return group;
 }
 
@@ -244,17 +217,7 @@ void TRegisterDialog::removeWorkingListRow(int r)
 {
     if (r < 0 || r >= mtLista.rowCount())
         return;
-    MemTable kept(mtLista.name());
-    for (int f = 0; f < mtLista.fieldCount(); ++f)
-        kept.addField(mtLista.field(f).name, mtLista.field(f).type);
-    for (int i = 0; i < mtLista.rowCount(); ++i) {
-        if (i == r)
-            continue;
-        const int k = kept.appendRow();
-        for (int f = 0; f < mtLista.fieldCount(); ++f)
-            kept.setValue(k, f, mtLista.value(i, f));
-    }
-    mtLista = std::move(kept);
+    mtLista.removeRow(r);
     mtListaModel->reload();
 }
 

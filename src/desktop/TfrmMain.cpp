@@ -20,6 +20,8 @@
 #include "desktop/TdlgDriverDetail.h"
 #include "desktop/TdlgVehicle.h"
 #include "desktop/TdlgVehicleDetail.h"
+#include "desktop/TdlgScadenze.h"
+#include "desktop/TdlgVericheIncrociate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,6 +100,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     actStorico = makeAction("actStorico", QStringLiteral("Storico dei download"));
     actAnagConducenti = makeAction("actAnagConducenti", QStringLiteral("Conducenti"));
     actAnagVeicoli = makeAction("actAnagVeicoli", QStringLiteral("Veicoli"));
+    actScadenze = makeAction("actScadenze", QStringLiteral("Scadenze"));
     actReportConducenti = makeAction("actReportConducenti", QStringLiteral("Rapporti conducenti"));
     actReportVeicoli = makeAction("actReportVeicoli", QStringLiteral("Rapporti Veicoli"));
     actVerificheIncrociate = makeAction("actVerificheIncrociate", QStringLiteral("Verifiche incrociate"));
@@ -116,6 +119,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
         {actStorico, QKeySequence(Qt::CTRL | Qt::Key_H)},
         {actAnagConducenti, QKeySequence(Qt::Key_F2)},
         {actAnagVeicoli, QKeySequence(Qt::Key_F3)},
+        {actScadenze, QKeySequence(Qt::Key_F4)},
         {actViolazioni, QKeySequence(Qt::Key_F5)},
         {actReportConducenti, QKeySequence(Qt::Key_F6)},
         {actReportVeicoli, QKeySequence(Qt::Key_F7)},
@@ -133,7 +137,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     }
 
     // Commands whose windows are not part of the program yet stay visible but disabled.
-    for (QAction *a : {actStorico, actReportConducenti, actReportVeicoli, actVerificheIncrociate})
+    for (QAction *a : {actStorico, actReportConducenti, actReportVeicoli})
         a->setEnabled(false);
 
     connect(actGestioneUtenti, &QAction::triggered, this, &TfrmMain::actGestioneUtentiExecute);
@@ -144,6 +148,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(actViolazioni, &QAction::triggered, this, &TfrmMain::actViolazioniExecute);
     connect(actAnagConducenti, &QAction::triggered, this, &TfrmMain::actAnagConducentiExecute);
     connect(actAnagVeicoli, &QAction::triggered, this, &TfrmMain::actAnagVeicoliExecute);
+    connect(actScadenze, &QAction::triggered, this, &TfrmMain::actScadenzeExecute);
+    connect(actVerificheIncrociate, &QAction::triggered, this, &TfrmMain::doReportVerificheIncrociate);
     connect(actChiudi, &QAction::triggered, this, &QWidget::close);
     connect(actCaricaDaFile, &QAction::triggered, this, [this] { actCaricaDaFileExecute(); });
     connect(actCaricaDaCartella, &QAction::triggered, this, [this] { actCaricaDaCartellaExecute(); });
@@ -154,7 +160,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     sideBar->setMinimumWidth(220);
     sideBar->addItem(sectionPage(sideBar, {actGestioneUtenti, actAggiornamento, actImpostazioni, actInformazioni, actStorico}),
                      QStringLiteral("Principale"));
-    sideBar->addItem(sectionPage(sideBar, {actAnagConducenti, actAnagVeicoli}), QStringLiteral("Anagrafiche"));
+    sideBar->addItem(sectionPage(sideBar, {actAnagConducenti, actAnagVeicoli, actScadenze}), QStringLiteral("Anagrafiche"));
     sideBar->addItem(sectionPage(sideBar, {actReportConducenti, actViolazioni, actReportVeicoli, actVerificheIncrociate}),
                      QStringLiteral("Rapporti"));
     sideBar->addItem(sectionPage(sideBar, {actLettore, actCaricaDaFile, actCaricaDaCartella}), QStringLiteral("Files"));
@@ -326,6 +332,19 @@ void TfrmMain::actAnagVeicoliExecute()
                 detail.InitForm(vehiclesId, TDateTime::fromQDate(day), vrn, vin);
                 detail.exec();
             });
+    dlg.exec();
+}
+
+void TfrmMain::doReportVerificheIncrociate()
+{
+    TdlgVericheIncrociate dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Verifiche Incrociate"));
+    dlg.exec();
+}
+
+void TfrmMain::actScadenzeExecute()
+{
+    TdlgScadenze dlg(this);
     dlg.exec();
 }
 

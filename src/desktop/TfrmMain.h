@@ -26,7 +26,7 @@ public:
     void setConfirmClose(bool on) { m_confirmClose = on; }
 
     QAction *actGestioneUtenti, *actAggiornamento, *actImpostazioni, *actInformazioni, *actStorico;
-    QAction *actAnagConducenti, *actAnagVeicoli;
+    QAction *actAnagConducenti, *actAnagVeicoli, *actScadenze;
     QAction *actReportConducenti, *actReportVeicoli, *actVerificheIncrociate, *actViolazioni;
     QAction *actLettore, *actCaricaDaFile, *actCaricaDaCartella;
     QAction *actManuale, *actChiudi;
@@ -54,6 +54,10 @@ public:
     // The driver register.
     void actAnagConducentiExecute();
     void actAnagVeicoliExecute();
+    // The cross-checks between vehicles and drivers (doReportVerificheIncrociate).
+    void doReportVerificheIncrociate();
+    // The downloads, cards and calibrations falling due.
+    void actScadenzeExecute();
 
     // The analysis state lives here from one run to the next.
     AnalysisEngine analisi;

@@ -60,7 +60,7 @@ std::vector<GridColumn> driversColumns()
 
 QColor downloadDueColor(const MemTable &rows, int row)
 {
-    return RegisterWork::downloadDueColor(rows, row, DRIVERS_DOWNLOAD_MAX_DD, 24);
+    return RegisterWork::downloadDueColor(rows, row, DownloadDue::Drivers);
 }
 
 GridQuery downloadsQuery()

@@ -9,7 +9,6 @@
 
 #include <QFileInfo>
 #include <QSet>
-#include <cstdlib>
 
 namespace RegisterWork {
 
@@ -44,11 +43,6 @@ const std::vector<std::pair<QString, QString>> &periodEntries()
     return entries;
 }
 
-int deltaDownload(TDateTime lastUtc, TDateTime nowUtc)
-{
-    return int(std::llabs(nowUtc.seconds() - lastUtc.seconds()) / TDateTime::SecsPerDay);
-}
-
 void addDownloadDueFields(GridQuery &q, int maxDays)
 {
     q.calcFields.push_back({QStringLiteral("PROSSIMO_DOWNLOAD"), MemTable::Type::DateTime});
@@ -70,7 +64,16 @@ void addDownloadDueFields(GridQuery &q, int maxDays)
     };
 }
 
-QColor downloadDueColor(const MemTable &rows, int row, int overdueDays, int dueSoonDays)
+QColor dueColor(DownloadDue::State state)
+{
+    switch (state) {
+    case DownloadDue::State::Overdue: return Overdue;
+    case DownloadDue::State::DueSoon: return DueSoon;
+    default: return {};
+    }
+}
+
+QColor downloadDueColor(const MemTable &rows, int row, const DownloadDue::Rule &rule)
 {
     const int last = rows.fieldIndex(QStringLiteral("ULTIMO_DOWNLOAD"));
     const int delta = rows.fieldIndex(QStringLiteral("DELTA_DOWNLOAD"));
@@ -79,12 +82,17 @@ QColor downloadDueColor(const MemTable &rows, int row, int overdueDays, int dueS
     // Never downloaded is overdue.
     if (rows.isNull(row, last) || rows.asDateTime(row, last).isZero())
         return Overdue;
-    const int d = rows.asInt(row, delta);
-    if (d >= overdueDays)
-        return Overdue;
-    if (d >= dueSoonDays)
-        return DueSoon;
-    return {};
+    return dueColor(DownloadDue::stateOfDelta(rows.asInt(row, delta), rule));
+}
+
+std::vector<GridColumn> pickColumns(const std::vector<GridColumn> &columns, const QStringList &fields)
+{
+    std::vector<GridColumn> out;
+    for (const QString &f : fields)
+        for (const GridColumn &c : columns)
+            if (c.field == f)
+                out.push_back(c);
+    return out;
 }
 
 void addSourceFileNameField(GridQuery &q)
@@ -206,7 +214,7 @@ CalendarOutcome buildCalendar(CalendarGrid &grid, const SummarySource &source, c
     return CalendarOutcome::Built;
 }
 
-int addToWorkingList(MemTable &mtLista, const GridModel &list, const QList<int> &rows)
+int addToWorkingList(MemTable &mtLista, const GridModel &list, const QList<int> &rows, const QStringList &from)
 {
     QSet<int64_t> present;
     for (int r = 0; r < mtLista.rowCount(); ++r)
@@ -218,8 +226,10 @@ int addToWorkingList(MemTable &mtLista, const GridModel &list, const QList<int> 
             continue;
         const int r = mtLista.appendRow();
         mtLista.setValue(r, 0, int(key));
-        for (int f = 1; f < mtLista.fieldCount(); ++f)
-            mtLista.setValue(r, f, list.text(row, mtLista.field(f).name));
+        for (int f = 1; f < mtLista.fieldCount(); ++f) {
+            const bool named = f - 1 < from.size() && !from[f - 1].isEmpty();
+            mtLista.setValue(r, f, list.text(row, named ? from[f - 1] : mtLista.field(f).name));
+        }
         present.insert(key);
         ++added;
     }

@@ -5,6 +5,7 @@
 // with the progress window. Each register passes its own texts and the service that does the
 // work on one row; messages go through userInteraction(), long runs through the progress procedures.
 
+#include "core/DownloadDue.h"
 #include "core/MemTable.h"
 #include "registers/CalendarGrid.h"
 #include "registers/GridModel.h"
@@ -19,12 +20,19 @@ inline const QColor Overdue{255, 0, 0};
 inline const QColor DueSoon{255, 128, 64};
 
 // Whole days between the last download and now, either way round.
-int deltaDownload(TDateTime lastUtc, TDateTime nowUtc);
+using DownloadDue::deltaDownload;
 // Adds PROSSIMO_DOWNLOAD (ULTIMO_DOWNLOAD + maxDays) and DELTA_DOWNLOAD (whole days since the
 // last download, against appClock()) to the calculated fields of a list.
 void addDownloadDueFields(GridQuery &q, int maxDays);
-// Red from overdueDays on and for a row never downloaded, orange from dueSoonDays, none below.
-QColor downloadDueColor(const MemTable &rows, int row, int overdueDays, int dueSoonDays);
+// The colour of a due state: red overdue, orange due soon, none otherwise.
+QColor dueColor(DownloadDue::State state);
+// The colour of a row by the rule (core/DownloadDue.h): red overdue, also never downloaded,
+// orange due soon, none below.
+QColor downloadDueColor(const MemTable &rows, int row, const DownloadDue::Rule &rule);
+
+// The columns of a register's list with those fields, in the order given (another window over
+// the same list shows fewer of them).
+std::vector<GridColumn> pickColumns(const std::vector<GridColumn> &columns, const QStringList &fields);
 
 // FNAME_SRC_CALC, the file-name part of FNAME_SRC, for a list of DOWNLOAD_INFO rows.
 void addSourceFileNameField(GridQuery &q);
@@ -33,9 +41,10 @@ void addSourceFileNameField(GridQuery &q);
 std::vector<GridColumn> downloadsColumns(const QString &beginField, const QString &endField);
 
 // Appends the listed rows not yet in the working list. The list's fields take the values of the
-// list's fields of the same names; its first field is the key (the list's key field), so a row
-// is there at most once. Returns how many were added.
-int addToWorkingList(MemTable &mtLista, const GridModel &list, const QList<int> &rows);
+// list's fields of the same names, or of the fields named by from (one name per field of the
+// working list after the first; an empty name: the same name); its first field is the key (the
+// list's key field), so a row is there at most once. Returns how many were added.
+int addToWorkingList(MemTable &mtLista, const GridModel &list, const QList<int> &rows, const QStringList &from = {});
 
 struct BulkOutcome {
     int done = 0, failed = 0, total = 0;

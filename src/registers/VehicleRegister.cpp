@@ -9,9 +9,6 @@
 namespace VehicleRegister {
 
 namespace {
-// Below this many days to the next download a row is orange.
-constexpr int DueSoonDays = 86;
-
 // A value as stored: identifications are matched whole by the services.
 QString stored(const GridModel &m, int row, const QString &field) { return fieldValueText(m.value(row, field)); }
 } // namespace
@@ -68,7 +65,7 @@ std::vector<GridColumn> vehiclesColumns()
 
 QColor downloadDueColor(const MemTable &rows, int row)
 {
-    return RegisterWork::downloadDueColor(rows, row, VEHICLES_DOWNLOAD_MAX_DD, DueSoonDays);
+    return RegisterWork::downloadDueColor(rows, row, DownloadDue::Vehicles);
 }
 
 void getOppure(const QString &key, TDateTime &eDal, TDateTime &eAl, TDateTime today)

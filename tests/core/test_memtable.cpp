@@ -1,4 +1,4 @@
-// The in-memory table: typed fields, rows by name or index, sorting and clearing.
+// The in-memory table: typed fields, rows by name or index, sorting, removing and clearing.
 
 #include "core/MemTable.h"
 
@@ -92,6 +92,23 @@ TEST(MemTable, sortIsStableOverSeveralKeysWithNullsFirst)
     EXPECT_EQ(t.fieldCount(), 3);
     t.append({QStringLiteral("c")});
     EXPECT_EQ(t.rowCount(), 1);
+}
+
+TEST(MemTable, removingARowMovesTheRowsAfterItUpWhole)
+{
+    MemTable t(QStringLiteral("mt"), {{QStringLiteral("TARGA"), MemTable::Type::Text}, {QStringLiteral("N"), MemTable::Type::Int}});
+    for (int n = 1; n <= 3; ++n)
+        t.append({QStringLiteral("AB%1").arg(n), n});
+    t.removeRow(1);
+    t.removeRow(7); // out of range: nothing
+    t.removeRow(-1);
+    ASSERT_EQ(t.rowCount(), 2);
+    EXPECT_EQ(t.asText(1, 0), QStringLiteral("AB3"));
+    EXPECT_EQ(t.asInt(1, 1), 3);
+    t.removeRow(0);
+    t.removeRow(0);
+    EXPECT_EQ(t.rowCount(), 0);
+    EXPECT_EQ(t.fieldCount(), 2);
 }
 
 } // namespace

@@ -137,7 +137,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QList<QKeySequence> seen;
         for (QAction *a : {w.actGestioneUtenti, w.actImpostazioni, w.actStorico, w.actAnagConducenti, w.actAnagVeicoli,
-                           w.actViolazioni, w.actReportConducenti, w.actReportVeicoli, w.actVerificheIncrociate,
+                           w.actScadenze, w.actViolazioni, w.actReportConducenti, w.actReportVeicoli, w.actVerificheIncrociate,
                            w.actLettore, w.actCaricaDaFile, w.actCaricaDaCartella, w.actManuale, w.actChiudi}) {
             QVERIFY2(!a->shortcut().isEmpty(), qPrintable(a->text()));
             QVERIFY2(!seen.contains(a->shortcut()), qPrintable(a->text()));

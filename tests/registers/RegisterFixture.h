@@ -54,12 +54,12 @@ public:
     }
 
     struct Driver {
-        QString surname, firstName;
-        QString ident;              // 14 characters
-        TDateTime lastDownload;     // zero: never downloaded
-        QString remarks;            // empty: null
-        QString licence;
-        TDateTime cardExpire;
+        QString surname{}, firstName{};
+        QString ident{};            // 14 characters
+        TDateTime lastDownload{};   // zero: never downloaded
+        QString remarks{};          // empty: null
+        QString licence{};
+        TDateTime cardExpire{};
     };
 
     // A driver with one card (ident + "01"); returns DRIVERS_ID.

@@ -10,6 +10,7 @@
 #include "reports/ReportAttivitaGiornaliera.h"
 #include "reports/ReportViolazioni.h"
 #include "reports/VehicleDayDetail.h"
+#include "reports/VerificheIncrociate.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -123,6 +124,12 @@ const std::map<QString, TemplateCase> &templateCases()
           {maxHM, maxOdometer}}},
         {"Esempio", {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, QStringLiteral("Attivita"), esempio()); }, {maxHM}}},
         {"GrigliaAttivita", {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, ReportDatasets::Griglia, griglia()); }, {}}},
+        {"Verifica1",
+         {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, ReportDatasets::Verifica1, VerificheIncrociate().mtListaV); },
+          {QStringLiteral("31/12/2099 23:59"), QStringLiteral("9999")}}},
+        {"Verifica2",
+         {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, ReportDatasets::Verifica2, VerificheIncrociate().mtListaC); },
+          {QStringLiteral("31/12/2099 23:59"), QStringLiteral("9999")}}},
     };
     return cases;
 }
@@ -147,6 +154,8 @@ void setMaxVariables(ReportEngine &rep)
     rep.setVariable(QStringLiteral("TARGA"), QStringLiteral("AB123CD"));
     rep.setVariable(QStringLiteral("IDENTIFICATIVO"), QStringLiteral("WDB1234567890123"));
     rep.setVariable(QStringLiteral("SID"), QStringLiteral("Numero della carta I100000000000000"));
+    for (const char *name : {"NVEICOLI", "NCONDUCENTI", "NRIGHE"})
+        rep.setVariable(QString::fromLatin1(name), 9999);
 }
 
 class TemplatesAtTheirLargest : public ReportFixture {};
