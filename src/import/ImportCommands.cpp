@@ -86,8 +86,9 @@ QStringList readerFiles(const QString &folder)
 
 QString installationSettingsPath()
 {
+    // Installed, the program folder is read-only and shared by every user: only the per-user file.
     const QString local = workdir() + QStringLiteral("cronarca.ini");
-    if (QFileInfo::exists(local))
+    if (!installedLayout() && QFileInfo::exists(local))
         return local;
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/cronarca.ini");
 }
@@ -98,7 +99,7 @@ CardReaderSettings loadCardReaderSettings()
     CardReaderSettings s;
     s.program = ini.value(QStringLiteral("LettoreCarte/Programma")).toString();
     s.arguments = ini.value(QStringLiteral("LettoreCarte/Argomenti")).toStringList();
-    s.folder = ini.value(QStringLiteral("LettoreCarte/Cartella"), workdir() + QStringLiteral("lettore")).toString();
+    s.folder = ini.value(QStringLiteral("LettoreCarte/Cartella"), userDataFolder() + QStringLiteral("lettore")).toString();
     return s;
 }
 

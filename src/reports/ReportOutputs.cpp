@@ -61,7 +61,7 @@ bool saveReport(ReportEngine &rep, const QString &fileName, Writer write, const 
 
 QString tempReportPath(const QString &extension, QString *why)
 {
-    const QString folder = QDir(workdir()).filePath(QStringLiteral("_tmpPdf"));
+    const QString folder = QDir(userCacheFolder()).filePath(QStringLiteral("_tmpPdf"));
     if (!QDir().mkpath(folder)) {
         if (why)
             *why = QStringLiteral("impossibile creare la cartella %1").arg(QDir::toNativeSeparators(folder));
