@@ -9,6 +9,7 @@ int cmdInit(CliContext &c);
 int cmdImport(CliContext &c);
 int cmdSettings(CliContext &c);
 int cmdAnalyse(CliContext &c);
+int cmdHistory(CliContext &c);
 int cmdScadenze(CliContext &c);
 
 namespace {
@@ -20,8 +21,11 @@ const CliCommand commands[] = {
     {"settings", "settings [KEY[=VALUE]]...", "read or change the archive's settings", cmdSettings},
     {"analyse", "analyse --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] [--24h] [--paese] [--timeline] [--hours] [--infringements [--format json|text]]",
      "driving and rest time analysis of one driver, as JSON", cmdAnalyse},
+    {"history", "history [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--refused] [--driver TEXT] [--vehicle TEXT] [--format text|json|xlsx] [--out FILE] | --delete-refused [--before DD/MM/YYYY]",
+     "the download log, newest first; --delete-refused deletes the rows of refused files", cmdHistory},
     {"report", "report NAME ... --out FILE.pdf|FILE.xlsx",
-     "a report as PDF or spreadsheet: violazioni, grafico (one driver), verifiche (cross-checks); 'cronarca report' lists them",
+     "a report as PDF or spreadsheet: violazioni, grafico (one driver), verifiche (cross-checks), eventi, gnss (vehicles); "
+     "'cronarca report' lists them",
      nullptr},
     {"scadenze", "scadenze [--days N] [--format text|json]",
      "downloads due, cards expiring and calibrations due, most urgent first", cmdScadenze},

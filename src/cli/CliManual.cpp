@@ -122,6 +122,39 @@ const CliManualCommand commands[] = {
       "@--format json|text\nwith --infringements: text prints the infringements as a table instead of "
       "JSON (json is the default)\n\n"
       "Exit status 0 when the run completed, 1 when it failed, 2 for bad usage or an unknown driver."}},
+    {"history", "il registro degli scarichi, i più recenti per primi; --delete-refused elimina le righe dei file rifiutati",
+     {"Elenca il registro degli scarichi, ogni file che un'importazione ha memorizzato o rifiutato, "
+      "l'operazione più recente per prima. In testo una riga per scarico, con sei campi separati da "
+      "tabulazioni: data dell'operazione, data dello scarico (ora locale), l'esito (Importato, o il "
+      "testo dell'errore), il conducente o il veicolo, il file importato e la sua copia di archivio.\n\n"
+      "@--from DD/MM/YYYY, --to DD/MM/YYYY\ni giorni dell'operazione, compresi\n\n"
+      "@--refused\nsolo le righe dei file rifiutati (non memorizzati)\n\n"
+      "@--driver TEXT, --vehicle TEXT\ncognome, nome o numero della carta, oppure targa o telaio, che "
+      "contengono il testo (maiuscole e minuscole indifferenti)\n\n"
+      "@--format text|json|xlsx\ntesto (predefinito), un unico oggetto JSON, o il foglio di calcolo "
+      "come lo scrive \"Esporta\" del programma (vuole --out)\n\n"
+      "@--out FILE\nscrive nel file (con un nome temporaneo, poi rinominato) invece che sullo standard "
+      "output\n\n"
+      "@--delete-refused [--before DD/MM/YYYY]\nelimina le righe dei file rifiutati (con --before solo "
+      "quelle delle operazioni prima di quel giorno) e dice quante; le righe dei file memorizzati, "
+      "anche con la verifica della firma fallita, restano sempre\n\n"
+      "Stato di uscita 0; 1 registro illeggibile o non modificabile, o file non scritto; 2 errore d'uso.",
+      "Lists the download log, every file an import stored or refused, newest operation first. As text "
+      "one line per download, six tab-separated fields: the operation's date, the download's date (local "
+      "time), the outcome (Importato, or the error's text), the driver or the vehicle, the imported file "
+      "and its archive copy.\n\n"
+      "@--from DD/MM/YYYY, --to DD/MM/YYYY\nthe operation days, both included\n\n"
+      "@--refused\nonly the rows of refused files (not stored)\n\n"
+      "@--driver TEXT, --vehicle TEXT\nsurname, first name or card number, or registration or chassis "
+      "number, containing the text (any letter case)\n\n"
+      "@--format text|json|xlsx\ntext (the default), one JSON object, or the spreadsheet as the "
+      "desktop's \"Esporta\" writes it (needs --out)\n\n"
+      "@--out FILE\nwrites the file (under a temporary name, then renamed) instead of standard output\n\n"
+      "@--delete-refused [--before DD/MM/YYYY]\ndeletes the rows of refused files (with --before only "
+      "those of operations before that day) and says how many; the rows of stored files, also those "
+      "whose signature check failed, always stay\n\n"
+      "Exit status 0; 1 when the log could not be read or changed, or the file not written; 2 for bad "
+      "usage."}},
     {"report", "un rapporto in PDF o foglio di calcolo: violazioni, grafico (un conducente), verifiche (verifiche incrociate); 'cronarca report' li elenca",
      {"Scrive un rapporto come lo stampa il programma, con il suo modello della cartella report (un "
       "modello proprio dell'ufficio nella cartella report per utente ha la precedenza). --out indica il "
@@ -184,6 +217,28 @@ const CliManualReport reports[] = {
       "identification), as many as wanted; --all takes every vehicle and every driver with a card in "
       "force for the side not named; --from and --to bound the period (local days, the --to day left "
       "out)."}},
+    {"eventi",
+     {"Gli eventi e le anomalie dei veicoli (modello report/EventiAnomalieVeicoli1.crr): eventi "
+      "generali, violazioni della sicurezza e guasti, superamenti della velocità e periodi fuori ambito "
+      "con il conducente. --vehicle prende numeri di targa, quanti se ne vuole, --all ogni veicolo; "
+      "--from e --to in ora locale (GG/MM/AAAA o GG/MM/AAAA HH:MM; --to senza ora vale le 23:59); "
+      "--eventi, --anomalie, --velocita e --out-of-scope scelgono le parti (tutte se nessuna); --types "
+      "tiene solo alcuni tipi (codici da 0 a 79, intervalli con -). --out scrive un file con tutti i "
+      "veicoli, --out-dir un file per veicolo in quella cartella, nel formato di --format.",
+      "The events and faults of vehicles (template report/EventiAnomalieVeicoli1.crr): general events, "
+      "security breaches and faults, over-speeding and out-of-scope periods with the driver. --vehicle "
+      "takes registration numbers, as many as wanted, --all every vehicle; --from and --to in local "
+      "time (DD/MM/YYYY or DD/MM/YYYY HH:MM; --to without a time means 23:59); --eventi, --anomalie, "
+      "--velocita and --out-of-scope choose the parts (all when none is given); --types keeps only "
+      "some types (codes 0 to 79, ranges with -). --out writes one file with every vehicle, --out-dir "
+      "one file per vehicle in that folder, in the format of --format."}},
+    {"gnss",
+     {"I luoghi di inizio e fine dei periodi di lavoro e le posizioni GNSS registrate dai veicoli "
+      "(modello report/EventiGNSS.crr), con il contachilometri e la distanza dalla riga prima. "
+      "--vehicle, --all, --from, --to, --out, --out-dir e --format come per eventi.",
+      "The places where the vehicles' daily work periods began and ended and the GNSS positions they "
+      "recorded (template report/EventiGNSS.crr), with the odometer and the distance from the row "
+      "before. --vehicle, --all, --from, --to, --out, --out-dir and --format as for eventi."}},
 };
 
 const CliManualOption options[] = {

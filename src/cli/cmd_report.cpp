@@ -16,6 +16,11 @@ const ReportCommand reports[] = {
      "verifiche veicoli-conducenti|conducenti-veicoli (--vehicle VRN... --driver ID|CARD... | --all) "
      "[--from DD/MM/YYYY] [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx",
      reportVerifiche},
+    {"eventi",
+     "eventi --vehicle VRN...|--all [--from D] [--to D] [--eventi] [--anomalie] [--velocita] [--out-of-scope] "
+     "[--types 3,5,28-31] --out FILE|--out-dir DIR [--format pdf|xlsx]",
+     reportVehicle},
+    {"gnss", "gnss --vehicle VRN...|--all [--from D] [--to D] --out FILE|--out-dir DIR [--format pdf|xlsx]", reportVehicle},
 };
 
 QString reportsUsage()

@@ -50,6 +50,18 @@ std::optional<QString> ScriptedInteraction::textInput(const QString &caption, co
     return given ? std::optional<QString>(t) : std::nullopt;
 }
 
+std::optional<QString> ScriptedInteraction::chooseItem(const QString &, const QString &instruction, const QStringList &items)
+{
+    record(Kind::Choice, instruction);
+    if (m_texts.empty())
+        return std::nullopt;
+    const std::optional<QString> t = m_texts.front();
+    m_texts.pop_front();
+    if (!t || !items.contains(*t))
+        return std::nullopt;
+    return t;
+}
+
 QStringList ScriptedInteraction::chooseOpenFiles(const QString &caption, const QString &dir, const QString &)
 {
     record(Kind::OpenFiles, caption);
@@ -100,9 +112,9 @@ QStringList ScriptedInteraction::texts(Kind kind) const
     return r;
 }
 
-int ScriptedInteraction::choice(const QString &text, const QStringList &buttons, const QString &title)
+int ScriptedInteraction::buttonChoice(const QString &text, const QStringList &buttons, const QString &title)
 {
-    record(Kind::Choice, text, title);
+    record(Kind::ButtonChoice, text, title);
     m_log.back().buttons = buttons;
     if (m_choices.empty())
         return -1;

@@ -11,11 +11,13 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 namespace {
 constexpr int FilterRowHeight = 24;
 constexpr int MaxFilterChars = 50;
+constexpr int KeptRowSearch = 10000;
 // The sort marker: a light badge with a turquoise arrow (and the place in the order), readable
 // on the dark titles of the program's style and on light ones alike.
 constexpr int MarkerHeight = 14, ArrowWidth = 12, NumberWidth = 9;
@@ -31,6 +33,28 @@ bool hasBands(const QAbstractItemModel *m)
     }
     return false;
 }
+// Cells that show a picture alone (a flag) have it in their middle, as a check box would be.
+class TGridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant picture = index.data(Qt::DecorationRole);
+        if (picture.typeId() != QMetaType::QImage || !index.data(Qt::DisplayRole).toString().isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.features &= ~QStyleOptionViewItem::HasDecoration;
+        opt.icon = QIcon();
+        const QWidget *w = opt.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        const QImage image = picture.value<QImage>();
+        const QRect target = QStyle::alignedRect(opt.direction, Qt::AlignCenter, image.size() / image.devicePixelRatio(), opt.rect);
+        painter->drawImage(target, image);
+    }
+};
 } // namespace
 
 void popupOn(QAbstractItemView *view, QMenu *menu)
@@ -206,21 +230,35 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
     const auto sort = GridModel::Sort(model()->headerData(logicalIndex, Qt::Horizontal, GridModel::SortRole).toInt());
     const int sortPos = model()->headerData(logicalIndex, Qt::Horizontal, GridModel::SortPositionRole).toInt();
 
-    auto drawCell = [&](const QRect &r, const QString &text, int labelRight) {
+    // labelRight: where the label ends (the sort marker after it). wrapped: the text is laid
+    // out on as many lines as the cell's width asks (a title without a band, over both levels).
+    auto drawCell = [&](const QRect &r, const QString &text, int labelRight, bool wrapped = false) {
         QStyleOptionHeader opt;
         initStyleOption(&opt);
         opt.rect = r;
         opt.section = logicalIndex;
         opt.textAlignment = Qt::AlignCenter;
         opt.position = QStyleOptionHeader::Middle;
+        // The style puts back the clip it found as a region: an empty one when there was none,
+        // which would hide everything drawn after it (the wrapped title, the sort marker).
+        painter->save();
         style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
-        // The label leaves room for the sort marker.
-        opt.rect = QRect(r.left(), r.top(), labelRight - r.left(), r.height());
+        painter->restore();
+        const QRect label(r.left(), r.top(), labelRight - r.left(), r.height());
+        if (wrapped) {
+            painter->setPen(palette().color(QPalette::ButtonText));
+            painter->drawText(label.adjusted(3, 1, -3, -1), Qt::AlignCenter | Qt::TextWordWrap, text);
+            return;
+        }
+        opt.rect = label;
         opt.text = text;
+        painter->save();
         style()->drawControl(QStyle::CE_HeaderLabel, &opt, painter, this);
+        painter->restore();
     };
 
-    QRect titleRect = titleRectOf(rect, logicalIndex);
+    const QRect titleRect = titleRectOf(rect, logicalIndex);
+    const bool twoLevels = hasBands(model());
     if (!band.isEmpty()) {
         // The band spans its neighbours with the same band: each draws its own part of it.
         int first = logicalIndex, last = logicalIndex;
@@ -228,15 +266,16 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
             --first;
         while (last + 1 < count() && model()->headerData(last + 1, Qt::Horizontal, GridModel::BandRole).toString() == band)
             ++last;
-        const int left = sectionViewportPosition(first);
-        const int right = sectionViewportPosition(last) + sectionSize(last);
+        // Its text stays in the part of the band on screen.
+        const int left = std::max(0, sectionViewportPosition(first));
+        const int right = std::min(viewport()->width(), sectionViewportPosition(last) + sectionSize(last));
         const QRect bandRect(left, rect.top(), right - left, titles / 2);
         painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), titles / 2));
         drawCell(bandRect, band, bandRect.right() + 1);
         painter->setClipping(false);
     }
     const QRect marker = sortMarkerRect(logicalIndex).translated(0, rect.top());
-    drawCell(titleRect, title, marker.isEmpty() ? titleRect.right() + 1 : marker.left() - 1);
+    drawCell(titleRect, title, marker.isEmpty() ? titleRect.right() + 1 : marker.left() - 1, band.isEmpty() && twoLevels);
 
     if (sort != GridModel::Sort::None) {
         painter->setRenderHint(QPainter::Antialiasing);
@@ -280,6 +319,7 @@ TDataGrid::TDataGrid(GridModel *model, QWidget *parent) : QTableView(parent), m_
     setHorizontalHeader(m_header);
     setModel(model);
     m_header->setModel(model); // editors for the model's columns
+    setItemDelegate(new TGridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -335,8 +375,11 @@ bool TDataGrid::rebuild()
         if (QLineEdit *e = filterEdit(c))
             m_model->setFilterText(c, e->text());
     }
+    // The current row is looked for among the first rows only: finding it further down would
+    // read a long list whole (a log of 100,000 downloads sorted again), a wait the user sees;
+    // beyond them the list starts at its first row.
     const int64_t key = currentKey();
-    const int row = m_model->refreshKeeping(key);
+    const int row = m_model->refreshKeeping(key, KeptRowSearch);
     if (!m_model->isOpen()) {
         userInteraction().warning(QStringLiteral("Impossibile leggere l'elenco.\n%1").arg(m_model->lastError()));
         emit currentRowChanged(-1);
@@ -377,7 +420,7 @@ void TDataGrid::setCurrentDataRow(int row)
 bool TDataGrid::exportToXls()
 {
     m_model->fetchAll();
-    return saveToXls(*m_model, m_model->dataColumns(), window()->windowTitle());
+    return saveToXls(*m_model, m_model->dataColumns(), window()->windowTitle(), GridModel::ExportTitleRole);
 }
 
 void TDataGrid::setEmptyTexts(const QString &noRows, const QString &noMatch)

@@ -74,7 +74,8 @@ public:
     QLineEdit *filterEdit(int column) const { return m_header->filterEdit(column); }
 
     // Reads the filter cells into the model and rebuilds the list, keeping the current row
-    // when it is still listed. False (after telling the user) when the archive refused it.
+    // when it is still listed among the first 10,000 rows (else the first row is current).
+    // False (after telling the user) when the archive refused it.
     bool rebuild();
     // The title click: Ctrl adds the column to the order, otherwise it becomes the only one;
     // a marked column turns its direction.

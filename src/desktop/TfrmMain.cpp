@@ -16,8 +16,10 @@
 #include "desktop/TfrmUtenti.h"
 #include "desktop/TdlgSelectItemsViolazioni.h"
 #include "desktop/TdlgViolazioniConducente.h"
+#include "desktop/TdlgDownloadHistory.h"
 #include "desktop/TdlgDriver.h"
 #include "desktop/TdlgDriverDetail.h"
+#include "desktop/TdlgEventiAnomalie.h"
 #include "desktop/TdlgVehicle.h"
 #include "desktop/TdlgVehicleDetail.h"
 #include "desktop/TdlgScadenze.h"
@@ -137,7 +139,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     }
 
     // Commands whose windows are not part of the program yet stay visible but disabled.
-    for (QAction *a : {actStorico, actReportConducenti, actReportVeicoli})
+    for (QAction *a : {actReportConducenti})
         a->setEnabled(false);
 
     connect(actGestioneUtenti, &QAction::triggered, this, &TfrmMain::actGestioneUtentiExecute);
@@ -148,6 +150,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(actViolazioni, &QAction::triggered, this, &TfrmMain::actViolazioniExecute);
     connect(actAnagConducenti, &QAction::triggered, this, &TfrmMain::actAnagConducentiExecute);
     connect(actAnagVeicoli, &QAction::triggered, this, &TfrmMain::actAnagVeicoliExecute);
+    connect(actStorico, &QAction::triggered, this, &TfrmMain::actStoricoExecute);
+    connect(actReportVeicoli, &QAction::triggered, this, &TfrmMain::doReportVeicoli);
     connect(actScadenze, &QAction::triggered, this, &TfrmMain::actScadenzeExecute);
     connect(actVerificheIncrociate, &QAction::triggered, this, &TfrmMain::doReportVerificheIncrociate);
     connect(actChiudi, &QAction::triggered, this, &QWidget::close);
@@ -323,6 +327,13 @@ void TfrmMain::actAnagConducentiExecute()
     dlg.exec();
 }
 
+void TfrmMain::actStoricoExecute()
+{
+    TdlgDownloadHistory dlg(this);
+    dlg.setFilter(0);
+    dlg.exec();
+}
+
 void TfrmMain::actAnagVeicoliExecute()
 {
     TdlgVehicle dlg(this);
@@ -332,6 +343,13 @@ void TfrmMain::actAnagVeicoliExecute()
                 detail.InitForm(vehiclesId, TDateTime::fromQDate(day), vrn, vin);
                 detail.exec();
             });
+    dlg.exec();
+}
+
+void TfrmMain::doReportVeicoli()
+{
+    TdlgEventiAnomalie dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Rapporti veicoli"));
     dlg.exec();
 }
 

@@ -27,10 +27,10 @@ QPushButton:focus { border: 1px solid #1f8f8a; }
 QPushButton:disabled { color: #8d979b; }
 QStatusBar { background-color: #4a555c; color: #ffffff; }
 QStatusBar QLabel { color: #ffffff; }
-QLineEdit, QTextEdit, QPlainTextEdit { border: 1px solid #9aa7ad; border-radius: 2px; background: #ffffff; padding: 2px; }
+QLineEdit, QTextEdit, QPlainTextEdit { border: 1px solid #9aa7ad; border-radius: 2px; background: #ffffff; color: #1d2326; padding: 2px; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 1px solid #1f8f8a; }
 QLineEdit:disabled { background: #eef2f3; color: #8d979b; }
-QHeaderView { background-color: #5b666d; }
+QHeaderView { background-color: #5b666d; color: #ffffff; }
 QHeaderView::section { background-color: #4a555c; color: #ffffff; padding: 4px; border: 0; border-right: 1px solid #6b777e; border-bottom: 1px solid #6b777e; }
 QProgressBar { border: 1px solid #8fa0a6; border-radius: 3px; text-align: center; background: #ffffff; }
 )");

@@ -55,6 +55,15 @@ std::optional<QString> WidgetInteraction::textInput(const QString &caption, cons
     return t;
 }
 
+std::optional<QString> WidgetInteraction::chooseItem(const QString &caption, const QString &instruction, const QStringList &items)
+{
+    bool ok = false;
+    const QString t = QInputDialog::getItem(parent(), caption, instruction, items, 0, false, &ok);
+    if (!ok)
+        return std::nullopt;
+    return t;
+}
+
 QStringList WidgetInteraction::chooseOpenFiles(const QString &caption, const QString &dir, const QString &filter)
 {
     return QFileDialog::getOpenFileNames(parent(), caption, dir, filter);
@@ -70,7 +79,7 @@ QString WidgetInteraction::chooseSaveFile(const QString &caption, const QString 
     return QFileDialog::getSaveFileName(parent(), caption, dir, filter);
 }
 
-int WidgetInteraction::choice(const QString &text, const QStringList &buttons, const QString &title)
+int WidgetInteraction::buttonChoice(const QString &text, const QStringList &buttons, const QString &title)
 {
     QMessageBox box(QMessageBox::Information, title.isEmpty() ? QApplication::applicationDisplayName() : title, text,
                     QMessageBox::NoButton, QApplication::activeWindow());

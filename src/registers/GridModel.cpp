@@ -248,11 +248,11 @@ bool GridModel::refresh()
     return ok;
 }
 
-int GridModel::refreshKeeping(int64_t key)
+int GridModel::refreshKeeping(int64_t key, int searchRows)
 {
     if (!refresh())
         return -1;
-    return key > 0 ? rowOfKey(key) : -1;
+    return key > 0 ? rowOfKey(key, searchRows) : -1;
 }
 
 std::vector<std::vector<FieldValue>> GridModel::readRows(int limit)
@@ -278,7 +278,11 @@ std::vector<std::vector<FieldValue>> GridModel::readRows(int limit)
 
 void GridModel::appendRows(std::vector<std::vector<FieldValue>> &&staged)
 {
-    m_rows.reserve(m_rows.rowCount() + int(staged.size()));
+    // Room for the first page only: reserving the exact size of every later page would copy
+    // all the rows read so far once a page (a long list read whole would take quadratic time);
+    // later pages let the table grow by doubling.
+    if (m_rows.rowCount() == 0)
+        m_rows.reserve(int(staged.size()));
     for (auto &values : staged) {
         const int row = m_rows.appendRow();
         for (int c = 0; c < m_queryColumns; ++c)
@@ -317,9 +321,9 @@ void GridModel::fetchAll()
 }
 
 template <class Match>
-int GridModel::firstRow(int from, Match match)
+int GridModel::firstRow(int from, Match match, int end)
 {
-    for (int r = std::max(0, from);; ++r) {
+    for (int r = std::max(0, from); end <= 0 || r < end; ++r) {
         // Rows not read yet are read as the search reaches them.
         if (r >= m_rows.rowCount()) {
             if (!canFetchMore())
@@ -331,13 +335,14 @@ int GridModel::firstRow(int from, Match match)
         if (match(r))
             return r;
     }
+    return -1;
 }
 
-int GridModel::rowOfKey(int64_t key)
+int GridModel::rowOfKey(int64_t key, int searchRows)
 {
     if (m_keyField < 0)
         return -1;
-    return firstRow(0, [&](int r) { return m_rows.asInt64(r, m_keyField) == key; });
+    return firstRow(0, [&](int r) { return m_rows.asInt64(r, m_keyField) == key; }, searchRows);
 }
 
 int64_t GridModel::keyOfRow(int row) const
@@ -451,7 +456,16 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     const GridColumn &c = m_columns[size_t(d)];
     switch (role) {
     case Qt::DisplayRole:
+        if (c.picture)
+            return {};
+        return formatValue(shown(index.row(), d), c, m_kindFormat[size_t(d)]);
     case Qt::ToolTipRole: return formatValue(shown(index.row(), d), c, m_kindFormat[size_t(d)]);
+    case Qt::DecorationRole: {
+        if (!c.picture)
+            return {};
+        const QImage image = c.picture(shown(index.row(), d));
+        return image.isNull() ? QVariant() : QVariant(image);
+    }
     case Qt::EditRole: {
         // Typed values, for spreadsheets.
         const FieldValue v = shown(index.row(), d);
@@ -483,10 +497,15 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return QAbstractTableModel::headerData(section, orientation, role);
     const int d = dataColumn(section);
     if (d < 0) // the check column
-        return role == Qt::DisplayRole || role == TitleRole || role == BandRole ? QVariant(QString()) : QVariant();
+        return role == Qt::DisplayRole || role == TitleRole || role == BandRole || role == ExportTitleRole ? QVariant(QString())
+                                                                                                        : QVariant();
     const GridColumn &c = m_columns[size_t(d)];
     switch (role) {
     case Qt::DisplayRole: return c.band.isEmpty() ? c.title : c.band + u' ' + c.title;
+    case ExportTitleRole:
+        if (!c.exportTitle.isEmpty())
+            return c.exportTitle;
+        return c.band.isEmpty() ? c.title : c.band + u' ' + c.title;
     case TitleRole: return c.title;
     case BandRole: return c.band;
     case SortRole: return int(m_sorts[size_t(d)]);

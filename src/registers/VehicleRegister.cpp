@@ -63,6 +63,45 @@ std::vector<GridColumn> vehiclesColumns()
     };
 }
 
+std::vector<GridColumn> reportsColumns()
+{
+    std::vector<GridColumn> columns = vehiclesColumns();
+    for (GridColumn &c : columns) {
+        c.band.clear();
+        if (c.field == u"PROSSIMO_DOWNLOAD" || c.field.startsWith(u"COMPANY_") || c.field.startsWith(u"LOCK_"))
+            c.sortKey = QStringLiteral("-");
+        if (c.field == u"NEXT_CALIBRATION_DATE")
+            c.title = QStringLiteral("Data prossima Calibrazione");
+        if (c.field == u"LOCK_IN_TIME")
+            c.title = QStringLiteral("Data Inizio");
+    }
+    return columns;
+}
+
+namespace {
+TDateTime timeOf(const GridModel &m, int row, const QString &field)
+{
+    const FieldValue v = m.value(row, field);
+    const TDateTime *t = std::get_if<TDateTime>(&v);
+    return t ? *t : TDateTime();
+}
+} // namespace
+
+VehicleReportInput reportInput(const GridModel &vehicles, int row)
+{
+    VehicleReportInput in;
+    const VehicleRef v = vehicleAt(vehicles, row);
+    in.vehicleId = v.id;
+    in.vrn = v.vrn;
+    in.vin = v.vin;
+    in.companyName = v.companyName.trimmed();
+    in.osservazioni = stored(vehicles, row, QStringLiteral("OSSERVAZIONI")).trimmed();
+    in.lockIn = timeOf(vehicles, row, QStringLiteral("LOCK_IN_TIME"));
+    in.lockOut = timeOf(vehicles, row, QStringLiteral("LOCK_OUT_TIME"));
+    in.nextCalibration = timeOf(vehicles, row, QStringLiteral("NEXT_CALIBRATION_DATE"));
+    return in;
+}
+
 QColor downloadDueColor(const MemTable &rows, int row)
 {
     return RegisterWork::downloadDueColor(rows, row, DownloadDue::Vehicles);

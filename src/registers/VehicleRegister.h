@@ -8,6 +8,7 @@
 #include "core/MemTable.h"
 #include "registers/GridModel.h"
 #include "registers/RegisterWork.h"
+#include "reports/VehicleReportInput.h"
 
 #include <QColor>
 #include <QList>
@@ -23,6 +24,15 @@ GridQuery vehiclesQuery();
 // "N. Targa", "N. Telaio", "Data ultimo Download", "Data prossimo Download", "Data Prossima
 // Calibrazione", "Blocco" over "Impresa", "Carta Numero", "Data inizio", "Data Fine", "Osservazioni".
 std::vector<GridColumn> vehiclesColumns();
+// The vehicles list of the vehicle reports over the same query: "N. Targa", "N. Telaio" (both
+// filtered on contains), "Data ultimo Download", "Data prossimo Download", "Data prossima
+// Calibrazione", "Impresa", "Carta Numero", "Data Inizio", "Data Fine", "Osservazioni" (begins
+// with; one blank: without remarks). The next download and the company lock give no order.
+std::vector<GridColumn> reportsColumns();
+// What a vehicle report needs of a listed vehicle (the lock's dates as stored); period and
+// reset are the caller's.
+VehicleReportInput reportInput(const GridModel &vehicles, int row);
+
 // Red from 90 days on (and without any download), orange from 86 to 89, none below.
 QColor downloadDueColor(const MemTable &rows, int row);
 

@@ -100,7 +100,7 @@ bool mySaveReportExcel(const QString &fileName, ReportEngine &rep)
 
 void offerToOpenSaved(const QString &file)
 {
-    const int chosen = userInteraction().choice(QStringLiteral("Il file %1 è stato salvato.").arg(QDir::toNativeSeparators(file)),
+    const int chosen = userInteraction().buttonChoice(QStringLiteral("Il file %1 è stato salvato.").arg(QDir::toNativeSeparators(file)),
                                                 {QStringLiteral("Apri il file"), QStringLiteral("Apri la cartella")});
     if (chosen == 0)
         desktopService().openFile(file);
@@ -108,7 +108,7 @@ void offerToOpenSaved(const QString &file)
         desktopService().showInFileManager(file);
 }
 
-bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns, const QString &title)
+bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns, const QString &title, int headerRole)
 {
     if (grid.rowCount() == 0) {
         userInteraction().information(QStringLiteral("Non ci sono dati da esportare."));
@@ -122,7 +122,7 @@ bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns,
     if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         file += QStringLiteral(".xlsx");
     QString why;
-    if (!writeModelXlsx(grid, visibleColumns, file, title, &why)) {
+    if (!writeModelXlsx(grid, visibleColumns, file, title, &why, headerRole)) {
         userInteraction().warning(withReason(ExcelError, why));
         return false;
     }

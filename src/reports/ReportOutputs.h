@@ -25,5 +25,7 @@ bool mySaveReportExcel(const QString &fileName, ReportEngine &rep = frxRep1());
 void offerToOpenSaved(const QString &file);
 
 // Rows of a grid's model (the given columns, all when empty) to a spreadsheet file the user
-// chooses, under the title (the list's name), then offers to open it.
-bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns = {}, const QString &title = QString());
+// chooses, under the title (the list's name), then offers to open it. The columns' captions
+// are the header's headerRole.
+bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns = {}, const QString &title = QString(),
+               int headerRole = Qt::DisplayRole);

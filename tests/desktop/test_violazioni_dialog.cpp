@@ -174,10 +174,10 @@ private slots:
         QVERIFY(dlg.Esegui());
         const QString pdf = out.filePath(QStringLiteral("violazioni.pdf"));
         ui.queuePath(pdf);
-        ui.queueChoice(1);
+        ui.queueButton(1);
         QVERIFY(dlg.SalvaPdf());
         const ScriptedInteraction::Entry &offer = ui.log().back();
-        QCOMPARE(offer.kind, ScriptedInteraction::Kind::Choice);
+        QCOMPARE(offer.kind, ScriptedInteraction::Kind::ButtonChoice);
         QCOMPARE(offer.text, QStringLiteral("Il file %1 è stato salvato.").arg(pdf));
         QCOMPARE(offer.buttons, QStringList({"Apri il file", "Apri la cartella"}));
         QCOMPARE(desktop.calls, QStringList{QStringLiteral("show ") + pdf});
@@ -187,7 +187,7 @@ private slots:
         ui.queuePath(pdf);
         QVERIFY(dlg.SalvaPdf());
         ui.queuePath(xlsx);
-        ui.queueChoice(0);
+        ui.queueButton(0);
         QVERIFY(dlg.SalvaExcel());
         disableUserSettings();
         QCOMPARE(ui.log()[ui.log().size() - 2].dir, QFileInfo(out.path()).absoluteFilePath());

@@ -8,6 +8,8 @@
 #include "reports/GraficoAttivita.h"
 #include "reports/PagePainter.h"
 #include "reports/ReportAttivitaGiornaliera.h"
+#include "reports/ReportEventiAnomalieV.h"
+#include "reports/ReportEventiGNSS.h"
 #include "reports/ReportViolazioni.h"
 #include "reports/VehicleDayDetail.h"
 #include "reports/VerificheIncrociate.h"
@@ -47,6 +49,12 @@ void appendMaxRow(MemTable &t)
             break;
         }
     }
+}
+
+// A holder's surname and first name as long as a card holds them, in words of names.
+QString longHolder()
+{
+    return QStringLiteral("SCHWARZENBERG-WITTELSBACH DELLA ROVERE MARIA ANTONIETTA GIUSEPPINA ELISABETTA");
 }
 
 // What a template is printed with; the tables live as long as the report.
@@ -124,6 +132,46 @@ const std::map<QString, TemplateCase> &templateCases()
           {maxHM, maxOdometer}}},
         {"Esempio", {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, QStringLiteral("Attivita"), esempio()); }, {maxHM}}},
         {"GrigliaAttivita", {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, ReportDatasets::Griglia, griglia()); }, {}}},
+        {"EventiAnomalieVeicoli1",
+         {[](ReportEngine &rep, TemplateData &d) {
+              const EventiAnomalieTables t;
+              const QString card = QStringLiteral("I100000000000000");
+              for (const auto &[name, table] : {std::pair{ReportDatasets::EventiV, &t.mtQEventiV}, std::pair{ReportDatasets::AnomalieV, &t.mtQAnomalieV},
+                                                std::pair{ReportDatasets::VelocitaV, &t.mtQVelocitaV}, std::pair{ReportDatasets::OutV, &t.mtVeicoliOut}}) {
+                  d.bind(rep, name, *table);
+                  MemTable &m = *d.tables.back();
+                  // The longest type text, card numbers, the longest driver and activities.
+                  if (table != &t.mtVeicoliOut)
+                      m.setValue(0, "TIPO", 18);
+                  for (const char *f : {"DRINIZ", "COINIZ", "DRFINE", "COFINE"})
+                      if (m.fieldIndex(QLatin1String(f)) >= 0)
+                          m.setValue(0, QLatin1String(f), card);
+                  if (table == &t.mtVeicoliOut) {
+                      m.setValue(0, "conducente", QStringLiteral("%1 [%2]").arg(longHolder(), card));
+                      m.setValue(0, "attivita_str", QStringLiteral("Interruzione/Riposo; Disponibilità; Lavoro; Guida"));
+                  }
+              }
+              rep.setVariable(QStringLiteral("VRN"), QStringLiteral("WWWWWWWWWWWWWWWWWWWW"));
+              rep.setVariable(QStringLiteral("CNAME"), QString(50, u'W'));
+              rep.setVariable(QStringLiteral("RESULT"), EventiAnomalieTables().result());
+              for (const char *name : {"BDAL", "BAL", "NEXTCAL"})
+                  rep.setVariable(QLatin1String(name), QStringLiteral("31/12/2099"));
+          },
+          {QStringLiteral("31/12/2099 23:59"), QStringLiteral("9999 km/h"), QStringLiteral("I100000000000000")}}},
+        {"EventiGNSS",
+         {[](ReportEngine &rep, TemplateData &d) {
+              d.bind(rep, ReportDatasets::EventiGNSS, newEventiGNSSTable());
+              MemTable &m = *d.tables.back();
+              m.setValue(0, "act_odometro", int64_t(9999999));
+              m.setValue(0, "act_distanza", 9999999);
+              m.setValue(0, "act_driver", longHolder());
+              m.setValue(0, "act_country", QStringLiteral("No information available"));
+              m.setValue(0, "act_lat", QStringLiteral("-89.999"));
+              m.setValue(0, "act_lon", QStringLiteral("-179.99"));
+              m.setValue(0, "act_activity", QStringLiteral("Inizio"));
+              d.bind(rep, ReportDatasets::EventiGNSS1, newEventiGNSSTable());
+          },
+          {maxOdometer, QStringLiteral("-89.999"), QStringLiteral("-179.99")}}},
         {"Verifica1",
          {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, ReportDatasets::Verifica1, VerificheIncrociate().mtListaV); },
           {QStringLiteral("31/12/2099 23:59"), QStringLiteral("9999")}}},
