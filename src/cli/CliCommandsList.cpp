@@ -24,7 +24,8 @@ const CliCommand commands[] = {
     {"history", "history [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--refused] [--driver TEXT] [--vehicle TEXT] [--format text|json|xlsx] [--out FILE] | --delete-refused [--before DD/MM/YYYY]",
      "the download log, newest first; --delete-refused deletes the rows of refused files", cmdHistory},
     {"report", "report NAME ... --out FILE.pdf|FILE.xlsx",
-     "a report as PDF or spreadsheet: violazioni, grafico (one driver), verifiche (cross-checks), eventi, gnss (vehicles); "
+     "a report as PDF or spreadsheet: attivita, ore, grafico, violazioni (drivers), verifiche (cross-checks), eventi, gnss "
+     "(vehicles); "
      "'cronarca report' lists them",
      nullptr},
     {"scadenze", "scadenze [--days N] [--format text|json]",

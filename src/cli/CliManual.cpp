@@ -155,7 +155,7 @@ const CliManualCommand commands[] = {
       "whose signature check failed, always stay\n\n"
       "Exit status 0; 1 when the log could not be read or changed, or the file not written; 2 for bad "
       "usage."}},
-    {"report", "un rapporto in PDF o foglio di calcolo: violazioni, grafico (un conducente), verifiche (verifiche incrociate); 'cronarca report' li elenca",
+    {"report", "un rapporto in PDF o foglio di calcolo: conducenti, veicoli, verifiche incrociate; 'cronarca report' li elenca",
      {"Scrive un rapporto come lo stampa il programma, con il suo modello della cartella report (un "
       "modello proprio dell'ufficio nella cartella report per utente ha la precedenza). --out indica il "
       "file, che termina in .pdf o .xlsx; è scritto con un nome temporaneo e poi rinominato, così un "
@@ -192,16 +192,50 @@ const CliManualCommand commands[] = {
 };
 
 const CliManualReport reports[] = {
+    {"attivita",
+     {"L'elenco delle attività di uno o più conducenti (modello report/AttivitaDriver.crr): ogni periodo "
+      "della sequenza delle attività dal giorno --from a tutto il giorno --to (o fino all'ultimo "
+      "scarico), con l'immagine dell'attività, inizio, fine e durata, l'inizio di ogni giornata "
+      "lavorativa segnato, i totali di ogni giorno e del periodo. --driver si ripete per più conducenti "
+      "(identificativo, numero di carta o identificazione), nell'ordine dato; --all prende ogni "
+      "conducente con la propria carta in vigore. --out scrive un solo documento con i conducenti uno "
+      "dopo l'altro; --out-dir CARTELLA un file per conducente, nominato come nel programma desktop "
+      "(osservazioni, codice ATT, cognome, nome, data e ora; mai sostituendo un file), in PDF o con "
+      "--format xlsx. Una riga per conducente sullo standard output; un conducente non riuscito lo "
+      "dice sulla sua riga, gli altri proseguono e lo stato di uscita è 1.",
+      "The activity list of one driver or several (template report/AttivitaDriver.crr): every period "
+      "of the activity timeline from the --from day to the end of the --to day (or up to the latest "
+      "download), with the activity's picture, start, end and duration, the start of each working day "
+      "marked, the totals of each day and of the period. --driver is given again for more drivers (id, "
+      "card number or identification), in the order given; --all takes every driver with his own card "
+      "in force. --out writes one document with the drivers one after the other; --out-dir DIR a file "
+      "per driver, named as the desktop program names them (remarks, code ATT, surname, first name, "
+      "date and time; never replacing a file), as PDF or with --format xlsx. One line per driver on "
+      "standard output; a driver that fails says so on its line, the others go on and the exit status "
+      "is 1."}},
+    {"ore",
+     {"Le ore di lavoro (modello report/OreLavoro.crr): una riga per giornata lavorativa, o con --24h "
+      "per giorno di calendario, con guida, lavoro e disponibilità di giorno e di notte, i veicoli e i "
+      "paesi, i totali di ogni settimana e del periodo; codice ORE (ORE24 con --24h). --driver, --all, --from, "
+      "--to, --out, --out-dir e --format come per attivita.",
+      "The working hours (template report/OreLavoro.crr): one row per working day, or with --24h per "
+      "calendar day, with driving, work and availability by day and by night, the vehicles and the "
+      "countries, the totals of each week and of the period; code ORE (ORE24 with --24h). --driver, "
+      "--all, --from, --to, --out, --out-dir and --format as for attivita."}},
     {"violazioni",
-     {"Il rapporto delle violazioni di un conducente (modello report/Violazioni.crr): l'analisi come "
-      "per analyse --infringements; --driver, --from e --to come per analyse.",
-      "The infringement report of one driver (template report/Violazioni.crr): the analysis as for "
-      "analyse --infringements; --driver, --from and --to as for analyse."}},
+     {"Il rapporto delle violazioni (modello report/Violazioni.crr): l'analisi come per analyse "
+      "--infringements; codice VIOL. --driver, --all, --from, --to, --out, --out-dir "
+      "e --format come per attivita.",
+      "The infringement report (template report/Violazioni.crr): the analysis as for analyse "
+      "--infringements; code VIOL. --driver, --all, --from, --to, --out, --out-dir and "
+      "--format as for attivita."}},
     {"grafico",
-     {"Il grafico delle attività di un conducente (modello report/GraficoAttivita.crr): una riga per "
-      "giorno con il grafico delle 24 ore e i totali; --driver, --from e --to come per analyse.",
-      "The activity chart of one driver (template report/GraficoAttivita.crr): one row per day with "
-      "its 24-hour chart and totals; --driver, --from and --to as for analyse."}},
+     {"Il grafico delle attività (modello report/GraficoAttivita.crr): una riga per giorno con il "
+      "grafico delle 24 ore e i totali; codice GRA, i file di --out-dir sempre in PDF. --driver, "
+      "--all, --from, --to, --out, --out-dir e --format come per attivita.",
+      "The activity chart (template report/GraficoAttivita.crr): one row per day with its 24-hour chart "
+      "and totals; code GRA, the files of --out-dir always PDF. --driver, --all, --from, --to, --out, "
+      "--out-dir and --format as for attivita."}},
     {"verifiche",
      {"Una delle due verifiche incrociate (modelli report/Verifica1.crr e report/Verifica2.crr): "
       "veicoli-conducenti, gli inserimenti di carte registrati dalle unità dei veicoli con la carta di "

@@ -14,6 +14,7 @@
 #include "desktop/TdlgUpdate.h"
 #include "desktop/TdlgUserLogin.h"
 #include "desktop/TfrmUtenti.h"
+#include "desktop/TdlgReportAttivita.h"
 #include "desktop/TdlgSelectItemsViolazioni.h"
 #include "desktop/TdlgViolazioniConducente.h"
 #include "desktop/TdlgDownloadHistory.h"
@@ -138,16 +139,13 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
         addAction(action);
     }
 
-    // Commands whose windows are not part of the program yet stay visible but disabled.
-    for (QAction *a : {actReportConducenti})
-        a->setEnabled(false);
-
     connect(actGestioneUtenti, &QAction::triggered, this, &TfrmMain::actGestioneUtentiExecute);
     connect(actAggiornamento, &QAction::triggered, this, &TfrmMain::actAggiornamentoExecute);
     connect(actImpostazioni, &QAction::triggered, this, &TfrmMain::actImpostazioniExecute);
     connect(actInformazioni, &QAction::triggered, this, &TfrmMain::actInformazioniExecute);
     connect(actManuale, &QAction::triggered, this, &TfrmMain::actManualeExecute);
     connect(actViolazioni, &QAction::triggered, this, &TfrmMain::actViolazioniExecute);
+    connect(actReportConducenti, &QAction::triggered, this, &TfrmMain::doReportConducente);
     connect(actAnagConducenti, &QAction::triggered, this, &TfrmMain::actAnagConducentiExecute);
     connect(actAnagVeicoli, &QAction::triggered, this, &TfrmMain::actAnagVeicoliExecute);
     connect(actStorico, &QAction::triggered, this, &TfrmMain::actStoricoExecute);
@@ -312,6 +310,13 @@ void TfrmMain::actViolazioniExecute()
 {
     SelectItemsViolazioni = true;
     TdlgViolazioniConducente dlg(analisi, this);
+    dlg.exec();
+}
+
+void TfrmMain::doReportConducente()
+{
+    TdlgReportAttivita dlg(analisi, this);
+    dlg.setWindowTitle(QStringLiteral("Rapporti conducenti"));
     dlg.exec();
 }
 

@@ -419,6 +419,24 @@ void ReportBuilder::emitObjects(const Band &b, const std::vector<EvaluatedText> 
     }
 }
 
+QImage ReportBuilder::decodedPicture(const QByteArray &bytes)
+{
+    // The few pictures that come back row after row, and report after report (an activity's
+    // picture, a background shared by every row), are decoded once: one image, written once in
+    // a PDF however many rows and subjects show it. Large or many different pictures pass.
+    static QHash<QByteArray, QImage> cache;
+    constexpr qsizetype MaxCachedBytes = 256 * 1024;
+    constexpr qsizetype MaxCached = 64;
+    if (bytes.size() > MaxCachedBytes)
+        return QImage::fromData(bytes);
+    const auto it = cache.constFind(bytes);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() >= MaxCached)
+        cache.clear();
+    return *cache.insert(bytes, QImage::fromData(bytes));
+}
+
 void ReportBuilder::emitPicture(const ReportObject &o, const QRectF &r)
 {
     PageItem item;
@@ -434,12 +452,7 @@ void ReportBuilder::emitPicture(const ReportObject &o, const QRectF &r)
             item.kind = PageItem::Kind::Drawing;
             item.drawing = std::move(drawing);
         } else if (!bytes.isEmpty()) {
-            auto &[lastBytes, lastImage] = m_pictures[&o];
-            if (bytes != lastBytes) {
-                lastBytes = bytes;
-                lastImage = QImage::fromData(bytes);
-            }
-            item.image = lastImage;
+            item.image = decodedPicture(bytes);
         }
     }
     const QSizeF natural = item.drawing ? QSizeF(item.drawing->boundingRect().size()) : QSizeF(item.image.size());

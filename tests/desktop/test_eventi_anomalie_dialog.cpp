@@ -281,7 +281,7 @@ private slots:
         const QString dir = qEnvironmentVariable("CRONARCA_SCREENSHOTS");
         if (dir.isEmpty())
             QSKIP("CRONARCA_SCREENSHOTS not set");
-        applyTurquoiseGray(*qApp); // the program\'s look
+        applyTurquoiseGray(*qApp); // the program's look
         TdlgEventiAnomalie d;
         d.setWindowTitle(QStringLiteral("Rapporti veicoli"));
         d.resize(1180, 860);

@@ -7,7 +7,9 @@
 #include "reports/DriverDayDetail.h"
 #include "reports/GraficoAttivita.h"
 #include "reports/PagePainter.h"
+#include "reports/ReportAttivitaD.h"
 #include "reports/ReportAttivitaGiornaliera.h"
+#include "reports/ReportOreLavoro.h"
 #include "reports/ReportEventiAnomalieV.h"
 #include "reports/ReportEventiGNSS.h"
 #include "reports/ReportViolazioni.h"
@@ -31,14 +33,18 @@ const QString maxOdometer = QStringLiteral("9999999");
 // the end of a century; counts, codes and points in four digits; short words for the texts.
 void appendMaxRow(MemTable &t)
 {
-    static const QStringList minutes = {"Riposo", "Disp", "Lavoro", "Guida", "MINUTI", "Durata", "Norma", "Differenza", "Recupero"};
+    static const QStringList minutes = {"Riposo", "Disp", "Lavoro", "Guida", "MINUTI", "Durata", "Norma", "Differenza", "Recupero",
+                                        "DURATA", "RIPOSO", "DISPONIBILITA", "LAVORO", "GUIDA", "TOTALE"};
+    const auto inMinutes = [](const QString &name) {
+        return minutes.contains(name) || minutes.contains(name.section(u'_', 0, 0)); // GUIDA_NOTTE, ...
+    };
     const int r = t.appendRow();
     for (int f = 0; f < t.fieldCount(); ++f) {
         const QString name = t.field(f).name;
         switch (t.field(f).type) {
         case MemTable::Type::Int:
         case MemTable::Type::Int64:
-            t.setValue(r, f, name == u"Abil" ? 1 : name == u"Livello" ? 2 : minutes.contains(name) ? maxMinutes : 9999);
+            t.setValue(r, f, name == u"Abil" ? 1 : name == u"Livello" ? 2 : inMinutes(name) ? maxMinutes : 9999);
             break;
         case MemTable::Type::Double: t.setValue(r, f, maxEuro); break;
         case MemTable::Type::DateTime: t.setValue(r, f, TDateTime::fromDateTime(2099, 12, 31, 23, 59)); break;
@@ -130,6 +136,19 @@ const std::map<QString, TemplateCase> &templateCases()
               d.bind(rep, ReportDatasets::VehicleAct1, v.mtVehicleAct[1]);
           },
           {maxHM, maxOdometer}}},
+        {"AttivitaDriver",
+         {[](ReportEngine &rep, TemplateData &d) {
+              ReportAttivitaD att;
+              d.bind(rep, ReportDatasets::GraficoAttivita, att.mtAttivitaD);
+              d.bind(rep, ReportDatasets::DriverOutOfScope, att.outOfScope);
+          },
+          {maxHM}}},
+        {"OreLavoro",
+         {[](ReportEngine &rep, TemplateData &d) {
+              rep.setVariable(QStringLiteral("TITOLO"), QStringLiteral("Ore di lavoro nelle 24 ore"));
+              d.bind(rep, ReportDatasets::TestOre, ReportOreLavoro().ttTestOre);
+          },
+          {maxHM}}},
         {"Esempio", {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, QStringLiteral("Attivita"), esempio()); }, {maxHM}}},
         {"GrigliaAttivita", {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, ReportDatasets::Griglia, griglia()); }, {}}},
         {"EventiAnomalieVeicoli1",
