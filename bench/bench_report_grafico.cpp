@@ -11,6 +11,7 @@
 // With a folder as argument the files written are kept there.
 
 #include "BenchSupport.h"
+#include "ChildRun.h"
 #include "SyntheticDriver.h"
 #include "archive/ArchiveCreator.h"
 

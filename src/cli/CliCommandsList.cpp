@@ -23,10 +23,10 @@ const CliCommand commands[] = {
      "driving and rest time analysis of one driver, as JSON", cmdAnalyse},
     {"history", "history [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--refused] [--driver TEXT] [--vehicle TEXT] [--format text|json|xlsx] [--out FILE] | --delete-refused [--before DD/MM/YYYY]",
      "the download log, newest first; --delete-refused deletes the rows of refused files", cmdHistory},
-    {"report", "report NAME ... --out FILE.pdf|FILE.xlsx",
-     "a report as PDF or spreadsheet: attivita, ore, grafico, violazioni (drivers), verifiche (cross-checks), eventi, gnss "
-     "(vehicles); "
-     "'cronarca report' lists them",
+    {"report", "report NAME ... --out FILE.pdf|FILE.xlsx | --out-dir DIR",
+     "a report as PDF or spreadsheet: attivita, ore, grafico, violazioni (drivers), verifiche (cross-checks), eventi, "
+     "velocita, velocita-sec, attivita-veicolo, riepilogo-veicoli, gnss, guida-senza-carta (vehicles); 'cronarca report' "
+     "lists them",
      nullptr},
     {"scadenze", "scadenze [--days N] [--format text|json]",
      "downloads due, cards expiring and calibrations due, most urgent first", cmdScadenze},

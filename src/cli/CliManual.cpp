@@ -161,6 +161,12 @@ const CliManualCommand commands[] = {
       "file, che termina in .pdf o .xlsx; è scritto con un nome temporaneo e poi rinominato, così un "
       "file già presente è sostituito solo da un rapporto completo. Riuscita: il nome del file, le "
       "pagine e quanto trovato sullo standard output. cronarca report da solo elenca i rapporti.\n\n"
+      "I rapporti dei veicoli prendono i veicoli con --vehicle (un numero di targa, ripetibile) o tutti "
+      "con --all, il periodo con --from e --to (gg/mm/aaaa oppure gg/mm/aaaa hh:mm, ora locale; --to "
+      "senza ora vale le 23:59 di quel giorno). Con --out tutti i veicoli vanno in un solo file, una riga "
+      "per veicolo con le sue pagine; con --out-dir ogni veicolo ha un file proprio in quella cartella, "
+      "con il nome che gli dà la finestra (le osservazioni, il codice del rapporto, la targa, data e ora), "
+      "in PDF o, con --format xlsx, in foglio di calcolo.\n\n"
       "Stato di uscita 0 file scritto; 1 archivio illeggibile, analisi o scrittura fallita; 2 errore "
       "d'uso, o un conducente o un veicolo che non è nell'archivio.",
       "Writes a report as the desktop program prints it, with its template of the folder report (an "
@@ -168,6 +174,12 @@ const CliManualCommand commands[] = {
       "or .xlsx; it is written under a temporary name and then renamed, so a file already there is "
       "replaced only by a complete report. On success the file name, the pages and what was found are "
       "printed on standard output. cronarca report alone lists the reports.\n\n"
+      "The reports of vehicles take the vehicles with --vehicle (a registration number, repeatable) or "
+      "all of them with --all, the period with --from and --to (dd/mm/yyyy or dd/mm/yyyy hh:mm, local "
+      "time; --to without a time means 23:59 of that day). With --out every vehicle goes into one file, "
+      "one line per vehicle with its pages; with --out-dir each vehicle gets a file of its own in that "
+      "folder, named as the dialog names it (the remarks, the report's code, the registration number, "
+      "date and time), as PDF or, with --format xlsx, as a spreadsheet.\n\n"
       "Exit status 0 when the file was written; 1 when the archive could not be read, the analysis "
       "failed or the file could not be written; 2 for bad usage, or a driver or vehicle that is not in "
       "the archive."}},
@@ -273,6 +285,39 @@ const CliManualReport reports[] = {
       "The places where the vehicles' daily work periods began and ended and the GNSS positions they "
       "recorded (template report/EventiGNSS.crr), with the odometer and the distance from the row "
       "before. --vehicle, --all, --from, --to, --out, --out-dir and --format as for eventi."}},
+    {"velocita",
+     {"La velocità per minuto (modello report/VelocitaIstantanea.crr): una riga per minuto registrato "
+      "con la velocità minima, massima e media, e sotto la linea della velocità di tutto il periodo. "
+      "--from è obbligatorio; senza --to il giorno di --from; al più 90 giorni.",
+      "The speed per minute (template report/VelocitaIstantanea.crr): one row per recorded minute with "
+      "its lowest, highest and average speed, and under them the speed line of the whole period. "
+      "--from is required; without --to the day of --from; at most 90 days."}},
+    {"velocita-sec",
+     {"La velocità per secondo (modello report/VelocitaIstantanea1.crr): una riga per secondo con la "
+      "velocità in km/h e m/s, i metri del secondo e dall'inizio, la variazione e cosa faceva il "
+      "veicolo; --from e --to come per velocita.",
+      "The speed per second (template report/VelocitaIstantanea1.crr): one row per second with the "
+      "speed in km/h and m/s, the metres of the second and since the start, the change of speed and "
+      "what the vehicle was doing; --from and --to as for velocita."}},
+    {"attivita-veicolo",
+     {"Il contachilometri giorno per giorno (modello report/AttivitaVeicoli.crr): la lettura della "
+      "mezzanotte prima (letta dal giorno prima di --from) e di fine giorno, e i km del giorno.",
+      "The odometer day by day (template report/AttivitaVeicoli.crr): the reading of the midnight "
+      "before (read from the day before --from) and of the day's end, and the km of the day."}},
+    {"riepilogo-veicoli",
+     {"Il riepilogo del periodo (modello report/AttivitaVeicoli1.crr): un solo rapporto di tutti i "
+      "veicoli, con la prima e l'ultima lettura del contachilometri e i km percorsi; con --out-dir un "
+      "solo file ATTRIEPILOGO_ con data e ora.",
+      "The period summary (template report/AttivitaVeicoli1.crr): one report of all the vehicles, with "
+      "the first and the last odometer reading and the km between them; with --out-dir one file "
+      "ATTRIEPILOGO_ with date and time."}},
+    {"guida-senza-carta",
+     {"La guida senza carta (modello report/GuidaSenzaCarta.crr), come la stampa il registro dei "
+      "veicoli: per ogni lettore i periodi di guida con il lettore vuoto, i totali e il contachilometri. "
+      "Senza --from dal 1 gennaio, senza --to fino a oggi.",
+      "Driving without a card (template report/GuidaSenzaCarta.crr), as the vehicle register prints "
+      "it: for each card slot the driving with the slot empty, the totals and the odometer. Without "
+      "--from from 1 January, without --to up to today."}},
 };
 
 const CliManualOption options[] = {

@@ -25,6 +25,11 @@ const ReportCommand reports[] = {
      "[--types 3,5,28-31] --out FILE|--out-dir DIR [--format pdf|xlsx]",
      reportVehicle},
     {"gnss", "gnss --vehicle VRN...|--all [--from D] [--to D] --out FILE|--out-dir DIR [--format pdf|xlsx]", reportVehicle},
+    {"velocita", "velocita --vehicle VRN...|--all --from D [--to D] --out FILE|--out-dir DIR [--format pdf|xlsx]", reportVehicle},
+    {"velocita-sec", "velocita-sec --vehicle VRN...|--all --from D [--to D] --out FILE|--out-dir DIR [--format pdf|xlsx]", reportVehicle},
+    {"attivita-veicolo", "attivita-veicolo --vehicle VRN...|--all [--from D] [--to D] --out FILE|--out-dir DIR [--format pdf|xlsx]", reportVehicle},
+    {"riepilogo-veicoli", "riepilogo-veicoli --vehicle VRN...|--all [--from D] [--to D] --out FILE|--out-dir DIR [--format pdf|xlsx]", reportVehicle},
+    {"guida-senza-carta", "guida-senza-carta --vehicle VRN...|--all [--from D] [--to D] --out FILE|--out-dir DIR [--format pdf|xlsx]", reportVehicle},
 };
 #undef DRIVERS_OPTIONS
 

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -66,8 +67,7 @@ TdlgVehicle::TdlgVehicle(QWidget *parent) : TRegisterDialog(vehicleSetup(), pare
     fl->addWidget(rbPdf);
     fl->addWidget(rbExcel);
     btnGuidaSenzaCarta = new QPushButton(QStringLiteral("Guida Senza Carta"), this);
-    // The report lands with the vehicle reports.
-    btnGuidaSenzaCarta->setEnabled(false);
+    connect(btnGuidaSenzaCarta, &QPushButton::clicked, this, &TdlgVehicle::btnGuidaSenzaCartaClick);
     filterLayout->addWidget(format, 8, 0, 1, 2);
     filterLayout->addWidget(btnGuidaSenzaCarta, 9, 0, 1, 2);
 
@@ -121,6 +121,13 @@ void TdlgVehicle::dayActivated(int row, const QDate &date)
 {
     const VehicleRegister::VehicleRef v = VehicleRegister::vehicleAt(*ttVehicles, row);
     emit dayDetailRequested(v.id, date, v.vrn, v.vin);
+}
+
+void TdlgVehicle::btnGuidaSenzaCartaClick()
+{
+    // The working list is emptied by the report, however it ends.
+    VehicleRegister::guidaSenzaCarta(mtLista, eDal->text(), eAl->text(), rbExcel->isChecked(), appClock().today());
+    mtListaModel->reload();
 }
 
 void TdlgVehicle::InserisciOsservazioni()

@@ -5,6 +5,7 @@
 #include "core/Constants.h"
 #include "core/Interaction.h"
 #include "core/Progress.h"
+#include "reports/GuidaSenzaCarta.h"
 
 namespace VehicleRegister {
 
@@ -285,6 +286,42 @@ int deleteVehiclesAsking(const std::vector<VehicleRef> &vehicles)
     return RegisterWork::deleteManyAsking(
         deleteTexts(), int(vehicles.size()), [&](int i) { return nameOf(vehicles[size_t(i)]); },
         [&](int i) { return dm->deleteVehicle(vehicles[size_t(i)].id, vehicles[size_t(i)].vrn, vehicles[size_t(i)].vin); });
+}
+
+bool guidaSenzaCartaPeriod(const QString &dalText, const QString &alText, TDateTime today, TDateTime &dal, TDateTime &al)
+{
+    dal = al = TDateTime();
+    for (auto [text, date] : {std::pair{dalText.trimmed(), &dal}, std::pair{alText.trimmed(), &al}}) {
+        if (text.isEmpty())
+            continue;
+        const auto d = TDateTime::parseItalianDate(text);
+        if (!d) {
+            userInteraction().warning(QStringLiteral("La data \"%1\" non è valida: scriverla come gg/mm/aaaa.").arg(text));
+            return false;
+        }
+        *date = *d;
+    }
+    guidaSenzaCartaDays(dal, al, today);
+    if (al < dal) {
+        userInteraction().warning(QStringLiteral("Intervallo di date non corretto"));
+        return false;
+    }
+    return true;
+}
+
+bool guidaSenzaCarta(MemTable &mtLista, const QString &dalText, const QString &alText, bool excel, TDateTime today)
+{
+    if (mtLista.rowCount() == 0) {
+        userInteraction().information(QStringLiteral("Errore la lista dei veicoli è vuota.\nOperazione annullata"), GuidaSenzaCartaTitle);
+        return false;
+    }
+    TDateTime dal, al;
+    if (!guidaSenzaCartaPeriod(dalText, alText, today, dal, al))
+        return false;
+    const BatchOutcome o = guidaSenzaCarta(mtLista, dal, al, excel, frxRep1());
+    mtLista.clear();
+    const bool shown = o.prepared() > 0;
+    return shown;
 }
 
 } // namespace VehicleRegister

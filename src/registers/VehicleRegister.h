@@ -83,4 +83,15 @@ bool deleteVehicleAsking(const VehicleRef &v);
 // Deletes several vehicles after asking once, with the progress window; tells the outcome.
 int deleteVehiclesAsking(const std::vector<VehicleRef> &vehicles);
 
+// The days of the driving-without-card report from the texts of "Dalla data:" and "Alla data:"
+// (whatever "Visualizza" says): an empty one is taken from the register's own period ("Anno
+// corrente", see guidaSenzaCartaDays). False, after telling the user, for a text that is no
+// date or a period that ends before it begins.
+bool guidaSenzaCartaPeriod(const QString &dalText, const QString &alText, TDateTime today, TDateTime &dal, TDateTime &al);
+// "Guida Senza Carta": the report of the working list's vehicles (reports/GuidaSenzaCarta.h)
+// over the period of the dates, shown as PDF or spreadsheet (excel); the working list is
+// emptied however it ends, except when the period is refused. An empty list is told and
+// nothing else happens. True when something was prepared (and shown).
+bool guidaSenzaCarta(MemTable &mtLista, const QString &dalText, const QString &alText, bool excel, TDateTime today);
+
 } // namespace VehicleRegister

@@ -26,6 +26,8 @@ public:
 
     // Height in mm of a text wrapped at widthMm.
     static double textHeight(const TextStyle &style, const QString &text, double widthMm);
+    // Width in mm of a text on one line, without padding.
+    static double textWidth(const TextStyle &style, const QString &text);
 
 private:
     struct Acc {

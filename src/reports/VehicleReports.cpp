@@ -4,23 +4,24 @@
 #include "archive/Tdm.h"
 #include "core/Interrupt.h"
 #include "reports/ReportEventiAnomalieV.h"
+#include "reports/GuidaSenzaCarta.h"
 #include "reports/ReportEventiGNSS.h"
+#include "reports/VehicleActivityReports.h"
+#include "reports/VehicleSpeedReports.h"
 
 
 const std::vector<VehicleReportEntry> &vehicleReportTable()
 {
     using C = VehicleReportCode;
-    // The speed and odometer reports hook their builders in here:
-    //   VelocitaMin reportVelocitaV, VelocitaSec reportVelocitaSecV,
-    //   AttivitaDettaglio reportAttivitaV, AttivitaPeriodo (the whole list) reportAttivitaV1.
     static const std::vector<VehicleReportEntry> table = {
         // Every type, over-speeding and out-of-scope periods; a selection of its own through eventiAnomalieBuilder.
         {C::Eventi, QStringLiteral("EVAN"), QStringLiteral("eventi"), eventiAnomalieBuilder({EventiAnomalieFlags::all(), Selez::All}), {}},
-        {C::VelocitaMin, QStringLiteral("VELI_MIN"), QStringLiteral("velocita"), {}, {}},
-        {C::VelocitaSec, QStringLiteral("VELI_SEC"), QStringLiteral("velocita-sec"), {}, {}},
-        {C::AttivitaDettaglio, QStringLiteral("ATTV"), QStringLiteral("attivita-veicolo"), {}, {}},
-        {C::AttivitaPeriodo, QStringLiteral("ATTRIEPILOGO"), QStringLiteral("riepilogo-veicoli"), {}, {}},
+        {C::VelocitaMin, QStringLiteral("VELI_MIN"), QStringLiteral("velocita"), reportVelocitaV, {}},
+        {C::VelocitaSec, QStringLiteral("VELI_SEC"), QStringLiteral("velocita-sec"), reportVelocitaSecV, {}},
+        {C::AttivitaDettaglio, QStringLiteral("ATTV"), QStringLiteral("attivita-veicolo"), reportAttivitaV, {}},
+        {C::AttivitaPeriodo, QStringLiteral("ATTRIEPILOGO"), QStringLiteral("riepilogo-veicoli"), {}, reportAttivitaV1List},
         {C::Gnss, QStringLiteral("EVGNSS"), QStringLiteral("gnss"), reportEventiGNSS, {}},
+        {C::GuidaSenzaCarta, QStringLiteral("GUIDA_SENZA_CARTA"), QStringLiteral("guida-senza-carta"), reportGuidaSenzaCarta, {}},
     };
     return table;
 }

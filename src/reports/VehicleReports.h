@@ -30,7 +30,9 @@ using VehicleReportBuilder = std::function<bool(const VehicleReportInput &in, Re
 using VehicleListReportBuilder =
     std::function<bool(const std::vector<VehicleReportInput> &vehicles, ReportEngine &rep, QString *failure)>;
 
-enum class VehicleReportCode { Eventi, VelocitaMin, VelocitaSec, AttivitaDettaglio, AttivitaPeriodo, Gnss };
+// GuidaSenzaCarta: driving without a card, which the vehicle register prints (its file code
+// only names the files of `cronarca report guida-senza-carta --out-dir`).
+enum class VehicleReportCode { Eventi, VelocitaMin, VelocitaSec, AttivitaDettaglio, AttivitaPeriodo, Gnss, GuidaSenzaCarta };
 
 struct VehicleReportEntry {
     VehicleReportCode code;

@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(plates(d), QStringList({"BZ220XX", "EK731PZ", "FB482KT", "GA015RS"}));
         QVERIFY(d.rbFiltro->isChecked());
         QVERIFY(d.rbPdf->isChecked());
-        QVERIFY(!d.btnGuidaSenzaCarta->isEnabled());
+        QVERIFY(d.btnGuidaSenzaCarta->isEnabled());
         QCOMPARE(d.eDal->text(), QStringLiteral("01/01/2024"));
         QCOMPARE(d.eAl->text(), QStringLiteral("28/06/2024"));
         QCOMPARE(d.pages->currentIndex(), 0);
@@ -228,6 +228,15 @@ private slots:
         QCOMPARE(ui.log().back().text, QStringLiteral("Vuoi aggiornare il campo osservazioni con il campo nome compagnia ?"));
         QCOMPARE(d.ttVehicles->text(d.ttVehicles->rowOfKey(cava), QStringLiteral("OSSERVAZIONI")), QStringLiteral("Cave Riunite spa"));
         QCOMPARE(d.ttVehicles->text(d.ttVehicles->rowOfKey(furgone), QStringLiteral("OSSERVAZIONI")), QString());
+    }
+
+    void drivingWithoutCardNeedsTheWorkingList()
+    {
+        TdlgVehicle d;
+        d.FormShow();
+        QTest::mouseClick(d.btnGuidaSenzaCarta, Qt::LeftButton);
+        QCOMPARE(ui.texts(), QStringList({"Errore la lista dei veicoli è vuota.\nOperazione annullata"}));
+        QCOMPARE(ui.log().back().title, QStringLiteral("Report guida senza carta"));
     }
 
     void mainWindowOpensTheRegister()

@@ -70,7 +70,12 @@ protected:
         ActiveUser = savedUser;
         setWorkdir(QString());
     }
-    void SetUp() override { installReportFunctions(rep); }
+    void SetUp() override
+    {
+        installReportFunctions(rep);
+        // The reports read the run's rows; the tests compare them with the work tables.
+        engine.requestWorkTables(AnalysisEngine::TestAct | AnalysisEngine::TestOre);
+    }
 
     static DriverReportInput input(const char *dal, const char *al, int drvId = 1)
     {

@@ -13,7 +13,9 @@
 #include "reports/ReportEventiAnomalieV.h"
 #include "reports/ReportEventiGNSS.h"
 #include "reports/ReportViolazioni.h"
+#include "reports/VehicleActivityReports.h"
 #include "reports/VehicleDayDetail.h"
+#include "reports/VehicleSpeedReports.h"
 #include "reports/VerificheIncrociate.h"
 
 #include <QDir>
@@ -97,6 +99,23 @@ MemTable esempio()
                                                    {QStringLiteral("MINUTI"), MemTable::Type::Int}});
 }
 
+// The vehicle reports' header at its largest: a company name of 50 characters, plates of 13.
+void setMaxVehicleVariables(ReportEngine &rep, const QString &data)
+{
+    rep.setVariable(QStringLiteral("TARGA"), QStringLiteral("ABCDEFGHIJKLM"));
+    rep.setVariable(QStringLiteral("VRN"), QStringLiteral("ABCDEFGHIJKLM"));
+    rep.setVariable(QStringLiteral("CNAME"), QString(50, u'W'));
+    rep.setVariable(QStringLiteral("DATA"), data);
+    rep.setVariable(QStringLiteral("BDAL"), QStringLiteral("31/12/2099"));
+    rep.setVariable(QStringLiteral("BAL"), QStringLiteral("31/12/2099"));
+}
+
+// A speed line of 90 days of seconds at the highest speed a unit records.
+std::shared_ptr<ReportDataset> maxSpeedLine()
+{
+    return std::make_shared<LineChartDataset>(std::vector<int>(90 * 86400, 255), TDateTime::fromDate(2099, 10, 3), 1);
+}
+
 // The datasets of each template with their largest rows, and the whole values its PDF must show.
 struct TemplateCase {
     std::function<void(ReportEngine &, TemplateData &)> fill;
@@ -149,6 +168,49 @@ const std::map<QString, TemplateCase> &templateCases()
               d.bind(rep, ReportDatasets::TestOre, ReportOreLavoro().ttTestOre);
           },
           {maxHM}}},
+        {"GuidaSenzaCarta",
+         {[](ReportEngine &rep, TemplateData &d) {
+              VehicleDayDetail v;
+              d.bind(rep, ReportDatasets::VehicleAct0, v.mtVehicleAct[0]);
+              d.bind(rep, ReportDatasets::VehicleAct1, v.mtVehicleAct[1]);
+          },
+          {maxHM, maxOdometer}}},
+        {"VelocitaIstantanea",
+         {[](ReportEngine &rep, TemplateData &d) {
+              MemTable t = velocitaIstTable();
+              t.append({QStringLiteral(" 31 23:59"), 255, 255, 255, TDateTime::fromDate(2099, 12, 31)});
+              d.bind(rep, ReportDatasets::VelocitaIstantanea, std::move(t));
+              rep.setDataset(ReportDatasets::UChart, maxSpeedLine());
+              setMaxVehicleVariables(rep, QStringLiteral("03/10/2099 - 31/12/2099"));
+          },
+          {QStringLiteral("31 23:59"), QStringLiteral("03/10/2099 - 31/12/2099")}}},
+        {"VelocitaIstantanea1",
+         {[](ReportEngine &rep, TemplateData &d) {
+              MemTable t = velocitaIstSecTable();
+              t.append({QStringLiteral(" 23:59:59"), QStringLiteral("255"), QStringLiteral("7775999"), QStringLiteral("70,83"),
+                        QStringLiteral("70,83"), QStringLiteral("550774079,17"), QStringLiteral("-70,83"),
+                        QStringLiteral("In marcia regolare - velocità in diminuzione"), TDateTime::fromDate(2099, 12, 31)});
+              d.bind(rep, ReportDatasets::VelocitaIstantaneaSec, std::move(t));
+              rep.setDataset(ReportDatasets::UChart, maxSpeedLine());
+              setMaxVehicleVariables(rep, QStringLiteral("03/10/2099 00:00 - 31/12/2099 23:59"));
+          },
+          {QStringLiteral("550774079,17"), QStringLiteral("-70,83"),
+           QStringLiteral("03/10/2099 00:00 - 31/12/2099 23:59")}}},
+        {"AttivitaVeicoli",
+         {[](ReportEngine &rep, TemplateData &d) {
+              MemTable t = attivitaVTable();
+              t.append({TDateTime::fromDate(2099, 12, 31), 0, 9999999});
+              d.bind(rep, ReportDatasets::AttivitaV, std::move(t));
+              setMaxVehicleVariables(rep, QString());
+          },
+          {QStringLiteral("9.999.999")}}},
+        {"AttivitaVeicoli1",
+         {[](ReportEngine &rep, TemplateData &d) {
+              MemTable t = attivitaV1Table();
+              t.append({QStringLiteral("ABCDEFGHIJKLM"), 0, 9999999});
+              d.bind(rep, ReportDatasets::AttivitaV1, std::move(t));
+          },
+          {QStringLiteral("ABCDEFGHIJKLM"), QStringLiteral("9.999.999")}}},
         {"Esempio", {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, QStringLiteral("Attivita"), esempio()); }, {maxHM}}},
         {"GrigliaAttivita", {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, ReportDatasets::Griglia, griglia()); }, {}}},
         {"EventiAnomalieVeicoli1",
