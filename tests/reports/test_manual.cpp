@@ -73,10 +73,10 @@ TEST(Manual, theBuildLeavesTheManualBesideTheProgram)
     for (const char *part : {"Manuale d'uso", "Indice", "Importazione dei file", "Anagrafiche: i conducenti",
                              "Anagrafiche: i veicoli", "Il dettaglio dei giorni", "Analisi e revisione delle violazioni",
                              "I rapporti e l'anteprima", "Impostazioni", "Utenti", "Carica da Cartella", "Lista Osservazioni",
-                             "Correzione Violazioni riscontrate", "Guida senza carta", "Verifiche incrociate", "Scadenze", "Storico dei download", "Eventi e anomalie", "Rapporti conducenti", "Ore di lavoro"})
+                             "Correzione Violazioni riscontrate", "Guida senza carta", "Verifiche incrociate", "Scadenze", "Storico dei download", "Eventi e anomalie", "Rapporti conducenti", "Ore di lavoro", "Velocità istantanea", "Guida Senza Carta"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
     EXPECT_FALSE(text.contains(QStringLiteral("immagine mancante")));
-    // The reports not in the program yet: the vehicles' speed and activity, driving without a card.
-    EXPECT_EQ(text.count(QStringLiteral("Da completare.")), 1);
+    // Every report of the program is described: no section is left to be completed.
+    EXPECT_FALSE(text.contains(QStringLiteral("Da completare")));
     EXPECT_GE(pictureCount(pdf), 10);
 }
