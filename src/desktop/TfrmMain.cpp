@@ -114,6 +114,31 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     actManuale = makeAction("actManuale", QStringLiteral("Manuale d'uso"));
     actChiudi = makeAction("actChiudi", QStringLiteral("Chiudi programma"));
 
+    // Every command has its keys, shown in the menu and in the side bar's tips; they
+    // work whichever section of the side bar is open.
+    const std::pair<QAction *, QKeySequence> keys[] = {
+        {actGestioneUtenti, QKeySequence(Qt::CTRL | Qt::Key_U)},
+        {actImpostazioni, QKeySequence(Qt::CTRL | Qt::Key_I)},
+        {actStorico, QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {actAnagConducenti, QKeySequence(Qt::Key_F2)},
+        {actAnagVeicoli, QKeySequence(Qt::Key_F3)},
+        {actScadenze, QKeySequence(Qt::Key_F4)},
+        {actViolazioni, QKeySequence(Qt::Key_F5)},
+        {actReportConducenti, QKeySequence(Qt::Key_F6)},
+        {actReportVeicoli, QKeySequence(Qt::Key_F7)},
+        {actVerificheIncrociate, QKeySequence(Qt::Key_F8)},
+        {actLettore, QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {actCaricaDaFile, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {actCaricaDaCartella, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+        {actManuale, QKeySequence(Qt::Key_F1)},
+        {actChiudi, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+    for (const auto &[action, key] : keys) {
+        action->setShortcut(key);
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(action->text(), key.toString(QKeySequence::NativeText)));
+        addAction(action);
+    }
+
     connect(actGestioneUtenti, &QAction::triggered, this, &TfrmMain::actGestioneUtentiExecute);
     connect(actAggiornamento, &QAction::triggered, this, &TfrmMain::actAggiornamentoExecute);
     connect(actImpostazioni, &QAction::triggered, this, &TfrmMain::actImpostazioniExecute);
@@ -150,7 +175,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     row->addWidget(new Background(central), 1);
     setCentralWidget(central);
 
-    QMenu *menu = menuBar()->addMenu(QStringLiteral("Principale"));
+    QMenu *menu = menuBar()->addMenu(QStringLiteral("&Principale"));
     menu->addAction(actGestioneUtenti);
     menu->addAction(actAggiornamento);
     menu->addAction(actManuale);
