@@ -1,9 +1,9 @@
 // Whole-process times of the command line, as a script sees them: `cronarca --version` and
 // `cronarca decode` of a first- and a second-generation card and of a second-generation card of
 // a year (median wall time, median CPU time and median peak memory of many runs), next to the
-// `--version` of the headless executable
-// (what loading Qt Core and the archive libraries costs) and of the desktop one (what every
-// command cost while the command line loaded the desktop's libraries). One figure per line.
+// `--version` of the headless executable (what loading Qt Core and the archive libraries costs)
+// and of the desktop one (what every command cost while the command line loaded the desktop's
+// libraries). One figure per line.
 
 #include "BenchSupport.h"
 #include "CardFiles.h"
