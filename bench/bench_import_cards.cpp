@@ -1,7 +1,8 @@
-// Card storage into a fresh embedded archive: import time per sample card file, activity
-// changes stored per second, the same activity rows inserted alone by one statement (the
-// engine's share), the duplicate test of a re-import, and a second-generation card
-// carrying a year of activities (built from a sample by repeating its days). One figure per line.
+// Card storage into a fresh embedded archive: import time per sample card file (each sample into
+// an archive of its own), activity changes stored per second, the same activity rows inserted
+// alone by one statement (the engine's share), the duplicate test of a re-import, and a
+// second-generation card carrying a year of activities (built from a sample by repeating its
+// days). One figure per line.
 
 #include "BenchSupport.h"
 #include "archive/ArchiveCreator.h"
@@ -256,20 +257,30 @@ int main(int argc, char **argv)
         return 0;
     }
     QTemporaryDir dir;
-    const QString archive = dir.path() + QStringLiteral("/dati/TACHO.FDB");
     Tdm tdm;
-    try {
-        ArchiveCreator::create(archive);
-        tdm.openArchive(archive);
-    } catch (const DbError &e) {
-        std::printf("card import failed to create the archive: %s\n", qPrintable(e.message()));
+    // A new archive for each sample (and for the year-long cards): a sample's first import
+    // does not meet the pages the rows of the samples before it left free.
+    int archives = 0;
+    const auto freshArchive = [&] {
+        const QString archive = dir.path() + QStringLiteral("/%1/dati/TACHO.FDB").arg(++archives);
+        try {
+            if (tdm.isOpen())
+                tdm.DataModuleDestroy();
+            ArchiveCreator::create(archive);
+            tdm.openArchive(archive);
+        } catch (const DbError &e) {
+            std::printf("card import failed to create the archive: %s\n", qPrintable(e.message()));
+            return false;
+        }
+        tdm.LoadSettings();
+        ActiveUser.uid = 1;
+        ActiveUser.VU_NoFirma = false;
+        ActiveUser.BackupDisabled = false;
+        ActiveUser.BackupDir = dir.path() + QStringLiteral("/BACKUP");
+        return true;
+    };
+    if (!freshArchive())
         return 1;
-    }
-    tdm.LoadSettings();
-    ActiveUser.uid = 1;
-    ActiveUser.VU_NoFirma = false;
-    ActiveUser.BackupDisabled = false;
-    ActiveUser.BackupDir = dir.path() + QStringLiteral("/BACKUP");
 
     // "gen2_year_next_month" alone: only that figure (for profiling).
     if (app.arguments().contains(QStringLiteral("gen2_year_next_month"))) {
@@ -292,6 +303,8 @@ int main(int argc, char **argv)
         // The real files are named by their card numbers: they are reported by label only.
         const QString label = name.startsWith(QLatin1String("anon_")) ? QFileInfo(name).completeBaseName()
                                                                       : QStringLiteral("real_gen1_%1").arg(QChar(u'a' + real++));
+        if (!freshArchive())
+            return 1;
         std::vector<double> importMs, cpuMs, dupMs;
         int rows = 0;
         bool failed = false;
@@ -327,6 +340,8 @@ int main(int argc, char **argv)
         wipe();
         return 0;
     }
+    if (!freshArchive())
+        return 1;
     yearOfActivities("", Runs);
     yearAfterPreviousMonth(Runs);
     // The same without synchronous page writes: what the storage itself costs, apart from the disk.
