@@ -19,6 +19,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -126,8 +127,9 @@ double syncWritesPerSecond(const QString &dir)
     return n / secs;
 }
 
-// Imports a folder; prints files per second and CPU milliseconds per file under `label`.
-void timedFolder(const char *label, const QString &folder)
+// Imports a folder; prints files per second and CPU milliseconds per file under `label` and
+// returns the latter.
+double timedFolder(const char *label, const QString &folder)
 {
     const std::clock_t c0 = std::clock();
     QElapsedTimer t;
@@ -140,6 +142,8 @@ void timedFolder(const char *label, const QString &folder)
     printf("import folder %s stored %d\n", label, run.imported);
     printf("import folder %s files_per_second %.1f\n", label, files / secs);
     printf("import folder %s cpu_ms_per_file %.1f\n", label, files ? cpuMs / files : 0.0);
+    fflush(stdout);
+    return files ? cpuMs / files : 0.0;
 }
 
 // Thirty drivers' cards of 300 days: their first import, then their next month's downloads
@@ -184,6 +188,49 @@ void monthlyDownloads(const QString &work, const QStringList &cards)
     data.DataModuleDestroy();
 }
 
+// The first download of 500 drivers' cards into one archive, in ten folders of 50: what a file
+// costs when the archive holds 450 drivers against when it holds none.
+void fleet500(const QString &work, const QStringList &cards)
+{
+    QByteArray sample;
+    for (const QString &c : cards) {
+        QFile in(c);
+        if (in.open(QIODevice::ReadOnly) && monthlyCard(in.readAll(), 0, 0, work + QStringLiteral("/probe500/x.DDD"))) {
+            in.seek(0);
+            sample = in.readAll();
+            break;
+        }
+    }
+    if (sample.isEmpty()) {
+        printf("import folder fleet500: no sample card fits, skipped\n");
+        return;
+    }
+    constexpr int Batches = 10, PerBatch = 50;
+    for (int n = 0; n < Batches * PerBatch; ++n)
+        if (!monthlyCard(sample, n + 1, 0, work + QStringLiteral("/fleet500/%1/D%2.DDD").arg(n / PerBatch).arg(n, 3, 10, QChar(u'0')))) {
+            printf("import folder fleet500: files not written\n");
+            return;
+        }
+    const QString archive = work + QStringLiteral("/fleet500/TACHO.FDB");
+    ArchiveCreator::create(archive);
+    Tdm data;
+    data.openArchive(archive);
+    data.LoadSettings();
+    ActiveUser.uid = 1;
+    ActiveUser.BackupDisabled = true;
+    printf("import folder disk_sync_writes_per_s %.0f\n", syncWritesPerSecond(work));
+    std::vector<double> perFile;
+    for (int b = 0; b < Batches; ++b) {
+        const QByteArray label = QByteArrayLiteral("fleet500_batch") + QByteArray::number(b + 1);
+        perFile.push_back(timedFolder(label.constData(), work + QStringLiteral("/fleet500/%1").arg(b)));
+    }
+    printf("import folder fleet500 first_50_cpu_ms_per_file %.1f\n", perFile.front());
+    printf("import folder fleet500 last_50_cpu_ms_per_file %.1f\n", perFile.back());
+    printf("import folder fleet500 last_over_first %.2f\n", perFile.front() > 0 ? perFile.back() / perFile.front() : 0.0);
+    printf("import folder disk_sync_writes_per_s %.0f\n", syncWritesPerSecond(work));
+    data.DataModuleDestroy();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -202,6 +249,15 @@ int main(int argc, char **argv)
     cards.sort();
     if (sources.isEmpty()) {
         printf("import folder: no sample files found, skipped\n");
+        return 0;
+    }
+    // "fleet500": only the first downloads of 500 drivers.
+    if (app.arguments().contains(QStringLiteral("fleet500"))) {
+        QTemporaryDir work;
+        ScriptedInteraction quiet;
+        setUserInteraction(&quiet);
+        fleet500(work.path(), cards);
+        setUserInteraction(nullptr);
         return 0;
     }
     // "monthly": only the monthly card downloads.
@@ -249,6 +305,7 @@ int main(int argc, char **argv)
     printf("import folder files_per_second %.1f\n", run.files.size() / secs);
     data.DataModuleDestroy();
     monthlyDownloads(work.path(), cards);
+    fleet500(work.path(), cards);
     setUserInteraction(nullptr);
     return 0;
 }

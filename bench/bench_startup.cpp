@@ -5,6 +5,7 @@
 // command cost while the command line loaded the desktop's libraries). One figure per line.
 
 #include "BenchSupport.h"
+#include "ProcessRun.h"
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -18,50 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
-
-struct Run {
-    double wallMs = 0, cpuMs = 0, maxRssMb = 0;
-    bool ok = false;
-};
-
-std::string programFolder()
-{
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    const std::string path = n > 0 ? std::string(self, size_t(n)) : std::string("./x");
-    return path.substr(0, path.rfind('/') + 1);
-}
-
-Run runOnce(const std::vector<std::string> &args)
-{
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-    Run r;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) == pid) {
-            r.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            r.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                      (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-            r.maxRssMb = usage.ru_maxrss / 1024.0;
-            r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
-    }
-    posix_spawn_file_actions_destroy(&files);
-    return r;
-}
 
 void measure(const char *subject, const std::vector<std::string> &args, int runs = 41)
 {

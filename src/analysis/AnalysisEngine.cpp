@@ -11,6 +11,8 @@ namespace {
 constexpr int MinutesPerDay = 1440;
 // The weeks before the period that the weekly and two-week rules look back on.
 constexpr int LookBackDays = 42;
+// Days a change's FULL_DATE may lie from its SHORT_DATE (both ways, to be safe).
+constexpr int FullDateSlackDays = 3;
 // Rows between two polls of the user's stop request.
 constexpr int RowsPerPoll = 256;
 
@@ -64,8 +66,15 @@ void AnalysisEngine::pollStop()
 bool AnalysisEngine::crossingMark(int activity, TDateTime start, TDateTime end,
                                   const std::vector<TFarryTrainCrossing> &crossings)
 {
+    return crossingMark(activity, start, end, crossings, 0, crossings.size());
+}
+
+bool AnalysisEngine::crossingMark(int activity, TDateTime start, TDateTime end,
+                                  const std::vector<TFarryTrainCrossing> &crossings, size_t from, size_t to)
+{
     const size_t n = crossings.size();
-    if (n == 0)
+    to = std::min(to, n);
+    if (from >= to)
         return false;
     const auto rounded = [&](size_t i) { return roundedCrossing(crossings[i].attivazione_tempo); };
     // Two crossings are a pair when fewer than 8 whole hours lie between them.
@@ -76,26 +85,38 @@ bool AnalysisEngine::crossingMark(int activity, TDateTime start, TDateTime end,
         return rounded(i) <= start && crossings[i + 1].attivazione_tempo >= end;
     };
     if (activity == ActRest) {
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = from; i < to; ++i)
             if (rounded(i) >= start && rounded(i) <= end)
                 return true;
         return false;
     }
     if (activity == ActAvailability || activity == ActWork) {
-        for (size_t i = 0; i + 1 < n; ++i)
+        for (size_t i = from; i < to && i + 1 < n; ++i)
             if (close(i) && spansPair(i))
                 return true;
         return false;
     }
     if (activity == ActDriving) {
-        for (size_t i = 0; i + 1 < n; ++i)
+        for (size_t i = from; i < to && i + 1 < n; ++i)
             if (close(i) && (spansPair(i) || rounded(i) == start))
                 return true;
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = from; i < to; ++i)
             if (rounded(i) == start || rounded(i) == end)
                 return true;
     }
     return false;
+}
+
+std::pair<size_t, size_t> AnalysisEngine::crossingWindow(TDateTime start, TDateTime end) const
+{
+    if (!m_crossingsSorted)
+        return {0, m_crossingsUtc.size()};
+    // A crossing that marks the stretch lies at most 8 hours (a pair) before its start and half a
+    // minute (rounding) after its end; a margin on both sides.
+    const auto at = [](const TFarryTrainCrossing &c, TDateTime t) { return c.attivazione_tempo < t; };
+    const auto lo = std::lower_bound(m_crossingsUtc.begin(), m_crossingsUtc.end(), start.addSecs(-9 * 3600), at);
+    const auto hi = std::lower_bound(lo, m_crossingsUtc.end(), end.addSecs(120), at);
+    return {size_t(lo - m_crossingsUtc.begin()), size_t(hi - m_crossingsUtc.begin())};
 }
 
 QString AnalysisEngine::GetQrDriverUsedVehicles(TDateTime inizio, TDateTime fine)
@@ -140,7 +161,8 @@ void AnalysisEngine::AddTestAct(int minutes, int actType, TDateTime utcStart, in
     // Crossings and stretch are compared in UTC: "close" crossings are fewer than 8 real hours
     // apart, also on the nights the clock changes.
     const int crossingAct = actTypeCalc == ActUnknown ? ActRest : actType;
-    if (crossingMark(crossingAct, utcStart, utcEnd, m_crossingsUtc))
+    const auto [first, last] = crossingWindow(utcStart, utcEnd);
+    if (crossingMark(crossingAct, utcStart, utcEnd, m_crossingsUtc, first, last))
         r.TRA_TIME = 1;
     m_timeline.push_back(std::move(r));
 }
@@ -158,6 +180,11 @@ void AnalysisEngine::buildTimeline(int driverId, const std::vector<ActivityChang
     m_crossingsUtc.clear();
     for (const TFarryTrainCrossing &c : conditions.farryTrainCrossingList)
         m_crossingsUtc.push_back({c.utc, c.utc});
+    // Read in time order, so each stretch looks only at the crossings near it.
+    m_crossingsSorted = std::is_sorted(m_crossingsUtc.begin(), m_crossingsUtc.end(),
+                                       [](const TFarryTrainCrossing &a, const TFarryTrainCrossing &b) {
+                                           return a.attivazione_tempo < b.attivazione_tempo;
+                                       });
     m_rowsSincePoll = 0;
     struct Guard {
         AnalysisEngine *e;
@@ -220,18 +247,25 @@ void AnalysisEngine::buildTimeline(int driverId, const std::vector<ActivityChang
 
 std::vector<ActivityChange> AnalysisEngine::readChanges(int driverId, TDateTime from, TDateTime to)
 {
+    // The days are chosen on SHORT_DATE, which no index covers; the same bounds widened on the
+    // indexed FULL_DATE (a change lies less than FullDateSlackDays after its day: minute 2047 of
+    // a day dated late in its own day at most) let the engine read only the window.
     QString sql = QStringLiteral("SELECT SHORT_DATE, FULL_DATE, T, A, S, C, P FROM DRIVER_ACT WHERE (DRIVERS_ID = :ID)");
     if (!from.isZero())
-        sql += QStringLiteral(" AND (SHORT_DATE >= :DATAINIZIO)");
+        sql += QStringLiteral(" AND (SHORT_DATE >= :DATAINIZIO) AND (FULL_DATE >= :FULLINIZIO)");
     if (!to.isZero())
-        sql += QStringLiteral(" AND (SHORT_DATE <= :DATAFINE)");
+        sql += QStringLiteral(" AND (SHORT_DATE <= :DATAFINE) AND (FULL_DATE < :FULLFINE)");
     sql += QStringLiteral(" ORDER BY FULL_DATE, DRIVER_ACT_ID");
     auto q = dm->creaQuery(sql);
     q->setInt(QStringLiteral("ID"), driverId);
-    if (!from.isZero())
+    if (!from.isZero()) {
         q->setDate(QStringLiteral("DATAINIZIO"), from);
-    if (!to.isZero())
+        q->setTimestamp(QStringLiteral("FULLINIZIO"), from.date().addDays(-FullDateSlackDays));
+    }
+    if (!to.isZero()) {
         q->setDate(QStringLiteral("DATAFINE"), to);
+        q->setTimestamp(QStringLiteral("FULLFINE"), to.date().addDays(1 + FullDateSlackDays));
+    }
     q->execute();
     std::vector<ActivityChange> rows;
     const auto integer = [&](int col) { return q->isNull(col) ? 0 : q->asInt(col); };
@@ -287,15 +321,45 @@ std::unique_ptr<Statement> AnalysisEngine::workQuery(const QString &sql)
     return std::make_unique<Statement>(*m_work, sql);
 }
 
-void AnalysisEngine::clearWorkTables()
+void AnalysisEngine::clearWorkTables(unsigned tables)
 {
     // The work tables hold this connection's rows only; keys are given by the run itself. The
     // rows are removed and written in transactions of their own, so that a failed run leaves
     // them empty.
+    if (tables == NoWorkTables)
+        return;
     Transaction clear(dm->Database1());
-    for (const char *t : workTables)
-        Statement(clear, QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))).execute();
+    for (size_t i = 0; i < std::size(workTables); ++i)
+        if (tables & (1u << i))
+            Statement(clear, QStringLiteral("DELETE FROM %1").arg(QLatin1String(workTables[i]))).execute();
     clear.commit();
+    m_written &= ~tables;
+    m_filled &= ~tables;
+}
+
+void AnalysisEngine::writeWorkTables(unsigned tables)
+{
+    tables &= AllWorkTables & ~m_filled;
+    if (!m_completed || tables == NoWorkTables)
+        return;
+    clearWorkTables(tables);
+    Transaction work(dm->Database1());
+    m_work = &work;
+    struct Reset {
+        Transaction *&w;
+        ~Reset() { w = nullptr; }
+    } reset{m_work};
+    if (tables & TestAct)
+        writeTestAct();
+    if (tables & (TestGuidaGG | TestGuidaWeek))
+        writeGuida(tables);
+    if (tables & TestOre)
+        writeOre();
+    if (tables & TestRiposo)
+        writeRiposo();
+    work.commit();
+    m_written |= tables;
+    m_filled |= tables;
 }
 
 void AnalysisEngine::writeTestAct()
@@ -325,7 +389,15 @@ void AnalysisEngine::writeTestAct()
     }
 }
 
-void AnalysisEngine::writeGuida()
+void AnalysisEngine::writeGuida(unsigned tables)
+{
+    if (tables & TestGuidaGG)
+        writeGuidaGG();
+    if (tables & TestGuidaWeek)
+        writeGuidaWeek();
+}
+
+void AnalysisEngine::writeGuidaGG()
 {
     auto gg = workQuery(QStringLiteral(
         "INSERT INTO TEST_GUIDA_GG (TEST_GUIDA_GG_ID, DRIVERS_ID, INIZIO_ATTIVITA, FINE_ATTIVITA, DURATA, DWEEK, "
@@ -342,10 +414,14 @@ void AnalysisEngine::writeGuida()
         gg->setInt(QStringLiteral("DURATA_OUT"), r.DURATA_OUT);
         gg->execute();
     }
+}
+
+void AnalysisEngine::writeGuidaWeek()
+{
     auto week = workQuery(QStringLiteral(
         "INSERT INTO TEST_GUIDA_WEEK (TEST_GUIDA_WEEK_ID, DRIVERS_ID, ANNO, SETTIMANA, TEMPO_GUIDA, INIZIO, "
         "TEMPO_GUIDA_OUT) VALUES (:ID, :DRIVERS_ID, :ANNO, :SETTIMANA, :TEMPO, :INIZIO, :TEMPO_OUT)"));
-    id = 0;
+    int id = 0;
     for (const TestGuidaWeekRow &r : m_guidaWeek) {
         week->setInt(QStringLiteral("ID"), ++id);
         week->setInt(QStringLiteral("DRIVERS_ID"), m_driverId);
@@ -468,6 +544,7 @@ bool AnalysisEngine::ElaboraViolazioniDriver(int driverId, TDateTime dataInizio,
                                              bool opt24h, bool optpaese)
 {
     m_failure.clear();
+    m_completed = false;
     m_timeline.clear();
     m_driverId = driverId;
     glbRapportoLavoro.driversId = driverId;
@@ -488,7 +565,9 @@ bool AnalysisEngine::ElaboraViolazioniDriver(int driverId, TDateTime dataInizio,
         // every row version deleted since, and each run would pay for all the runs before it.
         tra.commit();
         tra.start();
-        clearWorkTables();
+        m_completed = false;
+        m_filled = NoWorkTables;
+        clearWorkTables(m_requested | m_written);
 
         // Without a download date the latest recorded change stands for it, so that the checks
         // always have an end to run to.
@@ -516,14 +595,8 @@ bool AnalysisEngine::ElaboraViolazioniDriver(int driverId, TDateTime dataInizio,
         // The checks compare local times: a control end from the download is converted.
         const bool fromPeriod = !dataFine.isZero() && m_controlEnd == dataFine.addDays(3);
         runChecks(dataInizio, dataFine, fromPeriod ? m_controlEnd : localTime(m_controlEnd), opt24h, optpaese);
-        Transaction work(dm->Database1());
-        m_work = &work;
-        writeTestAct();
-        writeGuida();
-        writeOre();
-        writeRiposo();
-        work.commit();
-        m_work = nullptr;
+        m_completed = true;
+        writeWorkTables(m_requested);
         return true;
     } catch (const Terminate &) {
         m_failure = QStringLiteral("Terminate!");
@@ -535,8 +608,9 @@ bool AnalysisEngine::ElaboraViolazioniDriver(int driverId, TDateTime dataInizio,
     // A stopped or failed run leaves no partial tables behind (an unfinished write was rolled
     // back with its transaction).
     m_work = nullptr;
+    m_completed = false;
     try {
-        clearWorkTables();
+        clearWorkTables(m_requested | m_written);
     } catch (const DbError &) {
     }
     return false;

@@ -3,9 +3,19 @@
 // gap-free timeline, the driving and rest checks over it, and their result lists. The state of
 // a run lives here, from one run to the next; the main window owns one engine.
 //
-// The timeline is built in memory (one row per stretch), the checks run over those rows, and
-// the work tables (TEST_ACT, ...) are written once at the end of a run, in time order, with
-// keys 1..n, so that TEST_ACT_ID order is time order for every reader.
+// The timeline is built in memory (one row per stretch) and the checks run over those rows;
+// readers in the same program read the rows of the run from here (timeline(), oreRows(), ...).
+//
+// Work tables on demand. The work tables (TEST_ACT, TEST_GUIDA_GG, TEST_GUIDA_WEEK, TEST_ORE,
+// TEST_RIPOSO) belong to the connection and are read only through SQL by a reader of the same
+// connection; writing them costs more than the analysis itself, so a run writes only the ones
+// asked for: a reader asks before the run with requestWorkTables() (the request holds for the
+// engine's later runs until changed), or after it with writeWorkTables() for the run just done.
+// Tables that are written are written once at the end of the run, in time order, with keys
+// 1..n given by the run, so that TEST_ACT_ID order is time order for every reader. At the start
+// of a run the tables asked for, and those the engine wrote before (all of them at its first
+// run), are emptied, so a reader never meets the rows of an earlier run. Readers that ask: `cronarca analyse --timeline`
+// (TEST_ACT) and `--hours` (TEST_ORE); the activity chart reads timeline() instead.
 
 #include "analysis/AnalysisRecords.h"
 #include "analysis/IsoWeek.h"
@@ -54,8 +64,26 @@ struct VehicleUse {
 
 class AnalysisEngine {
 public:
+    // The work tables, as flags for requestWorkTables() and writeWorkTables().
+    enum WorkTable : unsigned {
+        NoWorkTables = 0,
+        TestAct = 1,
+        TestGuidaGG = 2,
+        TestGuidaWeek = 4,
+        TestOre = 8,
+        TestRiposo = 16,
+        AllWorkTables = 31,
+    };
+
     AnalysisEngine();
     ~AnalysisEngine();
+
+    // The work tables the next runs write (none unless asked).
+    void requestWorkTables(unsigned tables) { m_requested = tables & AllWorkTables; }
+    unsigned requestedWorkTables() const { return m_requested; }
+    // Writes these work tables from the last completed run, now (in a transaction of their own;
+    // a table already written by that run is not written again). Throws DbError.
+    void writeWorkTables(unsigned tables);
 
     // Empties every result list and zeroes the accumulators; call before every run.
     void ResetRapportoLavoro();
@@ -97,6 +125,9 @@ public:
     // all instants read on one clock.
     static bool crossingMark(int activity, TDateTime start, TDateTime end,
                              const std::vector<TFarryTrainCrossing> &crossings);
+    // The same test over the crossings [from, to) only (pairs may reach one past to).
+    static bool crossingMark(int activity, TDateTime start, TDateTime end,
+                             const std::vector<TFarryTrainCrossing> &crossings, size_t from, size_t to);
 
     // The office's local time of a UTC instant (time zone and summer time of the settings), the
     // UTC instant of a local reading, and the local reading of a timeline row's end.
@@ -130,15 +161,19 @@ private:
 
     void AddTestAct(int minutes, int actType, TDateTime utcStart, int actTypeCalc, int S, int C, int P);
     QString GetQrDriverUsedVehicles(TDateTime inizio, TDateTime fine);
+    // The crossings that can mark a stretch [start, end) (UTC): all of them unless in time order.
+    std::pair<size_t, size_t> crossingWindow(TDateTime start, TDateTime end) const;
     void pollStop();
 
     std::vector<ActivityChange> readChanges(int driverId, TDateTime from, TDateTime to);
     std::vector<VehicleUse> readVehicleUses(int driverId, TDateTime from, TDateTime to);
     TDateTime latestChange(int driverId);
-    void clearWorkTables();
+    void clearWorkTables(unsigned tables);
     std::unique_ptr<Statement> workQuery(const QString &sql);
     void writeTestAct();
-    void writeGuida();
+    void writeGuida(unsigned tables);
+    void writeGuidaGG();
+    void writeGuidaWeek();
     void writeRiposo();
 
     // Working days, continuous driving and the daily driving of each week.
@@ -180,7 +215,14 @@ private:
     size_t m_useCursor = 0;
     const TCondizioniSpecifiche *m_conditions = nullptr;
     std::vector<TFarryTrainCrossing> m_crossingsUtc; // the crossings of the conditions, in UTC
+    bool m_crossingsSorted = false;
     int m_rowsSincePoll = 0;
     // The transaction the work tables are written in, during a run.
     Transaction *m_work = nullptr;
+    unsigned m_requested = NoWorkTables;
+    // Tables that may hold rows this engine did not write for its last run: at first all of
+    // them (an earlier engine of the connection may have written them).
+    unsigned m_written = AllWorkTables;
+    unsigned m_filled = NoWorkTables; // tables written from the last completed run
+    bool m_completed = false;         // the last run completed
 };

@@ -218,12 +218,13 @@ const char *const indexes[] = {
     "CREATE INDEX VEHICLE_CALIBRATION_IDX2 ON VEHICLE_CALIBRATION (VRN)",
     "CREATE INDEX VEHICLE_CALIBRATION_IDX3 ON VEHICLE_CALIBRATION (FULL_CARD_NUMBER)",
     "CREATE INDEX VEHICLE_CALIBRATION_IDX4 ON VEHICLE_CALIBRATION (VIN)",
-    "CREATE INDEX DRIVER_ACT_MATCH ON DRIVER_ACT (MATCH_FIELD)",
     // a vehicle and a user name are found again by these
     "CREATE UNIQUE INDEX VEHICLES_IDENTITY ON VEHICLES "
     "(VEHICLE_IDENTIFICATION_NUMBER, VEHICLE_REGISTRATION_NATION, VEHICLE_REGISTRATION_NUMBER)",
     "CREATE UNIQUE INDEX UTENTI_USERNAME ON UTENTI (USERNAME)",
-    // analysis and registers: a driver's rows in time order
+    // analysis and registers: a driver's rows in time order; they also serve the natural keys
+    // of DRIVER_ACT (the driver, the instant and MATCH_FIELD) and DRIVER_PLACES (the instant,
+    // the driver, the entry type)
     "CREATE INDEX DRIVER_ACT_DRIVER_TIME ON DRIVER_ACT (DRIVERS_ID, FULL_DATE)",
     "CREATE INDEX DRIVER_PLACES_DRIVER_TIME ON DRIVER_PLACES (DRIVERS_ID, ENTRY_TIME)",
     "CREATE INDEX DRIVER_SPCOND_DRIVER_TIME ON DRIVER_SPCOND (DRIVERS_ID, ENTRY_TIME)",
@@ -241,7 +242,6 @@ const char *const indexes[] = {
     // leading columns of the natural keys
     "CREATE INDEX DRIVER_EVENTS_NK ON DRIVER_EVENTS (CARD_NUMBER, EVENT_ID, BEGIN_TIME)",
     "CREATE INDEX DRIVER_FAULTS_NK ON DRIVER_FAULTS (CARD_NUMBER, FAULT_TYPE, BEGIN_TIME)",
-    "CREATE INDEX DRIVER_PLACES_NK ON DRIVER_PLACES (ENTRY_TIME, DRIVERS_ID)",
     "CREATE INDEX DRIVER_SPCOND_NK ON DRIVER_SPCOND (CARD_NUMBER, ENTRY_TIME)",
     "CREATE INDEX DRIVER_USEDVEHICLES_NK ON DRIVER_USEDVEHICLES (CARD_NUMBER, FIRST_USE)",
     "CREATE INDEX VEHICLE_CARD_ACTIVITIES_NK ON VEHICLE_CARD_ACTIVITIES (VRN, ACTIVITY_DATE)",
@@ -285,7 +285,8 @@ const char *const procedures[] = {
     "DECLARE VARIABLE id INTEGER;\n"
     "BEGIN\n"
     "  id = NULL;\n"
-    "  SELECT FIRST 1 DRIVER_ACT_ID FROM DRIVER_ACT WHERE MATCH_FIELD = :mfield INTO :id;\n"
+    "  SELECT FIRST 1 DRIVER_ACT_ID FROM DRIVER_ACT\n"
+    "   WHERE DRIVERS_ID = :driversid AND FULL_DATE = :fulldate AND MATCH_FIELD = :mfield INTO :id;\n"
     "  IF (id IS NULL) THEN\n"
     "    INSERT INTO DRIVER_ACT (FULL_DATE, S, C, P, A, T, SHORT_DATE, DRIVERS_ID, DRIVERS_CARD_ID, MATCH_FIELD)\n"
     "    VALUES (:fulldate, :spar, :cpar, :ppar, :apar, :tpar, :shortdate, :driversid, :dcardid, :mfield);\n"
@@ -332,6 +333,8 @@ QStringList buildStatements()
                         "VAL_F DOUBLE PRECISION, CONSTRAINT PK_IMPOSTAZIONI PRIMARY KEY (SIGLA))");
     for (const char *i : indexes)
         s << QLatin1String(i);
+    // the rows given to the large tables when the index statistics were last recomputed
+    s << QStringLiteral("CREATE GENERATOR GEN_STATISTICHE_INDICI");
     s << QLatin1String(downloadInfoDeleteTrigger);
     s << QLatin1String(validCardsView);
     for (const char *p : procedures)
@@ -341,6 +344,20 @@ QStringList buildStatements()
 } // namespace
 
 namespace Schema {
+const std::vector<RetiredIndex> &retiredIndexes()
+{
+    static const std::vector<RetiredIndex> list = {
+        // Every new change is found in memory before it is written; the rows whose values
+        // changed are matched together with the driver and the instant, which
+        // DRIVER_ACT_DRIVER_TIME serves. Its upkeep was a third of an activity row's insert.
+        {QStringLiteral("DRIVER_ACT"), QStringLiteral("DRIVER_ACT_MATCH")},
+        // Led by the time, it gave every driver's places of a window to a query for one
+        // driver; DRIVER_PLACES_DRIVER_TIME serves the same key.
+        {QStringLiteral("DRIVER_PLACES"), QStringLiteral("DRIVER_PLACES_NK")},
+    };
+    return list;
+}
+
 const QStringList &keyedTables()
 {
     static const QStringList list = [] {

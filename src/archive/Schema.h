@@ -3,7 +3,9 @@
 // program: domains, tables, generators, before-insert triggers, indexes, the view and the
 // stored procedures.
 
+#include <QString>
 #include <QStringList>
+#include <vector>
 
 class Database;
 
@@ -14,4 +16,9 @@ const QStringList &keyedTables();
 const QStringList &statements();
 // Runs statements() on a newly created, empty archive.
 void create(Database &db);
+// Indexes of earlier layouts that the current one no longer has: the upgrade drops them.
+struct RetiredIndex {
+    QString table, index;
+};
+const std::vector<RetiredIndex> &retiredIndexes();
 }

@@ -5,6 +5,7 @@
 #include "archive/db/Database.h"
 #include "archive/db/DbError.h"
 #include "core/Interaction.h"
+#include "archive/IndexStatistics.h"
 #include "archive/Schema.h"
 #include "archive/StoredDownloads.h"
 #include "archive/db/Statement.h"
@@ -315,10 +316,22 @@ bool hasFullDuplicateTest(const QString &source)
            s.contains(QStringLiteral("S=:SPAR"));
 }
 
+// The driver's own conditions in the duplicate test of the driver activity procedure, which
+// the driver's index serves (an older form matched on MATCH_FIELD alone).
+bool hasDriverDuplicateTest(const QString &source)
+{
+    QString s = source.toUpper();
+    s.remove(QRegularExpression(QStringLiteral("\\s+")));
+    return s.contains(QStringLiteral("DRIVERS_ID=:DRIVERSID")) && s.contains(QStringLiteral("FULL_DATE=:FULLDATE"));
+}
+
 SchemaUpgrade::Result makePlan(Database &db)
 {
     const Inventory inv = readInventory(db);
     SchemaUpgrade::Result r;
+    for (const Schema::RetiredIndex &i : Schema::retiredIndexes())
+        if (inv.indexes.contains(key2(i.table, i.index)))
+            r.executed << QStringLiteral("DROP INDEX %1").arg(i.index);
     for (const SchemaObject &o : currentSchema()) {
         switch (o.kind) {
         case SchemaObject::Kind::Domain:
@@ -358,6 +371,8 @@ SchemaUpgrade::Result makePlan(Database &db)
                 r.executed << o.sql;
             else if (upper == u"INS_UP_VEHICLE_ACT" && !hasFullDuplicateTest(inv.procedureSource.value(upper)))
                 r.executed << o.sql; // create-or-alter
+            else if (upper == u"INS_UP_DRIVER_ACT" && !hasDriverDuplicateTest(inv.procedureSource.value(upper)))
+                r.executed << o.sql;
             break;
         }
         }
@@ -383,8 +398,23 @@ Result plan(Database &db) { return makePlan(db); }
 Result doUpdates(Database &db)
 {
     Result r = makePlan(db);
-    for (const QString &sql : r.executed)
+    QStringList ran;
+    for (const QString &sql : r.executed) {
+        // An index no longer wanted that another seat's statements hold now is dropped at a
+        // later start; keeping it a little longer costs only its upkeep.
+        if (sql.startsWith(QStringLiteral("DROP INDEX "))) {
+            try {
+                db.executeImmediate(sql);
+                ran << sql;
+            } catch (const DbError &e) {
+                r.skipped << QStringLiteral("%1: %2").arg(sql.mid(11), e.message());
+            }
+            continue;
+        }
         db.executeImmediate(sql);
+        ran << sql;
+    }
+    r.executed = ran;
     if (!r.executed.isEmpty())
         db.transaction().commitRetaining(); // later statements of the program see the new layout
     // The marks of the files an older version stored, once the table for them exists.
@@ -464,6 +494,9 @@ bool startDataModule(Tdm &data, const QString &archive)
         userInteraction().warning(failureText() + QStringLiteral("\n\n") + e.message());
         return false;
     }
+    // Statistics older than the archive's growth (an archive filled by an older version, an
+    // import that stopped before its end) are brought up to date.
+    IndexStatistics::refreshWhenGrown(data.Database1());
     data.LoadSettings();
     return data.ensureAdministrator(created);
 }

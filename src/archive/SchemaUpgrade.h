@@ -13,8 +13,11 @@
 //  - DOWNLOAD_INFO.CHK_FIRMA_DISABLED kept as text "S"/"N": turned into the integer 1/0 by
 //    add column / copy / drop / rename (the engine refuses a text-to-number type change and
 //    any write to its system tables), then the marker column VU_TEST is added;
-//  - "ins_up_vehicle_act" whose duplicate test ignores the activity and card status:
-//    replaced by the current one;
+//  - "ins_up_vehicle_act" whose duplicate test ignores the activity and card status, and
+//    "ins_up_driver_act" whose duplicate test is MATCH_FIELD alone: replaced by the current ones;
+//  - indexes the current layout no longer has (Schema::retiredIndexes(): the index on
+//    DRIVER_ACT.MATCH_FIELD and DRIVER_PLACES_NK): dropped; one that cannot be dropped now
+//    (another seat's statements hold it) is listed in skipped and dropped at a later start;
 //  - a unique index whose table already holds duplicate keys is left out (listed in skipped),
 //    since creating it would fail on data the user cannot mend from here;
 //  - no marks of stored files (DOWNLOAD_STORED) for the download log: made from the log's

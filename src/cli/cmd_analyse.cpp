@@ -240,6 +240,8 @@ int cmdAnalyse(CliContext &c)
     TerminalProgressSink progress;
     setProgressSink(&progress);
     AnalysisEngine engine;
+    // The timeline and the working hours are printed from their work tables, as they stand.
+    engine.requestWorkTables((args->timeline ? AnalysisEngine::TestAct : 0u) | (args->hours ? AnalysisEngine::TestOre : 0u));
     engine.ResetRapportoLavoro();
     // The infringement report runs the analysis with the country entries and by working day.
     const bool completed = engine.ElaboraViolazioniDriver(driver->id, args->from, args->to, driver->lastDownload, args->h24,

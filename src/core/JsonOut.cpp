@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLocale>
@@ -64,6 +65,36 @@ bool JsonObject::contains(std::string_view key) const
 
 namespace {
 
+class Writer;
+
+// The stream of a streamed value: containers opened by it, each with its members' indent and
+// whether an item was written yet (the separator goes before the next item, the line end
+// before the closing bracket, as Writer writes them).
+class WriterStream final : public JsonStream {
+public:
+    WriterStream(Writer &w, int indent) : m_w(w), m_indent(indent) {}
+    void beginObject() override { open('{', true); }
+    void beginArray() override { open('[', false); }
+    void end() override;
+    void key(std::string_view name) override;
+    void value(int64_t v) override;
+    void value(std::string_view text) override;
+    void value(const JsonValue &v) override;
+
+private:
+    struct Level {
+        int indent;
+        bool object;
+        bool first = true;
+    };
+    void open(char bracket, bool object);
+    // Before a value: in an array the separator and the indent (in an object key() did it).
+    int place();
+    Writer &m_w;
+    int m_indent;
+    std::vector<Level> m_levels;
+};
+
 class Writer {
 public:
     std::string out;
@@ -92,7 +123,6 @@ public:
         out += '}';
     }
 
-private:
     void array(const JsonArray &a, int indent)
     {
         out += "[\n";
@@ -114,12 +144,7 @@ private:
         switch (d.index()) {
         case 0: out += "null"; break;
         case 1: out += std::get<bool>(d) ? "true" : "false"; break;
-        case 2: {
-            char buf[24];
-            const auto r = std::to_chars(buf, buf + sizeof buf, std::get<int64_t>(d));
-            out.append(buf, r.ptr);
-            break;
-        }
+        case 2: number(std::get<int64_t>(d)); break;
         case 3: {
             // Qt's shortest round-trip form; JSON has no infinities or NaN.
             const double x = std::get<double>(d);
@@ -133,7 +158,19 @@ private:
         case 5: array(*std::get<JsonValue::Array>(d), indent); break;
         case 6: object(*std::get<JsonValue::Object>(d), indent); break;
         case 7: value((*std::get<JsonValue::Maker>(d))(), indent); break;
+        case 8: {
+            WriterStream stream(*this, indent);
+            (*std::get<JsonValue::Streamer>(d))(stream);
+            break;
         }
+        }
+    }
+
+    void number(int64_t v)
+    {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out.append(buf, r.ptr);
     }
 
     void spaces(int indent) { out.append(size_t(4 * indent), ' '); }
@@ -178,6 +215,67 @@ private:
     }
 };
 
+void WriterStream::open(char bracket, bool object)
+{
+    const int at = m_levels.empty() ? m_indent : place();
+    m_w.out += bracket;
+    m_w.out += '\n';
+    m_levels.push_back({at + 1, object});
+}
+
+int WriterStream::place()
+{
+    Level &l = m_levels.back();
+    if (l.object)
+        return l.indent;
+    m_w.out += l.first ? "" : ",\n";
+    l.first = false;
+    if (m_w.sink && m_w.out.size() >= Writer::Piece)
+        m_w.flush();
+    m_w.spaces(l.indent);
+    return l.indent;
+}
+
+void WriterStream::end()
+{
+    const Level l = m_levels.back();
+    m_levels.pop_back();
+    if (!l.first)
+        m_w.out += '\n';
+    m_w.spaces(l.indent - 1);
+    m_w.out += l.object ? '}' : ']';
+}
+
+void WriterStream::key(std::string_view name)
+{
+    Level &l = m_levels.back();
+    m_w.out += l.first ? "" : ",\n";
+    l.first = false;
+    m_w.spaces(l.indent);
+    m_w.string(name);
+    m_w.out += ": ";
+}
+
+void WriterStream::value(int64_t v)
+{
+    if (!m_levels.empty())
+        place();
+    m_w.number(v);
+}
+
+void WriterStream::value(std::string_view text)
+{
+    if (!m_levels.empty())
+        place();
+    m_w.string(text);
+}
+
+void WriterStream::value(const JsonValue &v)
+{
+    const int at = m_levels.empty() ? m_indent : place();
+    m_w.value(v, at);
+}
+
 } // namespace
 
 std::string toJsonText(const JsonObject &o)
@@ -214,6 +312,14 @@ QJsonValue toQJson(const JsonValue &v)
     }
     case 6: return toQJson(*std::get<JsonValue::Object>(d));
     case 7: return toQJson((*std::get<JsonValue::Maker>(d))());
+    case 8: {
+        // Through its text: a streamed value exists only as text.
+        Writer w;
+        WriterStream stream(w, 0);
+        (*std::get<JsonValue::Streamer>(d))(stream);
+        const QByteArray text = "[" + QByteArray::fromStdString(w.out) + "]";
+        return QJsonDocument::fromJson(text).array().at(0);
+    }
     default: return QJsonValue::Null;
     }
 }

@@ -30,12 +30,19 @@ class JsonObject;
 // A made value (made()) is built only when it is written or converted, and dropped right
 // after: a dump's big arrays then never stand in memory whole. What it is made from must
 // outlive the value (a dump's made values refer to the decoded file, written before it goes).
+//
+// A streamed value (streamed()) is not built at all: when it is written, its function writes
+// its text through a JsonStream, without a value, a string or an allocation per member. For the
+// large repeated parts of a dump (a card's activity days). It cannot be turned into Qt's types.
+class JsonStream;
+
 class JsonValue {
 public:
     using Array = std::shared_ptr<const JsonArray>;
     using Object = std::shared_ptr<const JsonObject>;
     using Maker = std::shared_ptr<const std::function<JsonValue()>>;
-    using Data = std::variant<std::nullptr_t, bool, int64_t, double, std::string, Array, Object, Maker>;
+    using Streamer = std::shared_ptr<const std::function<void(JsonStream &)>>;
+    using Data = std::variant<std::nullptr_t, bool, int64_t, double, std::string, Array, Object, Maker, Streamer>;
 
     JsonValue() : d(nullptr) {}
     JsonValue(std::nullptr_t) : d(nullptr) {}
@@ -55,6 +62,13 @@ public:
     {
         JsonValue v;
         v.d = std::make_shared<const std::function<JsonValue()>>(std::move(make));
+        return v;
+    }
+
+    static JsonValue streamed(std::function<void(JsonStream &)> write)
+    {
+        JsonValue v;
+        v.d = std::make_shared<const std::function<void(JsonStream &)>>(std::move(write));
         return v;
     }
 
@@ -116,6 +130,24 @@ private:
 
 inline JsonValue::JsonValue(JsonArray a) : d(std::make_shared<const JsonArray>(std::move(a))) {}
 inline JsonValue::JsonValue(JsonObject o) : d(std::make_shared<const JsonObject>(std::move(o))) {}
+
+// Writes one value's text in the form of the rest of the document. Members of an object are
+// written in the order given, so the caller gives them sorted by name as a JsonObject keeps
+// them; every begin has its end.
+class JsonStream {
+public:
+    virtual ~JsonStream() = default;
+    virtual void beginObject() = 0;
+    virtual void beginArray() = 0;
+    virtual void end() = 0;
+    // Inside an object: the next member's name; its value follows.
+    virtual void key(std::string_view name) = 0;
+    virtual void value(int64_t v) = 0;
+    virtual void value(std::string_view text) = 0;
+    virtual void value(const JsonValue &v) = 0;
+    // A member whose value is an integer.
+    void member(std::string_view name, int64_t v) { key(name), value(v); }
+};
 
 // The indented text of a document whose top is an object, ending with a newline; byte for
 // byte what QJsonDocument(toQJson(o)).toJson(QJsonDocument::Indented) gives.

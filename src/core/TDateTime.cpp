@@ -119,6 +119,25 @@ QString TDateTime::toIso() const
            two(minute()) + u':' + two(second()) + u'Z';
 }
 
+std::string TDateTime::toIsoUtf8() const
+{
+    int y, m, d;
+    decodeDate(y, m, d);
+    if (y < 0 || y > 9999)
+        return toIso().toStdString();
+    const int sod = secondOfDay();
+    const int parts[] = {m, d, sod / 3600, sod / 60 % 60, sod % 60};
+    std::string out = "0000-00-00T00:00:00Z";
+    out[0] = char('0' + y / 1000), out[1] = char('0' + y / 100 % 10), out[2] = char('0' + y / 10 % 10),
+    out[3] = char('0' + y % 10);
+    static const int at[] = {5, 8, 11, 14, 17};
+    for (int i = 0; i < 5; ++i) {
+        out[size_t(at[i])] = char('0' + parts[i] / 10);
+        out[size_t(at[i]) + 1] = char('0' + parts[i] % 10);
+    }
+    return out;
+}
+
 QString TDateTime::toItalianDate() const
 {
     int y, m, d;

@@ -4,6 +4,7 @@
 // The operating system's time zone never touches it.
 
 #include <QString>
+#include <string>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -51,6 +52,8 @@ public:
 
     // "2016-01-31T00:00:00Z"
     QString toIso() const;
+    // The same text as UTF-8 bytes, made without Qt's strings (dumps write many of them).
+    std::string toIsoUtf8() const;
     // "dd/mm/yyyy"
     QString toItalianDate() const;
     // "dd/mm/yyyy hh:nn"

@@ -1,5 +1,7 @@
 #include "import/ImportCommands.h"
 
+#include "archive/IndexStatistics.h"
+#include "archive/Tdm.h"
 #include "core/AppPaths.h"
 #include "import/ArchiveExtractor.h"
 #include "core/Constants.h"
@@ -132,6 +134,17 @@ bool ExecuteAndWait(const QString &program, const QStringList &arguments, QStrin
     return true;
 }
 
+namespace {
+// Files between two looks at the index statistics during one import.
+constexpr int StatisticsCheckFiles = 25;
+
+void refreshIndexStatistics()
+{
+    if (dm && dm->isOpen())
+        IndexStatistics::refreshWhenGrown(dm->Database1());
+}
+} // namespace
+
 ImportRun ImportCommands::runAndSummarise(const QStringList &files)
 {
     ImportList list;
@@ -153,13 +166,21 @@ ImportRun ImportCommands::runAndSummarise(const ImportList &list)
             userInteraction().warning(QStringLiteral("%1: %2").arg(storableFileName(path), o.reason));
         return o;
     };
+    int sinceCheck = 0;
     const FileImporter importer = [&](const QString &path, int cnt, int total, bool show, bool &termina) {
         const FileOutcome o = importOne(path, cnt, total, show, termina);
         if (m_fileDone)
             m_fileDone(list.failed.contains(path) ? path : recordedNameOf(path), o);
+        // A long import looks at the index statistics now and then: the plans of its own
+        // statements depend on them.
+        if (++sinceCheck >= StatisticsCheckFiles) {
+            sinceCheck = 0;
+            refreshIndexStatistics();
+        }
         return o;
     };
     ImportRun run = runImportFrame(files, importer);
+    refreshIndexStatistics();
     for (QString &f : run.files)
         f = list.failed.contains(f) ? f : recordedNameOf(f);
     if (files.size() > 1 && importSummaryView())

@@ -237,22 +237,14 @@ std::vector<CondizioneGrafico> GraficoAttivita::condizioniGiorno(int driver_id, 
     return out;
 }
 
-std::vector<PeriodoGrafico> GraficoAttivita::periodiTestAct(TDateTime sTime, TDateTime eTime)
+std::vector<PeriodoGrafico> GraficoAttivita::periodiTestAct(const AnalysisEngine &engine, TDateTime sTime, TDateTime eTime)
 {
-    QString sql = QStringLiteral("SELECT ENTRY_TIME, ELAPSED_TIME, ACT_TYPE_CALC FROM TEST_ACT WHERE 1 = 1");
-    if (!sTime.isZero())
-        sql += QStringLiteral(" AND ENTRY_TIME >= :STIME");
-    if (!eTime.isZero())
-        sql += QStringLiteral(" AND ENTRY_TIME < :ETIME");
-    auto q = dm->creaQuery(sql + QStringLiteral(" ORDER BY ENTRY_TIME, TEST_ACT_ID"));
-    if (!sTime.isZero())
-        q->setTimestamp(QStringLiteral("STIME"), sTime);
-    if (!eTime.isZero())
-        q->setTimestamp(QStringLiteral("ETIME"), eTime);
-    q->execute();
     std::vector<PeriodoGrafico> out;
-    while (q->next())
-        out.push_back({q->asDateTime(0), q->asInt(1), q->isNull(2) ? -1 : q->asInt(2)});
+    for (const TestActRow &r : engine.timeline())
+        if ((sTime.isZero() || r.ENTRY_TIME >= sTime) && (eTime.isZero() || r.ENTRY_TIME < eTime))
+            out.push_back({r.ENTRY_TIME, r.ELAPSED_TIME, r.ACT_TYPE_CALC});
+    // Local starts go back an hour on the night the clock goes back.
+    std::stable_sort(out.begin(), out.end(), [](const PeriodoGrafico &x, const PeriodoGrafico &y) { return x.inizio < y.inizio; });
     return out;
 }
 
@@ -326,7 +318,7 @@ bool GraficoAttivita::graficoAttivita(AnalysisEngine &engine, const GraficoAttiv
     const TDateTime inizio = in.dal.seconds() > 0 ? in.dal.date() : TDateTime();
     QString driver;
     try {
-        const std::vector<PeriodoGrafico> ds = periodiTestAct(inizio, fine);
+        const std::vector<PeriodoGrafico> ds = periodiTestAct(engine, inizio, fine);
         mtAttivitaD.clear();
         m_giorni = 0;
         deltaTime = 0;

@@ -111,9 +111,10 @@ public:
 
     // The specific conditions of a driver whose local time falls on day data, in time order.
     static std::vector<CondizioneGrafico> condizioniGiorno(int driver_id, TDateTime data);
-    // The periods of the work table TEST_ACT from sTime (included) to eTime (excluded), zero
-    // bounds leaving that side open, by start time.
-    static std::vector<PeriodoGrafico> periodiTestAct(TDateTime sTime, TDateTime eTime);
+    // The periods of the timeline of the engine's last run (the rows of TEST_ACT, read from the
+    // engine: no work table is written for the chart) from sTime (included) to eTime (excluded),
+    // zero bounds leaving that side open, by start time (rows of one start in timeline order).
+    static std::vector<PeriodoGrafico> periodiTestAct(const AnalysisEngine &engine, TDateTime sTime, TDateTime eTime);
     // The end (excluded) of the days charted: the day after al, or the latest download (local
     // time) when it comes earlier; zero when neither bounds the period.
     static TDateTime limiteFine(TDateTime al, TDateTime lastDownLocal);

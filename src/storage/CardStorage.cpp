@@ -458,8 +458,10 @@ bool TTachoFile::UpdateDriverActivities(int driversId, int driversCardId, const 
             QStringLiteral(
                 "UPDATE OR INSERT INTO DRIVER_ACT (DRIVERS_ID, FULL_DATE, SHORT_DATE, S, C, P, A, T, DRIVERS_CARD_ID, MATCH_FIELD) "
                 "VALUES (:DRIVERS_ID, :FULL_DATE, :SHORT_DATE, :S, :C, :P, :A, :T, :DRIVERS_CARD_ID, :MATCH_FIELD) "
-                "MATCHING (MATCH_FIELD)"),
-            QStringList{QStringLiteral("MATCH_FIELD")});
+                "MATCHING (DRIVERS_ID, FULL_DATE, MATCH_FIELD)"),
+            // MATCH_FIELD is the key; the driver and the instant it is made of (every row is
+            // written with all three by this statement) let the driver's index find the row.
+            QStringList{QStringLiteral("DRIVERS_ID"), QStringLiteral("FULL_DATE"), QStringLiteral("MATCH_FIELD")});
         q->setInt(QStringLiteral("DRIVERS_ID"), driversId);
         q->setInt(QStringLiteral("DRIVERS_CARD_ID"), driversCardId);
         // The first-generation copy of a day mostly repeats what the second wrote: a change

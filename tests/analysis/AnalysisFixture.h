@@ -118,6 +118,8 @@ protected:
         ActiveUser.Notturno_Iniz = 22;
         ActiveUser.Notturno_Fine = 6;
         setProgressSink(nullptr);
+        // These tests read the work tables back, as a reader of the connection does.
+        engine.requestWorkTables(AnalysisEngine::AllWorkTables);
     }
     void TearDown() override
     {

@@ -230,6 +230,7 @@ TEST_F(RunResults, marksTheFirstRowOfEveryPeriod)
     archive->crossing(at("2024-03-05 04:00"));
     archive->crossing(at("2024-03-05 04:30"));
     AnalysisEngine engine;
+    engine.requestWorkTables(AnalysisEngine::TestAct);
     engine.ResetRapportoLavoro();
     ASSERT_TRUE(engine.ElaboraViolazioniDriver(1, start.date(), TDateTime(), end.addDays(2), false, false));
     auto q = archive->tdm->creaQuery(
@@ -250,6 +251,7 @@ TEST_F(RunResults, writesDailyAndWeeklyDrivingTotals)
     const TDateTime start = at("2024-03-09 06:00");
     const TDateTime end = archive->write(start, QStringLiteral("D240 R45 D60 R2055 D180 R600"));
     AnalysisEngine engine;
+    engine.requestWorkTables(AnalysisEngine::TestGuidaGG | AnalysisEngine::TestGuidaWeek);
     engine.ResetRapportoLavoro();
     ASSERT_TRUE(engine.ElaboraViolazioniDriver(1, start.date(), TDateTime(), end.addDays(2), false, false));
     auto gg = archive->tdm->creaQuery(QStringLiteral(
@@ -305,6 +307,7 @@ TEST_P(WorkingHours, splitsTheActivitiesByDayAndNight)
     const TDateTime end = archive->write(start, QStringLiteral("W60 D180 R45 D120 R600 W30 R600"));
     archive->vehicleUse(start, at("2024-03-05 02:00"), QStringLiteral("VEH-A"));
     AnalysisEngine engine;
+    engine.requestWorkTables(AnalysisEngine::TestOre);
     engine.ResetRapportoLavoro();
     ASSERT_TRUE(engine.ElaboraViolazioniDriver(1, start.date(), TDateTime(), end.addDays(2), c.h24, false));
     QStringList rows;

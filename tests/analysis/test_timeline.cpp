@@ -463,6 +463,51 @@ TEST_F(Timeline, keysAreOneToNInTimeOrderForEveryRunAndTheTableHoldsOneDriver)
     }
 }
 
+// The work tables are written only for a reader that asked, before the run or after it, and a
+// later run leaves none of an earlier run's rows behind.
+TEST_F(Timeline, writesTheWorkTablesOnlyWhenAsked)
+{
+    const int d = addDriver();
+    addChanges(d, {{day(0, 6, 0), 3}, {day(0, 10, 0), 0}, {day(0, 11, 0), 2}, {day(0, 16, 0), 0}, {day(1, 6, 0), 3},
+                   {day(1, 10, 0), 0}});
+    const auto count = [&](const char *table) {
+        auto q = data().creaQuery(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+        q->execute();
+        return q->next() ? int(q->asInt64(0)) : -1;
+    };
+    const auto counts = [&] {
+        return QStringLiteral("%1 %2 %3 %4 %5")
+            .arg(count("TEST_ACT"))
+            .arg(count("TEST_GUIDA_GG") > 0)
+            .arg(count("TEST_GUIDA_WEEK") > 0)
+            .arg(count("TEST_ORE") > 0)
+            .arg(count("TEST_RIPOSO") > 0)
+            .toStdString();
+    };
+    engine.requestWorkTables(AnalysisEngine::NoWorkTables);
+    ASSERT_TRUE(run(d, day(0), day(1), day(3))) << str(engine.failure());
+    const int rows = int(engine.timeline().size());
+    ASSERT_GT(rows, 0);
+    EXPECT_EQ(counts(), "0 0 0 0 0");
+
+    // Asked after the run: written from it, once.
+    engine.writeWorkTables(AnalysisEngine::TestAct | AnalysisEngine::TestOre);
+    engine.writeWorkTables(AnalysisEngine::TestAct);
+    EXPECT_EQ(counts(), std::to_string(rows) + " 0 0 1 0");
+
+    // Asked before: only those tables; the ones written before are emptied.
+    engine.requestWorkTables(AnalysisEngine::TestGuidaGG | AnalysisEngine::TestGuidaWeek | AnalysisEngine::TestRiposo);
+    ASSERT_TRUE(run(d, day(0), day(1), day(3))) << str(engine.failure());
+    EXPECT_EQ(counts(), "0 1 1 0 1");
+
+    engine.requestWorkTables(AnalysisEngine::AllWorkTables);
+    ASSERT_TRUE(run(d, day(0), day(1), day(3))) << str(engine.failure());
+    EXPECT_EQ(counts(), std::to_string(rows) + " 1 1 1 1");
+    engine.requestWorkTables(AnalysisEngine::NoWorkTables);
+    ASSERT_TRUE(run(d, day(0), day(1), day(3))) << str(engine.failure());
+    EXPECT_EQ(counts(), "0 0 0 0 0");
+}
+
 TEST_F(Timeline, aStopRequestEndsTheRunWithoutResultsAndClosesTheProgress)
 {
     const int d = addDriver(QStringLiteral("Anna"), QStringLiteral("Bianchi"));

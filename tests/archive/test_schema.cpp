@@ -60,8 +60,7 @@ const char *const expectedIndexes[] = {
     "VEHICLE_CONTROL_ACTIVITY_IDX2", "VEHICLE_EVENTS_IDX2", "VEHICLE_FAULTS_IDX2", "VEHICLE_OVER_SPEED_IDX2",
     "VEHICLE_PLACES_IDX2", "VEHICLE_SPCOND_IDX2", "VEHICLE_SPEED_IDX2", "VEHICLE_TIME_ADJUST_IDX2", "VEHICLE_GNSS_IDX1",
     "VEHICLE_GNSS_IDX2", "VEHICLE_IDENTIFICATION_IDX1", "VEHICLE_IDENTIFICATION_IDX2", "VEHICLE_IDENTIFICATION_IDX3",
-    "VEHICLE_CALIBRATION_IDX1", "VEHICLE_CALIBRATION_IDX2", "VEHICLE_CALIBRATION_IDX3", "VEHICLE_CALIBRATION_IDX4",
-    "DRIVER_ACT_MATCH"};
+    "VEHICLE_CALIBRATION_IDX1", "VEHICLE_CALIBRATION_IDX2", "VEHICLE_CALIBRATION_IDX3", "VEHICLE_CALIBRATION_IDX4"};
 
 const char *const catalogueScript = R"(
 SET HEADING OFF;
@@ -229,6 +228,8 @@ TEST_P(InitCommand, createsAnArchiveWithTheCompleteSchema)
     }
     // and the one that deletes a download record's marks of a stored file with it
     expectedTrigs << QStringLiteral("DOWNLOAD_INFO_AD DOWNLOAD_INFO");
+    // and the rows given when the index statistics were last recomputed
+    expectedGens << QStringLiteral("GEN_STATISTICHE_INDICI");
     EXPECT_EQ(gens, expectedGens);
     EXPECT_EQ(trigs, expectedTrigs);
     for (const char *i : expectedIndexes)
@@ -236,6 +237,9 @@ TEST_P(InitCommand, createsAnArchiveWithTheCompleteSchema)
     for (const char *u : {"VEHICLES_IDENTITY 1", "UTENTI_USERNAME 1", "DOWNLOAD_STORED_FILE 1", "IMPORT_LOCKS_KEY 1", "DRIVER_ACT_DRIVER_TIME 0", "DRIVER_PLACES_DRIVER_TIME 0",
                           "DRIVER_SPCOND_DRIVER_TIME 0", "DRIVER_USEDVEHICLES_DRIVER_TIME 0"})
         EXPECT_TRUE(idx.contains(QLatin1String(u))) << u;
+    // The natural keys of the driver's activities and places are served by the driver's indexes.
+    for (const char *gone : {"DRIVER_ACT_MATCH 0", "DRIVER_PLACES_NK 0"})
+        EXPECT_FALSE(idx.contains(QLatin1String(gone))) << gone;
 
     // Work tables keep their rows per connection; the view is a view.
     for (const char *t : {"TEST_ACT", "TEST_ORE", "TEST_RIPOSO", "TEST_GUIDA_GG", "TEST_GUIDA_WEEK"})

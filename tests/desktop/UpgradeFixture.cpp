@@ -49,7 +49,6 @@ const Edit edits[] = {
     {"VEICOLO TSTRING50, COUNTRYS TSTRING50, COUNTRYF TSTRING50", "VEICOLO VARCHAR(20)"},
     {", TRA_TIME INTEGER", ""},
     {", MATCH_FIELD TSTRING50", ""},
-    {"INDEX DRIVER_ACT_MATCH", nullptr},
     {"PROCEDURE \"ins_up_driver_act\"", nullptr},
     {" AND A = :apar AND P = :ppar", ""},
     {", LATITUDE TID, LONGITUDE TID", ""},
@@ -78,6 +77,8 @@ QStringList olderStatements()
         if (hits == 0)
             throw std::runtime_error("older layout edit no longer applies: " + find.toStdString());
     }
+    // and an index the current layout no longer has
+    s << QStringLiteral("CREATE INDEX DRIVER_PLACES_NK ON DRIVER_PLACES (ENTRY_TIME, DRIVERS_ID)");
     return s;
 }
 

@@ -1,4 +1,5 @@
 #include "UpgradeFixture.h"
+#include "archive/Schema.h"
 
 #include "archive/db/Database.h"
 #include "archive/db/DbError.h"
@@ -135,6 +136,49 @@ TEST_F(SchemaUpgradeTest, createdObjectsWorkAsInANewArchive)
     EXPECT_EQ(rows(db, "SELECT A FROM VEHICLE_ACT ORDER BY A"), (QStringList{"1", "2"}));
     // The widened password column holds a hash.
     db.executeImmediate(QStringLiteral("UPDATE UTENTI SET PASSWD = '%1'").arg(PasswordHash::hash("x")));
+}
+
+// The layout of the version before: the index on MATCH_FIELD, DRIVER_PLACES_NK led by the time,
+// the driver activity procedure matching on MATCH_FIELD alone, no mark of the index statistics.
+TEST_F(SchemaUpgradeTest, previousLayoutDropsTheIndexesNoLongerWantedAndKeepsItsRows)
+{
+    QStringList previous;
+    for (QString sql : Schema::statements()) {
+        if (sql.contains(QStringLiteral("GEN_STATISTICHE_INDICI")))
+            continue;
+        sql.replace(QStringLiteral("   WHERE DRIVERS_ID = :driversid AND FULL_DATE = :fulldate AND MATCH_FIELD = :mfield"),
+                    QStringLiteral(" WHERE MATCH_FIELD = :mfield"));
+        previous << sql;
+    }
+    previous << QStringLiteral("CREATE INDEX DRIVER_ACT_MATCH ON DRIVER_ACT (MATCH_FIELD)")
+             << QStringLiteral("CREATE INDEX DRIVER_PLACES_NK ON DRIVER_PLACES (ENTRY_TIME, DRIVERS_ID)");
+    const QString old = path("PREVIOUS.FDB");
+    makeFrom(old, previous,
+             {"INSERT INTO DRIVER_ACT (DRIVERS_ID, FULL_DATE, SHORT_DATE, S, A, T, MATCH_FIELD) "
+              "VALUES (7, '2024-03-04 06:00:00', '2024-03-04', 0, 3, 360, '000000007040320240000360')"});
+    const QString current = path("NEW.FDB");
+    makeCurrent(current);
+    QStringList wanted;
+    {
+        Database db;
+        db.open(current);
+        wanted = layout(db);
+    }
+    Database db;
+    db.open(old);
+    ASSERT_TRUE(SchemaUpgrade::ExistIndex(db, "DRIVER_ACT", "DRIVER_ACT_MATCH"));
+    const SchemaUpgrade::Result first = SchemaUpgrade::doUpdates(db);
+    EXPECT_TRUE(first.skipped.isEmpty()) << join(first.skipped).toStdString();
+    EXPECT_TRUE(first.executed.contains(QStringLiteral("DROP INDEX DRIVER_ACT_MATCH")));
+    EXPECT_TRUE(first.executed.contains(QStringLiteral("DROP INDEX DRIVER_PLACES_NK")));
+    EXPECT_EQ(join(layout(db)), join(wanted));
+    EXPECT_TRUE(SchemaUpgrade::ExistGenerator(db, "GEN_STATISTICHE_INDICI"));
+    // The replaced procedure finds the stored change through the driver and the instant.
+    db.executeImmediate("EXECUTE PROCEDURE \"ins_up_driver_act\" ('2024-03-04 06:00:00', 0, 0, 0, 2, 360, "
+                        "'2024-03-04', 7, 1, '000000007040320240000360')");
+    EXPECT_EQ(rows(db, "SELECT DRIVERS_ID, A FROM DRIVER_ACT"), QStringList{"7|3"});
+    const SchemaUpgrade::Result second = SchemaUpgrade::doUpdates(db);
+    EXPECT_TRUE(second.executed.isEmpty()) << join(second.executed).toStdString();
 }
 
 TEST_F(SchemaUpgradeTest, interruptedFlagConversionIsCompletedByTheNextRun)

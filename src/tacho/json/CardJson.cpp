@@ -172,23 +172,30 @@ Obj activityJson(const TEF_Driver_Activity_Data &e)
 {
     JsonArray days;
     days.reserve(e.activityDailyRecords.size());
-    // A year of days holds tens of thousands of changes: each day is made as it is written.
+    // A year of days holds tens of thousands of changes: each day is written straight out,
+    // members in name order, without a value made for it.
     for (const TCardActivityDailyRecord &day : e.activityDailyRecords) {
-        days.append(JsonValue::made([&d = day]() -> JsonValue {
-            JsonArray changes;
-            changes.reserve(d.activityChangeInfos.size());
-            for (const TCardActivityChangeInfo &c : d.activityChangeInfos)
-                changes.append(Obj{{"activity", c.activity},
-                                   {"cardStatus", c.cardStatus},
-                                   {"drivingStatus", c.drivingStatus},
-                                   {"slot", c.slot},
-                                   {"time_", c.time_}});
-            return Obj{{"activityChangeInfos", std::move(changes)},
-                       {"activityDailyPresenceCounter", d.activityDailyPresenceCounter},
-                       {"activityDayDistance", d.activityDayDistance},
-                       {"activityPreviousRecordLength", d.activityPreviousRecordLength},
-                       {"activityRecordDate", timeJson(d.activityRecordDate)},
-                       {"activityRecordLength", d.activityRecordLength}};
+        days.append(JsonValue::streamed([&d = day](JsonStream &s) {
+            s.beginObject();
+            s.key("activityChangeInfos");
+            s.beginArray();
+            for (const TCardActivityChangeInfo &c : d.activityChangeInfos) {
+                s.beginObject();
+                s.member("activity", c.activity);
+                s.member("cardStatus", c.cardStatus);
+                s.member("drivingStatus", c.drivingStatus);
+                s.member("slot", c.slot);
+                s.member("time_", c.time_);
+                s.end();
+            }
+            s.end();
+            s.member("activityDailyPresenceCounter", d.activityDailyPresenceCounter);
+            s.member("activityDayDistance", d.activityDayDistance);
+            s.member("activityPreviousRecordLength", d.activityPreviousRecordLength);
+            s.key("activityRecordDate");
+            s.value(timeJson(d.activityRecordDate));
+            s.member("activityRecordLength", d.activityRecordLength);
+            s.end();
         }));
     }
     return Obj{{"size", e.size},

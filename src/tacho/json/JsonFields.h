@@ -18,7 +18,7 @@ inline JsonValue timeJson(uint32_t t)
     const TDateTime d = UnixToDateTime(t);
     if (t == 0 || d.isZero())
         return nullptr;
-    return d.toIso();
+    return d.toIsoUtf8();
 }
 
 inline std::string hexJson(Bytes b) { return toHex(b); }
