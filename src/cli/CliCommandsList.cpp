@@ -21,7 +21,8 @@ const CliCommand commands[] = {
     {"analyse", "analyse --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] [--24h] [--paese] [--timeline] [--hours] [--infringements [--format json|text]]",
      "driving and rest time analysis of one driver, as JSON", cmdAnalyse},
     {"report", "report NAME ... --out FILE.pdf|FILE.xlsx",
-     "a report as PDF or spreadsheet: violazioni, grafico (one driver), verifiche (cross-checks); 'cronarca report' lists them",
+     "a report as PDF or spreadsheet: attivita, ore, grafico, violazioni (drivers), verifiche (cross-checks); "
+     "'cronarca report' lists them",
      nullptr},
     {"scadenze", "scadenze [--days N] [--format text|json]",
      "downloads due, cards expiring and calibrations due, most urgent first", cmdScadenze},

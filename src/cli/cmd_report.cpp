@@ -9,14 +9,19 @@
 #include <iterator>
 
 namespace {
+// The driver reports take --driver several times or --all, and --out FILE or --out-dir DIR.
+#define DRIVERS_OPTIONS "(--driver ID|CARD ... | --all) --from DD/MM/YYYY [--to DD/MM/YYYY] (--out FILE.pdf|FILE.xlsx | --out-dir DIR [--format pdf|xlsx])"
 const ReportCommand reports[] = {
-    {"violazioni", "violazioni --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx", reportDriver},
-    {"grafico", "grafico --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx", reportDriver},
+    {"attivita", "attivita " DRIVERS_OPTIONS, reportDriver},
+    {"ore", "ore " DRIVERS_OPTIONS " [--24h]", reportDriver},
+    {"grafico", "grafico " DRIVERS_OPTIONS, reportDriver},
+    {"violazioni", "violazioni " DRIVERS_OPTIONS, reportDriver},
     {"verifiche",
      "verifiche veicoli-conducenti|conducenti-veicoli (--vehicle VRN... --driver ID|CARD... | --all) "
      "[--from DD/MM/YYYY] [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx",
      reportVerifiche},
 };
+#undef DRIVERS_OPTIONS
 
 QString reportsUsage()
 {

@@ -7,21 +7,38 @@
 #include "core/FileAccess.h"
 #include "core/Interrupt.h"
 #include "core/Progress.h"
-#include "reports/GraficoAttivita.h"
-#include "reports/ReportViolazioni.h"
+#include "reports/DriverReports.h"
 
+#include <QDir>
 #include <optional>
 
 namespace {
 const char *const usage =
-    "Usage: cronarca [--archive DB] report violazioni|grafico --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx";
+    "Usage: cronarca [--archive DB] report attivita|ore|grafico|violazioni (--driver ID|CARD ... | --all)\n"
+    "         --from DD/MM/YYYY [--to DD/MM/YYYY] (--out FILE.pdf|FILE.xlsx | --out-dir DIR [--format pdf|xlsx]) [--24h]";
 
 struct ReportArgs {
-    QString name; // violazioni or grafico
-    QString driver, out;
+    DriverReportKind kind = DriverReportKind::Attivita;
+    QString name;           // attivita, ore, grafico, violazioni
+    QStringList drivers;    // as given, in order
+    bool all = false;
+    QString out, outDir;
     TDateTime from, to;
     bool xlsx = false;
+    bool h24 = false;
 };
+
+std::optional<DriverReportKind> kindOf(const QString &name)
+{
+    const std::pair<const char *, DriverReportKind> kinds[] = {{"attivita", DriverReportKind::Attivita},
+                                                               {"ore", DriverReportKind::OreLavoro},
+                                                               {"grafico", DriverReportKind::Grafico},
+                                                               {"violazioni", DriverReportKind::Violazioni}};
+    for (const auto &[n, k] : kinds)
+        if (name == QLatin1String(n))
+            return k;
+    return std::nullopt;
+}
 
 // The options; nullopt (after saying why) on bad usage.
 std::optional<ReportArgs> parseArgs(CliContext &c)
@@ -30,20 +47,35 @@ std::optional<ReportArgs> parseArgs(CliContext &c)
         printLine(c.err, why);
         return std::nullopt;
     };
-    if (c.args.isEmpty() || (c.args.first() != u"violazioni" && c.args.first() != u"grafico"))
+    const auto kind = c.args.isEmpty() ? std::nullopt : kindOf(c.args.first());
+    if (!kind)
         return bad(QString::fromLatin1(usage));
     ReportArgs a;
+    a.kind = *kind;
     a.name = c.args.first();
     bool hasFrom = false;
+    QString format;
     for (qsizetype i = 1; i < c.args.size(); ++i) {
         const QString &opt = c.args[i];
+        if (opt == u"--all") {
+            a.all = true;
+            continue;
+        }
+        if (opt == u"--24h") {
+            a.h24 = true;
+            continue;
+        }
         if (i + 1 >= c.args.size())
             return bad(QStringLiteral("cronarca report: %1 needs a value").arg(opt));
         const QString v = c.args[++i].trimmed();
         if (opt == u"--driver" && !v.isEmpty()) {
-            a.driver = v;
+            a.drivers << v;
         } else if (opt == u"--out" && !v.isEmpty()) {
             a.out = v;
+        } else if (opt == u"--out-dir" && !v.isEmpty()) {
+            a.outDir = v;
+        } else if (opt == u"--format" && (v == u"pdf" || v == u"xlsx")) {
+            format = v;
         } else if (opt == u"--from" || opt == u"--to") {
             const auto d = TDateTime::parseItalianDate(v);
             if (!d)
@@ -54,105 +86,179 @@ std::optional<ReportArgs> parseArgs(CliContext &c)
             return bad(QStringLiteral("cronarca report: unknown option %1").arg(opt));
         }
     }
-    if (a.driver.isEmpty() || a.out.isEmpty() || !hasFrom)
+    if ((a.drivers.isEmpty() == !a.all) || a.out.isEmpty() == a.outDir.isEmpty() || !hasFrom)
         return bad(QString::fromLatin1(usage));
-    a.xlsx = a.out.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
-    if (!a.xlsx && !a.out.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        return bad(QStringLiteral("cronarca report: --out names a .pdf or .xlsx file"));
+    if (a.h24 && a.kind != DriverReportKind::OreLavoro)
+        return bad(QStringLiteral("cronarca report: --24h is for the working hours (ore)"));
+    if (!a.out.isEmpty()) {
+        if (!format.isEmpty())
+            return bad(QStringLiteral("cronarca report: --format is for --out-dir; --out takes it from the file's extension"));
+        a.xlsx = a.out.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
+        if (!a.xlsx && !a.out.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+            return bad(QStringLiteral("cronarca report: --out names a .pdf or .xlsx file"));
+    } else {
+        if (!qtCanOpenByName(a.outDir))
+            return bad(QStringLiteral("cronarca report: --out-dir %1: a folder name that is not UTF-8 cannot be used")
+                           .arg(printableLine(a.outDir)));
+        a.xlsx = format == u"xlsx";
+    }
     if (!a.to.isZero() && a.to < a.from)
         return bad(QStringLiteral("cronarca report: --to is before --from"));
     return a;
 }
 
-// The card in force and its expiry, for the report's header.
-void cardOf(int drvId, ReportViolazioniInput &in)
+// The drivers asked for, in the order given (each once); nullopt after saying which is unknown.
+std::optional<std::vector<DriverSubject>> driversOf(CliContext &c, const ReportArgs &a)
 {
-    auto q = dm->creaQuery(QStringLiteral(
-        "SELECT FIRST 1 CARD_NUMBER, CARD_VALIDITY_EXPIRE FROM V_VALID_CARDS WHERE DRIVERS_ID = :ID"));
-    q->setInt(QStringLiteral("ID"), drvId);
-    q->execute();
-    if (q->next()) {
-        in.cardId = q->asText(0).trimmed();
-        in.cardExpire = q->isNull(1) ? TDateTime() : q->asDateTime(1);
+    if (a.all)
+        return driversWithCard();
+    std::vector<DriverSubject> out;
+    for (const QString &key : a.drivers) {
+        const auto row = findDriver(key);
+        const auto d = row ? driverSubject(row->id) : std::nullopt;
+        if (!d) {
+            printLine(c.err, QStringLiteral("cronarca report: no driver %1 in the archive").arg(printableLine(key)));
+            return std::nullopt;
+        }
+        if (std::none_of(out.begin(), out.end(), [&](const DriverSubject &o) { return o.drvId == d->drvId; }))
+            out.push_back(*d);
+    }
+    return out;
+}
+
+QString noun(const ReportArgs &a)
+{
+    switch (a.kind) {
+    case DriverReportKind::Attivita: return QStringLiteral("rows");
+    case DriverReportKind::OreLavoro: return a.h24 ? QStringLiteral("days") : QStringLiteral("working days");
+    case DriverReportKind::Grafico: return QStringLiteral("days");
+    case DriverReportKind::Violazioni: return QStringLiteral("infringements");
+    }
+    return QString();
+}
+
+QString who(const DriverSubject &d) { return printableLine((d.identification + u' ' + d.name()).trimmed()); }
+
+// One line per driver reached: "FILE: IDENT NAME: N pages, M rows", or why it failed.
+void printLines(CliContext &c, const ReportArgs &a, const std::vector<DriverSubject> &drivers, const BatchOutcome &done,
+                const DriverReports &reports, const std::vector<int> &pages)
+{
+    size_t prepared = 0;
+    for (const BatchItem &item : done.items) {
+        const DriverSubject &d = drivers[item.index];
+        if (!item.done) {
+            printLine(c.out, item.file.isEmpty()
+                                 ? QStringLiteral("%1: not prepared: %2").arg(who(d), printableLine(item.failure))
+                                 : QStringLiteral("%1: %2 was not written: %3")
+                                       .arg(who(d), printableLine(item.file), printableLine(item.failure)));
+            continue;
+        }
+        const DriverReports::Figures f = reports.figures().at(prepared);
+        const int n = item.file.isEmpty() ? (prepared < pages.size() ? pages[prepared] : 0) : item.pages;
+        ++prepared;
+        printLine(c.out, QStringLiteral("%1: %2: %3 pages, %4 %5")
+                             .arg(printableLine(item.file.isEmpty() ? a.out : item.file), who(d))
+                             .arg(n)
+                             .arg(f.count)
+                             .arg(noun(a)));
+        if (f.noActivity)
+            printLine(c.err, QStringLiteral("cronarca report: %1: %2").arg(who(d), nessunaAttivitaNelPeriodo()));
     }
 }
 } // namespace
 
-// cronarca report violazioni|grafico: the infringement report or the activity chart of one
-// driver, written as PDF or .xlsx.
+// cronarca report attivita|ore|grafico|violazioni: a driver report for each driver asked, into
+// one document or into a file per driver, as PDF or .xlsx.
 int reportDriver(CliContext &c)
 {
     const auto args = parseArgs(c);
     if (!args)
         return ExitUsage;
+    if (!args->outDir.isEmpty() && !QDir().mkpath(args->outDir)) {
+        printLine(c.err, QStringLiteral("cronarca report: the folder %1 cannot be made").arg(printableLine(args->outDir)));
+        return ExitFailed;
+    }
     CliArchive archive(c);
     if (!archive.ok())
         return ExitFailed;
-    ReportViolazioniInput in;
+    std::optional<std::vector<DriverSubject>> drivers;
     try {
-        const auto driver = findDriver(args->driver);
-        if (!driver) {
-            printLine(c.err, QStringLiteral("cronarca report: no driver %1 in the archive").arg(args->driver));
-            archive.closeWithoutSaving();
-            return ExitUsage;
-        }
-        in.drvId = driver->id;
-        in.ldown = driver->lastDownload;
-        in.driver = archive.data().getDriverName(driver->id);
-        cardOf(driver->id, in);
+        drivers = driversOf(c, *args);
     } catch (const DbError &e) {
         archive.closeWithoutSaving();
         if (interruptRequested())
-            return stoppedBySignal(c, "report", reportNotWritten(args->out));
+            return stoppedBySignal(c, "report", args->out.isEmpty() ? QString() : reportNotWritten(printableLine(args->out)));
         printLine(c.err, QStringLiteral("cronarca report: %1").arg(e.message()));
         return ExitFailed;
     }
-    in.dal = args->from;
-    in.al = args->to;
+    if (!drivers) {
+        archive.closeWithoutSaving();
+        return ExitUsage;
+    }
+    if (drivers->empty()) {
+        archive.closeWithoutSaving();
+        printLine(c.err, QStringLiteral("cronarca report: no driver with a card in the archive"));
+        return ExitFailed;
+    }
+
+    DriverReportRequest request;
+    request.kind = args->kind;
+    request.h24 = args->h24;
+    request.dal = args->from;
+    request.al = args->to;
+    request.format = args->xlsx ? BatchFormat::Xlsx : BatchFormat::Pdf;
+    request.folder = args->outDir;
+    // A script wants every driver it can get: one that fails is told and the others go on.
+    request.stopOnFailure = false;
 
     TerminalProgressSink progress;
     setProgressSink(&progress);
     AnalysisEngine engine;
-    TabelleViolazioni tables;
-    GraficoAttivita grafico;
-    MemTable eventi;
-    bool stop = false;
-    QString failure;
     ReportEngine &rep = frxRep1();
-    // Pages are laid out while the file is written, one at a time: any period fits in memory.
+    // Pages are laid out while the files are written, one at a time: any period and any
+    // number of drivers fit in memory.
     rep.setStreaming(true);
-    const bool prepared =
-        args->name == u"grafico"
-            ? grafico.graficoAttivita(engine, {in.drvId, in.cardId, in.dal, in.al, in.ldown, in.cardExpire, true}, stop, rep, &failure)
-            : reportViolazioni(engine, tables, eventi, in, stop, {}, rep, &failure);
+    DriverReports reports(engine, rep);
+    const BatchOutcome done = reports.run(*drivers, request);
     setProgressSink(nullptr);
-    if (interruptRequested()) {
+    const QString shownOut = printableLine(args->out);
+    const auto stopped = [&] {
         archive.closeWithoutSaving();
-        return stoppedBySignal(c, "report", reportNotWritten(args->out));
+        if (args->out.isEmpty()) {
+            // The files written so far are whole: they are listed before the stop is told.
+            printLines(c, *args, *drivers, done, reports, {});
+            return stoppedBySignal(c, "report",
+                                   QStringLiteral("%1 of %2 files written").arg(done.prepared()).arg(drivers->size()));
+        }
+        return stoppedBySignal(c, "report", reportNotWritten(shownOut));
+    };
+    if (interruptRequested() || done.stopped)
+        return stopped();
+
+    int status = done.firstFailure() ? ExitFailed : ExitOk;
+    if (args->out.isEmpty()) {
+        archive.closeWithoutSaving();
+        c.answered = true;
+        printLines(c, *args, *drivers, done, reports, {});
+        return status;
     }
-    if (!prepared) {
-        printLine(c.err, QStringLiteral("cronarca report: the report was not prepared: %1")
-                             .arg(failure.isEmpty() ? rep.lastError() : failure));
+    if (done.prepared() == 0) {
         archive.closeWithoutSaving();
+        printLines(c, *args, *drivers, done, reports, {});
+        printLine(c.err, QStringLiteral("cronarca report: %1 was not written: no driver's report was prepared").arg(shownOut));
         return ExitFailed;
     }
     QString error;
     const bool written = writeReportFile(args->out, args->xlsx, rep, error);
     archive.closeWithoutSaving();
-    const QString shown = printableLine(args->out);
     if (!written) {
         if (interruptRequested())
-            return stoppedBySignal(c, "report", reportNotWritten(shown));
-        printLine(c.err, QStringLiteral("cronarca report: %1 was not written: %2").arg(shown, error));
+            return stoppedBySignal(c, "report", reportNotWritten(shownOut));
+        printLine(c.err, QStringLiteral("cronarca report: %1 was not written: %2").arg(shownOut, error));
         return ExitFailed;
     }
     // The new file is in place: a signal from now on has nothing left to stop.
     c.answered = true;
-    if (args->name == u"grafico")
-        printLine(c.out, QStringLiteral("%1: %2 pages, %3 days").arg(shown).arg(rep.prepared().pageCount()).arg(grafico.giorni()));
-    else
-        printLine(c.out, QStringLiteral("%1: %2 pages, %3 infringements").arg(shown).arg(rep.prepared().pageCount()).arg(tables.totale()));
-    if (args->name == u"violazioni" && !tables.attivitaRegistrata())
-        printLine(c.err, QStringLiteral("cronarca report: %1").arg(nessunaAttivitaNelPeriodo()));
-    return ExitOk;
+    printLines(c, *args, *drivers, done, reports, rep.pagesPerReport());
+    return status;
 }

@@ -58,6 +58,24 @@ MemTable readQuery(Statement &query, const QString &name)
     return table;
 }
 
+RowsDataset::RowsDataset(ReportDataset &from)
+{
+    const int n = from.fieldCount();
+    for (int f = 0; f < n; ++f)
+        m_names << from.fieldName(f);
+    for (from.first(); !from.eof(); from.next())
+        for (int f = 0; f < n; ++f)
+            m_values.push_back(from.value(f));
+    from.first();
+}
+
+FieldValue RowsDataset::value(int field) const
+{
+    if (eof() || field < 0 || field >= fieldCount())
+        return {};
+    return m_values[size_t(m_row) * size_t(m_names.size()) + size_t(field)];
+}
+
 QueryDataset::QueryDataset(Statement &query, const QString &name) : m_table(readQuery(query, name)) {}
 
 LineChartDataset::LineChartDataset(std::vector<int> values, TDateTime start, int unitSeconds)

@@ -6,6 +6,7 @@
 #include "core/MemTable.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,25 @@ public:
 
 private:
     const MemTable &m_table;
+    int m_row = 0;
+};
+
+// A copy of every row of another dataset, made when a report must outlive the tables it was
+// prepared over (a streamed report of several subjects whose builder refills the same tables).
+class RowsDataset : public ReportDataset {
+public:
+    explicit RowsDataset(ReportDataset &from);
+    int fieldCount() const override { return int(m_names.size()); }
+    QString fieldName(int index) const override { return m_names.value(index); }
+    void first() override { m_row = 0; }
+    void next() override { ++m_row; }
+    bool eof() const override { return m_row >= rowCount(); }
+    FieldValue value(int field) const override;
+
+private:
+    int rowCount() const { return m_names.isEmpty() ? 0 : int(m_values.size() / size_t(m_names.size())); }
+    QStringList m_names;
+    std::vector<FieldValue> m_values; // row after row
     int m_row = 0;
 };
 

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 ReportEngine::ReportEngine() = default;
 ReportEngine::~ReportEngine() = default;
 
@@ -64,7 +66,8 @@ void ReportEngine::dropReport()
 {
     m_template.reset();
     m_prepared.clear();
-    m_pending = false;
+    m_pending.clear();
+    m_reportPages.clear();
 }
 
 bool ReportEngine::loadTemplate(const QString &name)
@@ -106,7 +109,6 @@ bool ReportEngine::loadFromText(const QByteArray &xml, const QString &baseDir, Q
         return false;
     }
     m_template = std::move(t);
-    m_pending = false;
     m_lastError.clear();
     return true;
 }
@@ -133,45 +135,82 @@ void ReportEngine::SetSectionVisible(const QString &sectionName, bool visible)
     });
 }
 
+ReportEngine::Pending ReportEngine::pendingNow() const
+{
+    Pending p{*m_template, m_variables, {}};
+    // A table bound under two names is copied once.
+    QHash<const ReportDataset *, std::shared_ptr<ReportDataset>> copies;
+    for (auto it = m_datasets.constBegin(); it != m_datasets.constEnd(); ++it) {
+        std::shared_ptr<ReportDataset> &copy = copies[it->get()];
+        if (!copy && *it)
+            copy = std::make_shared<RowsDataset>(**it);
+        p.datasets.insert(it.key(), copy);
+    }
+    return p;
+}
+
 bool ReportEngine::prepareReport(bool clearLastReport)
 {
-    if (clearLastReport || m_streaming)
+    if (clearLastReport) {
         m_prepared.clear();
-    m_pending = false;
+        m_pending.clear();
+        m_reportPages.clear();
+    }
     if (!m_template)
         return false;
-    if (m_streaming)
-        m_pending = true;
-    else
-        ReportBuilder(*this, *m_template, m_prepared).run();
+    if (m_streaming) {
+        m_pending.push_back(pendingNow());
+        return true;
+    }
+    const int before = m_prepared.pageCount();
+    ReportBuilder(*this, *m_template, m_prepared).run();
+    m_reportPages.push_back(m_prepared.pageCount() - before);
     return true;
 }
 
 bool ReportEngine::layOut(PreparedReport &out, const std::function<void(const PreparedReport &, const PreparedPage &)> &sink,
                           bool keepRows, int pageCount)
 {
-    if (!m_pending || !m_template)
+    if (m_pending.empty())
         return false;
     out.clear();
     out.knownPageCount = pageCount;
-    ReportBuilder builder(*this, *m_template, out);
-    builder.streamTo(sink, keepRows);
-    builder.run();
+    m_reportPages.clear();
+    for (Pending &p : m_pending) {
+        // The builder reads datasets and variables through the engine: the waiting report's own
+        // stand in for the current ones while it is laid out.
+        std::swap(m_datasets, p.datasets);
+        std::swap(m_variables, p.variables);
+        const int before = out.pageCount();
+        ReportBuilder builder(*this, p.tpl, out);
+        builder.streamTo(sink, keepRows);
+        builder.run();
+        std::swap(m_datasets, p.datasets);
+        std::swap(m_variables, p.variables);
+        m_reportPages.push_back(out.pageCount() - before);
+    }
     return true;
 }
 
-bool ReportEngine::printsPageCount() const
+namespace {
+bool templatePrintsPageCount(const ReportTemplate &tpl)
 {
-    if (!m_template)
-        return false;
     bool found = false;
     const auto scan = [&](Expr &e) { found = found || (e.kind == Expr::Kind::Variable && e.name == u"PAGES"); };
     // forEachBand visits for writing; nothing is changed here.
-    const_cast<ReportTemplate &>(*m_template).forEachBand([&](Band &b) {
+    const_cast<ReportTemplate &>(tpl).forEachBand([&](Band &b) {
         for (ReportObject &o : b.objects)
             for (TextSegment &t : o.text)
                 if (t.expr)
                     visitExpr(*t.expr, scan);
     });
     return found;
+}
+} // namespace
+
+bool ReportEngine::printsPageCount() const
+{
+    if (m_template && templatePrintsPageCount(*m_template))
+        return true;
+    return std::any_of(m_pending.begin(), m_pending.end(), [](const Pending &p) { return templatePrintsPageCount(p.tpl); });
 }

@@ -14,7 +14,10 @@
 //
 // Streaming (the command line, file outputs of long reports): with setStreaming(true),
 // prepareReport only makes the report ready, and the outputs lay its pages out while they
-// write them, holding one page at a time; the datasets must live until the output is written.
+// write them, holding one page at a time. Each report prepared keeps a copy of its template,
+// variables and dataset rows, so that the next subject of a batch may refill the same tables:
+// prepareReport(false) adds a report after the ones waiting, and the outputs lay them all out
+// in turn, page numbers running through the whole output as when the pages are kept.
 
 #include "core/MemTable.h"
 #include "reports/PreparedReport.h"
@@ -77,23 +80,26 @@ public:
     // Prepares the loaded template over the datasets. clearLastReport: true for a report of one
     // subject or the first of several; false adds the pages after the ones prepared before.
     bool prepareReport(bool clearLastReport = true);
+    // The pages of each report prepared since the last clearing, in order: known at once when
+    // the pages are kept, after an output has laid them out when streaming.
+    const std::vector<int> &pagesPerReport() const { return m_reportPages; }
     const PreparedReport &prepared() const { return m_prepared; }
     PreparedReport &prepared() { return m_prepared; }
 
-    // Pages laid out only while an output writes them. Each prepared report then stands alone:
-    // preparing replaces the one before (clearLastReport is taken as true).
+    // Pages laid out only while an output writes them (see above). Loading a template leaves
+    // the reports waiting as they are; a failed load drops them, as it drops kept pages.
     void setStreaming(bool on) { m_streaming = on; }
     bool streaming() const { return m_streaming; }
     // Prepared in streaming mode and waiting for an output to lay it out.
-    bool hasPendingReport() const { return m_pending; }
-    // Lays the pending report out from its first page into out (emptied first), handing each
-    // page to sink as soon as it is complete and dropping it then; keepRows false leaves out
-    // the spreadsheet rows as well. pageCount: the pages of the whole report when counted
-    // before ([PAGES]). False when no report is pending.
+    bool hasPendingReport() const { return !m_pending.empty(); }
+    // Lays the reports waiting out, one after the other from the first page, into out (emptied
+    // first), handing each page to sink as soon as it is complete and dropping it then;
+    // keepRows false leaves out the spreadsheet rows as well. pageCount: the pages of the whole
+    // output when counted before ([PAGES]). False when no report is pending.
     bool layOut(PreparedReport &out, const std::function<void(const PreparedReport &, const PreparedPage &)> &sink,
                 bool keepRows, int pageCount = 0);
-    // Whether the loaded template prints the number of pages ([PAGES]): a streamed output then
-    // counts the pages first.
+    // Whether the loaded template, or that of a report waiting, prints the number of pages
+    // ([PAGES]): a streamed output then counts the pages first.
     bool printsPageCount() const;
 
     // Used while preparing.
@@ -101,7 +107,14 @@ public:
     FieldValue callFunction(const QString &upperName, const std::vector<FieldValue> &args) const;
 
 private:
+    // A report prepared in streaming mode, waiting for an output.
+    struct Pending {
+        ReportTemplate tpl;
+        QHash<QString, FieldValue> variables;
+        QHash<QString, std::shared_ptr<ReportDataset>> datasets; // copies of the rows
+    };
     void dropReport();
+    Pending pendingNow() const;
 
     QHash<QString, std::shared_ptr<ReportDataset>> m_datasets; // keys upper case
     QHash<QString, FieldValue> m_variables;                    // keys upper case
@@ -112,7 +125,8 @@ private:
     PreparedReport m_prepared;
     QString m_lastError;
     bool m_streaming = false;
-    bool m_pending = false;
+    std::vector<Pending> m_pending;
+    std::vector<int> m_reportPages;
 };
 
 // The program's one report engine, with the report functions and company variables installed.

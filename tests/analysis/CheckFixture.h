@@ -73,6 +73,9 @@ public:
     }
     ~CheckArchive() { tdm->DataModuleDestroy(); }
 
+    // The driver the writing helpers below write for (1, the constructor's, by default).
+    int driver = 1;
+
     void wipe()
     {
         for (const char *t : {"DRIVER_ACT", "DRIVER_SPCOND", "DRIVER_USEDVEHICLES", "DRIVER_PLACES"})
@@ -83,7 +86,8 @@ public:
     void change(TDateTime when, const Step &s)
     {
         auto q = tdm->creaQuery(QStringLiteral("INSERT INTO DRIVER_ACT (DRIVERS_ID, SHORT_DATE, FULL_DATE, S, C, P, A, T) "
-                                               "VALUES (1, :D, :F, :S, :C, :P, :A, :T)"));
+                                               "VALUES (:DRV, :D, :F, :S, :C, :P, :A, :T)"));
+        q->setInt(QStringLiteral("DRV"), driver);
         q->setDate(QStringLiteral("D"), when);
         q->setTimestamp(QStringLiteral("F"), when);
         q->setInt(QStringLiteral("S"), s.S);
@@ -113,7 +117,8 @@ public:
     void vehicleUse(TDateTime first, TDateTime last, const QString &vin)
     {
         auto q = tdm->creaQuery(QStringLiteral("INSERT INTO DRIVER_USEDVEHICLES (DRIVERS_ID, FIRST_USE, LAST_USE, VIN) "
-                                               "VALUES (1, :F, :L, :V)"));
+                                               "VALUES (:DRV, :F, :L, :V)"));
+        q->setInt(QStringLiteral("DRV"), driver);
         q->setTimestamp(QStringLiteral("F"), first);
         q->setTimestamp(QStringLiteral("L"), last);
         q->setText(QStringLiteral("V"), vin);
@@ -125,7 +130,8 @@ public:
     void place(TDateTime when, int type, int country = 26)
     {
         auto q = tdm->creaQuery(QStringLiteral("INSERT INTO DRIVER_PLACES (DRIVERS_ID, ENTRY_TIME, DAILY_WP_ID, DAILY_WP_COUNTRY) "
-                                               "VALUES (1, :T, :W, :C)"));
+                                               "VALUES (:DRV, :T, :W, :C)"));
+        q->setInt(QStringLiteral("DRV"), driver);
         q->setTimestamp(QStringLiteral("T"), when);
         q->setInt(QStringLiteral("W"), type);
         q->setInt(QStringLiteral("C"), country);
@@ -136,7 +142,8 @@ public:
     void crossing(TDateTime when)
     {
         auto q = tdm->creaQuery(QStringLiteral("INSERT INTO DRIVER_SPCOND (DRIVERS_ID, ENTRY_TIME, SPECIFIC_CONDITION_TYPE) "
-                                               "VALUES (1, :T, 3)"));
+                                               "VALUES (:DRV, :T, 3)"));
+        q->setInt(QStringLiteral("DRV"), driver);
         q->setTimestamp(QStringLiteral("T"), when);
         q->execute();
         tdm->Transaction1().commitRetaining();

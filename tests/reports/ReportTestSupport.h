@@ -55,12 +55,15 @@ struct ProgramRun {
     QString out, err;
 };
 
-// The program itself (beside the tests) with these arguments, on the offscreen platform.
-inline ProgramRun runProgram(const QStringList &args)
+// The program itself (beside the tests) with these arguments, on the offscreen platform; more
+// is "NAME=value" settings of its environment.
+inline ProgramRun runProgram(const QStringList &args, const QStringList &more = {})
 {
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString &setting : more)
+        env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(CRONARCA_BIN_DIR) + QStringLiteral("/cronarca"), args);
     if (!p.waitForFinished(120000)) {
