@@ -1,7 +1,8 @@
 // The analysis of a driver-year end to end on a fresh embedded archive: a synthetic driver with
-// a year of activity changes (about 20,000), vehicle uses and specific conditions, analysed with
-// the timeline written to TEST_ACT; then a fleet batch of 50 such drivers analysed one after the
-// other, as a company's monthly run would. One figure per line.
+// a year of activity changes (about 20,000), vehicle uses and specific conditions, analysed as
+// the reports run it (no work table written), and once more with the timeline written to
+// TEST_ACT as `analyse --timeline` asks; then a fleet batch of 50 such drivers analysed one after
+// the other, as a company's monthly run would. One figure per line.
 //
 // The synthetic year is the one of SyntheticDriver.h.
 
@@ -36,12 +37,6 @@ double peakRssMb()
     return double(u.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
-int testActRows()
-{
-    auto q = dm->creaQuery(QStringLiteral("SELECT COUNT(*) FROM TEST_ACT"));
-    q->execute();
-    return q->next() ? int(q->asInt64(0)) : 0;
-}
 
 } // namespace
 
@@ -93,9 +88,22 @@ int main(int argc, char **argv)
             std::printf("analysis driver_year failed: %s\n", qPrintable(engine.failure()));
             return 1;
         }
-        std::printf("analysis driver_year timeline_rows %d\n", testActRows());
+        std::printf("analysis driver_year timeline_rows %zu\n", engine.timeline().size());
         std::printf("analysis driver_year median_ms %.1f\n", median(wall));
         std::printf("analysis driver_year median_cpu_ms %.1f\n", median(cpu));
+
+        // The same with the timeline written to its work table.
+        {
+            AnalysisEngine writing;
+            writing.requestWorkTables(AnalysisEngine::TestAct);
+            std::vector<double> w;
+            for (int run = 0; run < Runs && ok; ++run)
+                w.push_back(timedMs([&] {
+                    writing.ResetRapportoLavoro();
+                    ok = writing.ElaboraViolazioniDriver(1, from, to, lastDown, false, true);
+                }));
+            std::printf("analysis driver_year_writing_test_act median_ms %.1f\n", median(w));
+        }
 
         // The same driver again and again on one connection: a run must not pay for the ones
         // before it.

@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <unordered_set>
 
@@ -175,6 +176,17 @@ public:
 
     void spaces(int indent) { out.append(size_t(4 * indent), ' '); }
 
+    // Whether one of the 8 bytes at p is a control character, '"' or '\\'.
+    static bool anyEscaped8(const char *p)
+    {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+        const auto zeroByte = [](uint64_t x) { return (x - ones) & ~x & highs; };
+        const uint64_t control = (w - ones * 0x20) & ~w & highs; // a byte below 0x20
+        return (control | zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\'))) != 0;
+    }
+
     // Qt's escapes: the two-letter ones where JSON has them, \u00xx for other controls,
     // everything else (UTF-8 included) as it stands.
     void string(std::string_view s)
@@ -190,6 +202,11 @@ public:
         out += '"';
         size_t plain = 0;
         for (size_t i = 0; i < s.size(); ++i) {
+            // Eight plain bytes at a time: most text has nothing to escape.
+            while (i + 8 <= s.size() && !anyEscaped8(s.data() + i))
+                i += 8;
+            if (i >= s.size())
+                break;
             const unsigned char c = static_cast<unsigned char>(s[i]);
             if (!escaped[c])
                 continue;
