@@ -50,6 +50,16 @@ std::optional<QString> ScriptedInteraction::textInput(const QString &caption, co
     return given ? std::optional<QString>(t) : std::nullopt;
 }
 
+std::optional<QString> ScriptedInteraction::chooseItem(const QString &, const QString &prompt, const QStringList &)
+{
+    record(Kind::Choice, prompt);
+    if (m_texts.empty())
+        return std::nullopt;
+    const std::optional<QString> t = m_texts.front();
+    m_texts.pop_front();
+    return t;
+}
+
 QStringList ScriptedInteraction::chooseOpenFiles(const QString &caption, const QString &, const QString &)
 {
     record(Kind::OpenFiles, caption);

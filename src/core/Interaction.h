@@ -21,6 +21,8 @@ public:
     // A line of text; nullopt when cancelled.
     virtual std::optional<QString> textInput(const QString &caption, const QString &prompt,
                                              const QString &initial = QString(), bool password = false) = 0;
+    // One of the items, from a drop-down list ("Tipo di report"); nullopt when cancelled.
+    virtual std::optional<QString> chooseItem(const QString &caption, const QString &prompt, const QStringList &items) = 0;
     virtual QStringList chooseOpenFiles(const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString chooseFolder(const QString &caption, const QString &dir) = 0;
     virtual QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter) = 0;
@@ -32,7 +34,7 @@ void setUserInteraction(Interaction *impl);
 
 class ScriptedInteraction : public Interaction {
 public:
-    enum class Kind { Information, Warning, Error, Question, TextInput, OpenFiles, Folder, SaveFile };
+    enum class Kind { Information, Warning, Error, Question, TextInput, Choice, OpenFiles, Folder, SaveFile };
     struct Entry {
         Kind kind;
         QString text;
@@ -49,6 +51,8 @@ public:
     bool question(const QString &text, const QString &title = QString(), bool defaultYes = true) override;
     std::optional<QString> textInput(const QString &caption, const QString &prompt, const QString &initial,
                                      bool password) override;
+    // Records the prompt and plays back the next queued text (queueText) as the item chosen.
+    std::optional<QString> chooseItem(const QString &caption, const QString &prompt, const QStringList &items) override;
     QStringList chooseOpenFiles(const QString &caption, const QString &dir, const QString &filter) override;
     QString chooseFolder(const QString &caption, const QString &dir) override;
     QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter) override;

@@ -126,6 +126,15 @@ TdlgSelectItemsViolazioni::TdlgSelectItemsViolazioni(TabelleViolazioni &tables, 
     FormShow();
 }
 
+EsitoRevisione TdlgSelectItemsViolazioni::revisione(TabelleViolazioni &tables, const QString &driver, QWidget *parent)
+{
+    if (!SelectItemsViolazioni)
+        return EsitoRevisione::Ignorata;
+    TdlgSelectItemsViolazioni dlg(tables, driver, parent);
+    const int r = dlg.exec();
+    return r == QDialog::Accepted ? EsitoRevisione::Applicata : r == QDialog::Rejected ? EsitoRevisione::Annullata : EsitoRevisione::Ignorata;
+}
+
 QTableView *TdlgSelectItemsViolazioni::addGrid(QWidget *page, const QString &sigla)
 {
     const SezioneViolazioni *s = m_tables.sezione(sigla);

@@ -4,6 +4,7 @@
 // the section tables on request.
 
 #include "analysis/TabelleViolazioni.h"
+#include "reports/ReportViolazioni.h"
 
 #include <QDialog>
 
@@ -26,6 +27,10 @@ public:
     enum { Ignored = 2 };
 
     TdlgSelectItemsViolazioni(TabelleViolazioni &tables, const QString &driver, QWidget *parent = nullptr);
+
+    // The review as the infringement report asks for it: shown while SelectItemsViolazioni is
+    // set, its outcome by the button that closed it.
+    static EsitoRevisione revisione(TabelleViolazioni &tables, const QString &driver, QWidget *parent);
 
     // The header: one row per non-empty section (Sigla, Descr, Prima, Dopo).
     QTableWidget *mtHeader;

@@ -148,13 +148,7 @@ bool TdlgViolazioniConducente::Esegui()
     m_tables.initMT();
 
     const auto review = [this](TabelleViolazioni &tables, const QString &name) {
-        if (!SelectItemsViolazioni)
-            return EsitoRevisione::Ignorata;
-        TdlgSelectItemsViolazioni dlg(tables, name, this);
-        const int r = dlg.exec();
-        return r == QDialog::Accepted ? EsitoRevisione::Applicata
-               : r == QDialog::Rejected ? EsitoRevisione::Annullata
-                                        : EsitoRevisione::Ignorata;
+        return TdlgSelectItemsViolazioni::revisione(tables, name, this);
     };
     bool stop = false;
     QString failure;

@@ -51,6 +51,8 @@ public:
     void actManualeExecute();
     // The infringement analysis and review of one driver over a period.
     void actViolazioniExecute();
+    // "Rapporti conducenti": the driver reports of many drivers.
+    void doReportConducente();
     // The driver register.
     void actAnagConducentiExecute();
     void actAnagVeicoliExecute();

@@ -54,6 +54,15 @@ std::optional<QString> WidgetInteraction::textInput(const QString &caption, cons
     return t;
 }
 
+std::optional<QString> WidgetInteraction::chooseItem(const QString &caption, const QString &prompt, const QStringList &items)
+{
+    bool ok = false;
+    const QString t = QInputDialog::getItem(parent(), caption, prompt, items, 0, false, &ok);
+    if (!ok)
+        return std::nullopt;
+    return t;
+}
+
 QStringList WidgetInteraction::chooseOpenFiles(const QString &caption, const QString &dir, const QString &filter)
 {
     return QFileDialog::getOpenFileNames(parent(), caption, dir, filter);
