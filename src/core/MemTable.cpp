@@ -188,11 +188,3 @@ void MemTable::sortBy(const QStringList &fields)
         keys.push_back({f, false});
     sort(keys);
 }
-
-void MemTable::removeRow(int row)
-{
-    if (row < 0 || row >= rowCount())
-        return;
-    const auto first = m_values.begin() + ptrdiff_t(size_t(row) * m_fields.size());
-    m_values.erase(first, first + ptrdiff_t(m_fields.size()));
-}
