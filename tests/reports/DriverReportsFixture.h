@@ -70,7 +70,13 @@ protected:
         ActiveUser = savedUser;
         setWorkdir(QString());
     }
-    void SetUp() override { installReportFunctions(rep); }
+    void SetUp() override
+    {
+        installReportFunctions(rep);
+        // The builders read the run's rows in memory; the tests hold them against the work
+        // tables' queries, which a run writes only when asked.
+        engine.requestWorkTables(AnalysisEngine::TestAct | AnalysisEngine::TestOre);
+    }
 
     static DriverReportInput input(const char *dal, const char *al, int drvId = 1)
     {

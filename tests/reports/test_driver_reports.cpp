@@ -164,6 +164,7 @@ TEST(ActivityListClockChange, rowsKeepRealTimeOrder)
         setWorkdir(binDir());
         a.write(at("2024-10-26 20:00"), QStringLiteral("R250 D20 R20 W40 D30 R600"));
         AnalysisEngine engine;
+        engine.requestWorkTables(AnalysisEngine::TestAct); // the reference below reads TEST_ACT
         ReportEngine rep;
         installReportFunctions(rep);
         ReportAttivitaD att;
