@@ -3,6 +3,14 @@
 #include "archive/Tdm.h"
 #include "archive/db/DbError.h"
 
+void ArchiveAddress::attach(Database &db) const
+{
+    if (login)
+        db.open(name, login->user, login->password);
+    else
+        db.open(name);
+}
+
 bool ArchiveConnection::isOpen() const { return m_db ? m_db->isOpen() : dm && dm->isOpen(); }
 
 Database &ArchiveConnection::database() const

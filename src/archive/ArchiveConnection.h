@@ -4,11 +4,23 @@
 // time, so work that runs beside the program's own thread (a worker of the fleet analysis) is
 // given one of its own; statements run on that connection's transaction.
 
+#include "archive/ServerCredentials.h"
 #include "archive/db/Database.h"
 #include "archive/db/Statement.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
+
+// Where an open archive is and the server's login it was opened with (none when embedded):
+// enough to open further attachments to it, on any thread.
+struct ArchiveAddress {
+    QString name;
+    std::optional<ServerLogin> login;
+
+    // Opens db on the archive. Throws DbError.
+    void attach(Database &db) const;
+};
 
 class ArchiveConnection {
 public:
