@@ -34,6 +34,8 @@ std::shared_ptr<const TextStyle> chartStyle(Qt::Alignment align, double size = 6
     return s;
 }
 
+} // namespace
+
 double niceStep(double range)
 {
     if (range <= 0)
@@ -46,8 +48,6 @@ double niceStep(double range)
     }
     return 10 * mag;
 }
-
-} // namespace
 
 void ReportBuilder::Acc::add(const FieldValue &v)
 {
@@ -172,7 +172,7 @@ void ReportBuilder::printSection(const Section &s)
         return;
     m_section = &s;
     m_sectionData = data;
-    if (m_keepRows)
+    if (m_keepRows && s.exported)
         m_export.beginSection(s);
     m_fieldCache.clear();
     m_line = 0;
@@ -264,7 +264,7 @@ void ReportBuilder::printSection(const Section &s)
         printBand(*s.footer, SectionScope);
         m_usePrev = false;
     }
-    if (m_keepRows)
+    if (m_keepRows && s.exported)
         m_export.endSection();
     m_section = nullptr;
     m_sectionData = nullptr;
@@ -373,7 +373,7 @@ void ReportBuilder::printBand(const Band &b, int scope, bool exported)
     m_y += h;
     if (!pageBand)
         m_freshPage = false;
-    if (exported && m_keepRows)
+    if (exported && m_keepRows && (!m_section || m_section->exported))
         exportBand(b, texts);
     m_scope = savedScope;
 }
