@@ -19,9 +19,12 @@ const CliCommand commands[] = {
     {"import", "import PATH...", "import download files, .zip/.rar archives and folders into the archive", cmdImport},
     {"settings", "settings [KEY[=VALUE]]...", "read or change the archive's settings", cmdSettings},
     {"analyse", "analyse --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] [--24h] [--paese] [--timeline] [--hours] [--infringements [--format json|text]]",
-     "driving and rest time analysis of one driver, as JSON", cmdAnalyse},
+     "driving and rest time analysis of one driver, as JSON; with (--driver ID|CARD ... | --all) --summary [--workers N], "
+     "each driver's infringement figures as a JSON line",
+     cmdAnalyse},
     {"report", "report NAME ... --out FILE.pdf|FILE.xlsx",
-     "a report as PDF or spreadsheet: attivita, ore, grafico, violazioni (drivers), verifiche (cross-checks); "
+     "a report as PDF or spreadsheet: attivita, ore, grafico, violazioni (drivers), riepilogo-violazioni (the company "
+     "view), verifiche (cross-checks); "
      "'cronarca report' lists them",
      nullptr},
     {"scadenze", "scadenze [--days N] [--format text|json]",

@@ -25,3 +25,4 @@ QString reportNotWritten(const QString &out);
 
 int reportDriver(CliContext &c);
 int reportVerifiche(CliContext &c);
+int reportRiepilogo(CliContext &c);
