@@ -153,7 +153,13 @@ DriverFigures figuresOf(const AnalysisEngine &engine, const TabelleViolazioni &t
     return f;
 }
 
-int FleetAnalysis::idealWorkers() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+int FleetAnalysis::idealWorkers()
+{
+    // The runs spend most of their time reading the archive, and the database engine serves
+    // attachments of one process with shared locks: past eight of them the waiting outgrows
+    // the gain (50 driver-years: 0.71 s on 8, 0.98 s on 15).
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(MaxIdealWorkers)));
+}
 
 DriverFigures FleetAnalysis::analyse(AnalysisEngine &engine, TabelleViolazioni &tables, const FleetDriver &driver,
                                      const FleetPeriod &period)

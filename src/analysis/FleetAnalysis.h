@@ -84,8 +84,9 @@ public:
     // workers below 2: one after the other on the calling thread.
     explicit FleetAnalysis(int workers = idealWorkers()) : m_workers(workers) {}
 
-    // One worker per core of the machine.
+    // One worker per core of the machine, at most MaxIdealWorkers.
     static int idealWorkers();
+    static constexpr int MaxIdealWorkers = 8;
     int workers() const { return m_workers; }
 
     // Every driver over every period. title is the progress window's title line. The program's
