@@ -82,12 +82,13 @@ QString lineOf(int pos, const RigaRiepilogo &r)
     if (!r.periodo.completed)
         return QStringLiteral("%1: not analysed: %2").arg(who, printableLine(r.periodo.failure));
     const QString before = r.precedente.completed ? QString::number(r.precedente.ntot) : QStringLiteral("not analysed");
-    return QStringLiteral("%1: %2 infringements, %3 euro, %4 points; previous period %5 (%6)")
+    return QStringLiteral("%1: %2 infringements, %3 euro, %4 points; previous period %5 (%6)%7")
         .arg(who)
         .arg(r.periodo.ntot)
         .arg(euro(r.periodo.fineCents))
         .arg(r.periodo.points)
-        .arg(before, RiepilogoViolazioni::variazione(r));
+        .arg(before, RiepilogoViolazioni::variazione(r),
+             r.periodo.activity ? QString() : QStringLiteral("; no activity recorded in the period"));
 }
 } // namespace
 

@@ -542,7 +542,7 @@ void ReportBuilder::exportBand(const Band &b, const std::vector<EvaluatedText> &
         if (m_section && !m_section->groupHeaders.empty())
             m_export.groupHeader(int(&b - m_section->groupHeaders.data()), texts);
         break;
-    case BandKind::Data: m_export.record(texts); break;
+    case BandKind::Data: m_export.record(texts, m_section && m_section->data && &b != &*m_section->data); break;
     case BandKind::Footer: m_export.sectionFooter(texts); break;
     case BandKind::PageHeader:
     case BandKind::PageFooter:

@@ -1,5 +1,6 @@
 #include "reports/RiepilogoViolazioni.h"
 
+#include "analysis/TabelleViolazioni.h"
 #include "reports/ReportBuilder.h"
 #include "reports/ReportDatasets.h"
 #include "reports/WaitCursor.h"
@@ -65,13 +66,14 @@ bool primaNelRiepilogo(const RigaRiepilogo &a, const RigaRiepilogo &b)
 QString periodoRiepilogoIncompleto() { return QStringLiteral("Indicare il periodo completo: Dal e Al"); }
 
 RiepilogoViolazioni::RiepilogoViolazioni()
-    : mtRiepilogo(QStringLiteral("RiepilogoViolazioni"),
+    : mtRiepilogo(ReportDatasets::RiepilogoViolazioni,
                   {{QStringLiteral("POS"), T::Int},
                    {QStringLiteral("DRIVERS_ID"), T::Int},
                    {QStringLiteral("CONDUCENTE"), T::Text},
                    {QStringLiteral("CARTA"), T::Text},
                    {QStringLiteral("COMPLETO"), T::Int},
                    {QStringLiteral("MOTIVO"), T::Text},
+                   {QStringLiteral("SENZAATTIVITA"), T::Int},
                    {QStringLiteral("GUIDA"), T::Int},
                    {QStringLiteral("PAUSE"), T::Int},
                    {QStringLiteral("RIPOSOGG"), T::Int},
@@ -84,7 +86,7 @@ RiepilogoViolazioni::RiepilogoViolazioni()
                    {QStringLiteral("PUNTI"), T::Int},
                    {QStringLiteral("GUIDAMIN"), T::Int},
                    {QStringLiteral("LAVOROMIN"), T::Int}}),
-      mtGrafico(QStringLiteral("GraficoSanzioni"), {{QStringLiteral("CONDUCENTE"), T::Text},
+      mtGrafico(ReportDatasets::GraficoSanzioni, {{QStringLiteral("CONDUCENTE"), T::Text},
                                                     {QStringLiteral("SANZIONI"), T::Double},
                                                     {QStringLiteral("BARRA"), T::Image}})
 {
@@ -160,6 +162,11 @@ void RiepilogoViolazioni::riempi(const std::vector<DriverSubject> &drivers, cons
         for (const Gruppo &g : gruppi())
             mtRiepilogo.setValue(row, g.field, conteggio(r.periodo, g));
         set("NTOT", r.periodo.ntot);
+        // No infringement is no clean record when nothing was recorded.
+        if (!r.periodo.activity) {
+            set("SENZAATTIVITA", 1);
+            set("MOTIVO", nessunaAttivitaNelPeriodo());
+        }
         if (r.precedente.completed)
             set("NTOTPREC", r.precedente.ntot);
         set("SANZIONI", euro(r.periodo.fineCents));

@@ -79,7 +79,8 @@ public:
     const std::vector<RigaRiepilogo> &righe() const { return m_righe; }
 
     // "RiepilogoViolazioni": POS, DRIVERS_ID, CONDUCENTE, CARTA, COMPLETO (1, or 0 with
-    // MOTIVO), the groups' counts, NTOT, NTOTPREC (empty when the previous period failed),
+    // MOTIVO), SENZAATTIVITA (1 with MOTIVO "Nessuna attività registrata nel periodo" when the
+    // period held no recorded activity), the groups' counts, NTOT, NTOTPREC (empty when the previous period failed),
     // VARIAZIONE, SANZIONI (euro), PUNTI, GUIDAMIN, LAVOROMIN (minutes).
     MemTable mtRiepilogo;
     // "GraficoSanzioni": CONDUCENTE, SANZIONI (euro), BARRA (the bar over its grid, a drawing

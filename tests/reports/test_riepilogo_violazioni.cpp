@@ -90,10 +90,11 @@ QStringList righe(const MemTable &t)
 // Mario Rossi 494 (2; none before: +2), Anna Bianchi 104 (2; 2 before: =). The groups: Verdi's
 // two days over the extended norm are driving (art. 6), his two stretches without a break
 // pauses (art. 7); Bianchi's unrecorded break and day without countries are entries (art. 19).
-// A driver no longer in the archive comes last, with its reason.
+// Paolo Neri, who recorded nothing, has nothing to count and says so. A driver no longer in the
+// archive comes last, with its reason.
 TEST_F(RiepilogoTest, rowsByFinesWithThePreviousPeriodAndTheFailedLast)
 {
-    std::vector<DriverSubject> drivers = three();
+    std::vector<DriverSubject> drivers = driversWithCard();
     DriverSubject removed;
     removed.drvId = 44;
     removed.identification = QStringLiteral("I4400000000000");
@@ -105,9 +106,10 @@ TEST_F(RiepilogoTest, rowsByFinesWithThePreviousPeriodAndTheFailedLast)
     EXPECT_EQ(righe(r.mtRiepilogo), QStringList({"1 Luca Verdi 2 2 0 0 0 4 1 +3 988 8 2600 180",
                                                  "2 Mario Rossi 1 1 0 0 0 2 0 +2 494 4 2350 240",
                                                  "3 Anna Bianchi 0 0 0 0 2 2 2 = 104 0 2100 300",
-                                                 "4 Aldo Assente n.d. Analisi non riuscita: Conducente non presente nell'archivio"}));
+                                                 "4 Paolo Neri 0 0 0 0 0 0 0 = 0 0 0 0 Nessuna attività registrata nel periodo",
+                                                 "5 Aldo Assente n.d. Analisi non riuscita: Conducente non presente nell'archivio"}));
     // The chart: the analysed drivers by fines, each bar a drawing.
-    ASSERT_EQ(r.mtGrafico.rowCount(), 3);
+    ASSERT_EQ(r.mtGrafico.rowCount(), 4);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(r.mtGrafico.asText(i, QStringLiteral("CONDUCENTE")), r.mtRiepilogo.asText(i, QStringLiteral("CONDUCENTE")));
         EXPECT_TRUE(isDrawing(r.mtGrafico.asBytes(i, QStringLiteral("BARRA"))));
@@ -118,6 +120,29 @@ TEST_F(RiepilogoTest, rowsByFinesWithThePreviousPeriodAndTheFailedLast)
     EXPECT_EQ(fieldValueText(rep.variableValue(QStringLiteral("NTOT"))), QStringLiteral("8"));
     EXPECT_EQ(fieldValueText(rep.variableValue(QStringLiteral("NTOTPREC"))), QStringLiteral("3"));
     EXPECT_EQ(fieldValueText(rep.variableValue(QStringLiteral("NNONRIUSCITI"))), QStringLiteral("1"));
+    // The PDF says which driver failed and why, and which recorded nothing.
+    const QString pdf = dir.filePath(QStringLiteral("cinque.pdf"));
+    ASSERT_TRUE(writeReportPdf(rep, pdf));
+    const QString text = pdfLayoutText(pdf).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("4 Paolo Neri I4000000000000 0 0 0 0 0 0 0 = € 0,00 0 00:00 00:00 "
+                                             "Nessuna attività registrata nel periodo")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("5 Aldo Assente I4400000000000 Analisi non riuscita: Conducente non presente "
+                                             "nell'archivio")));
+    // The spreadsheet: one row per driver, the note and the reason under the columns they
+    // stand under on the page.
+    const QString xlsx = dir.filePath(QStringLiteral("cinque.xlsx"));
+    ASSERT_TRUE(writeReportXlsx(rep, xlsx));
+    const Sheet table = readSheet(xlsx, QStringLiteral("Conducenti"));
+    EXPECT_EQ(table.texts(2).mid(3, 2), QStringList({"Guida art. 6", "Pause art. 7"}));
+    EXPECT_EQ(table.texts(6).mid(1, 2), QStringList({"Paolo Neri", "I4000000000000"}));
+    EXPECT_EQ(table.texts(7), QStringList({"", "", "", "Nessuna attività registrata nel periodo"}));
+    EXPECT_EQ(table.texts(8).value(3), QStringLiteral("Analisi non riuscita: Conducente non presente nell'archivio"));
+    // CRONARCA_SCREENSHOTS=folder keeps the PDF, for the README's pictures of its pages.
+    if (const QString keep = qEnvironmentVariable("CRONARCA_SCREENSHOTS"); !keep.isEmpty()) {
+        QFile::remove(keep + QStringLiteral("/riepilogo-violazioni.pdf"));
+        QFile::copy(pdf, keep + QStringLiteral("/riepilogo-violazioni.pdf"));
+    }
     EXPECT_EQ(fieldValueText(rep.variableValue(QStringLiteral("DALPREC"))), QStringLiteral("26/02/2024"));
     EXPECT_EQ(fieldValueText(rep.variableValue(QStringLiteral("ALPREC"))), QStringLiteral("03/03/2024"));
 }
@@ -200,12 +225,6 @@ TEST_F(RiepilogoTest, thePdfAndTheSpreadsheet)
     EXPECT_TRUE(second.contains(QStringLiteral("2 Mario Rossi I1000000000000 1 1 0 0 0 2 0 +2 € 494,00 4 39:10 04:00")));
     EXPECT_TRUE(second.contains(QStringLiteral("3 Anna Bianchi I2000000000000 0 0 0 0 2 2 2 = € 104,00 0 35:00 05:00")));
     EXPECT_TRUE(second.contains(QStringLiteral("Totale 3 3 0 0 2 8 3 € 1.586,00 12 117:30 12:00"))) << second.toStdString();
-
-    // CRONARCA_SCREENSHOTS=folder keeps the PDF, for the README's pictures of its pages.
-    if (const QString keep = qEnvironmentVariable("CRONARCA_SCREENSHOTS"); !keep.isEmpty()) {
-        QFile::remove(keep + QStringLiteral("/riepilogo-violazioni.pdf"));
-        QFile::copy(pdf, keep + QStringLiteral("/riepilogo-violazioni.pdf"));
-    }
 
     const QString xlsx = dir.filePath(QStringLiteral("riepilogo.xlsx"));
     ASSERT_TRUE(writeReportXlsx(rep, xlsx, &error)) << error.toStdString();
