@@ -145,7 +145,9 @@ int main(int argc, char **argv)
     if (quick)
         return 0;
 
-    // 50 infringement reports of a driver-year: one process per driver.
+    // 50 infringement reports of a driver-year: one process per driver, as a script does it
+    // while `cronarca report violazioni` takes one driver; the figure of one command for all
+    // fifty into one PDF belongs beside it once the command takes several drivers.
     QTemporaryDir out;
     QElapsedTimer t;
     t.start();

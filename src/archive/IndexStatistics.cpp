@@ -54,26 +54,43 @@ bool stale(int64_t now, int64_t atLast)
 int refresh(Database &db)
 {
     const int64_t now = rowsGiven(db);
+    // The indexes of the tables that hold rows: an empty table (the vehicle tables of an
+    // archive of cards only) has nothing to measure, and each index costs the engine's commit.
     QStringList indexes;
     {
         Transaction t(db);
-        Statement q(t, QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                                      "AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' ORDER BY RDB$INDEX_NAME"));
+        Statement q(t, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' "
+                                      "ORDER BY RDB$RELATION_NAME, RDB$INDEX_NAME"));
         q.execute();
-        while (q.next())
-            indexes << q.asText(0).trimmed();
+        QString table;
+        bool hasRows = false;
+        while (q.next()) {
+            if (q.asText(0) != table) {
+                table = q.asText(0);
+                Statement any(t, QStringLiteral("SELECT FIRST 1 1 FROM \"%1\"").arg(table));
+                any.execute();
+                hasRows = any.next();
+            }
+            if (hasRows)
+                indexes << q.asText(1);
+        }
         t.commit();
     }
+    // One transaction for all of them: the engine's work at a commit of such statements costs
+    // more than computing a small index. It waits for nothing; when another seat is
+    // recomputing the same indexes at this moment, its commit fails and the work is left to
+    // that seat.
     int done = 0;
-    for (const QString &index : indexes) {
-        try {
-            Transaction t(db);
+    try {
+        Transaction t(db);
+        for (const QString &index : indexes) {
             Statement(t, QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(index)).execute();
-            t.commit();
             ++done;
-        } catch (const DbError &) {
-            // Another seat recomputing the same index, or an index the engine cannot read now.
         }
+        t.commit();
+    } catch (const DbError &) {
+        return 0;
     }
     // Statements kept prepared keep the plans of the old statistics.
     db.clearStatementCache();

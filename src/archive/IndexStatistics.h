@@ -8,9 +8,9 @@
 // import (every few files of a long one, and at its end) and at the start of the program. The
 // growth is read from the key generators of the large tables (no table is counted) and the
 // rows given at the last recompute are kept in a generator of their own, so the test is one
-// small query. Each index is recomputed in a transaction of its own that does not wait: other
-// seats keep reading and writing meanwhile, and an index another seat recomputes at the same
-// moment is left to it.
+// small query. The indexes are recomputed in one transaction that does not wait: other seats
+// keep reading and writing meanwhile, and when another seat recomputes them at the same moment
+// the work is left to it.
 
 #include <cstdint>
 
@@ -25,8 +25,8 @@ int64_t rowsAtLastRefresh(Database &db);
 // Whether statistics computed with atLast rows given are old for an archive that has now.
 bool stale(int64_t now, int64_t atLast);
 // Recomputes the statistics of every index of the archive's own tables and records the rows
-// given. Returns how many indexes were recomputed; throws DbError when the archive cannot be
-// read (an index whose recompute fails is skipped).
+// given. Returns how many indexes were recomputed (0 when another seat's recompute was in the
+// way); throws DbError when the archive cannot be read.
 int refresh(Database &db);
 // refresh() when stale(); false when nothing was to be done or it failed (the statistics are
 // then as they were, which is never wrong, only slower).

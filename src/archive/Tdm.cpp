@@ -98,7 +98,7 @@ const char *const overviewTables[] = {
     "VEHICLE_PLACES",     "VEHICLE_SPCOND",          "VEHICLE_SPEED",        "VEHICLE_TIME_ADJUST",
     "VEHICLE_GNSS",       "VEHICLE_IDENTIFICATION",  "VEHICLE_CALIBRATION"};
 
-QString backupDirDefault() { return workdir() + QStringLiteral("BACKUP"); }
+QString backupDirDefault() { return userDataFolder() + QStringLiteral("BACKUP"); }
 
 QString two(int v) { return v < 0 ? QStringLiteral("-%1").arg(-v, 2, 10, QChar(u'0')) : QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); }
 

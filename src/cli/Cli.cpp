@@ -7,25 +7,52 @@
 
 #include <QCoreApplication>
 
+#include <iterator>
+
 QString usageText()
 {
-    QString u = QStringLiteral(
-        "Uso: cronarca [--archive PERCORSO|HOST:PERCORSO] [--workdir CARTELLA] [COMANDO [ARGOMENTI...]]\n"
-        "Usage: cronarca [--archive PATH|HOST:PATH] [--workdir DIR] [COMMAND [ARGS...]]\n\n"
-        "Without a command the desktop program starts.\n\nCommands:\n");
+    QString u = QStringLiteral("Uso: %1\nUsage: %2\n\n")
+                    .arg(QString::fromUtf8(UsageSynopsisItalian), QString::fromUtf8(UsageSynopsisEnglish))
+                + QStringLiteral("Without a command the desktop program starts.\n\nCommands:\n");
     size_t n = 0;
     const CliCommand *cmds = cliCommands(n);
     for (size_t i = 0; i < n; ++i)
         u += QStringLiteral("  %1  %2\n").arg(QString::fromUtf8(cmds[i].synopsis).leftJustified(34),
                                              QString::fromUtf8(cmds[i].summary));
-    u += QStringLiteral(
-        "\nGlobal options:\n"
-        "  --archive PATH | HOST:PATH          archive database (embedded file or Firebird server)\n"
-        "  --workdir DIR                       program folder (data files, keys, default archive)\n"
-        "  --help                              this text\n"
-        "  --version                           program version\n"
-        "\nExit status: 0 success, 1 some input failed, 2 bad usage.");
+    u += QStringLiteral("\nGlobal options:\n");
+    const CliOption *options = cliGlobalOptions(n);
+    for (size_t i = 0; i < n; ++i)
+        u += QStringLiteral("  %1%2\n").arg(QString::fromUtf8(options[i].synopsis).leftJustified(36),
+                                          QString::fromUtf8(options[i].summary));
+    QStringList statuses;
+    const CliExitStatus *exits = cliExitStatuses(n);
+    for (size_t i = 0; i < n; ++i)
+        statuses << QStringLiteral("%1 %2").arg(exits[i].code).arg(QString::fromUtf8(exits[i].summary));
+    u += QStringLiteral("\nExit status: %1.").arg(statuses.join(QStringLiteral(", ")));
     return u;
+}
+
+const CliOption *cliGlobalOptions(size_t &count)
+{
+    static const CliOption options[] = {
+        {"--archive", "--archive PATH | HOST:PATH", "archive database (embedded file or Firebird server)"},
+        {"--workdir", "--workdir DIR", "program folder (data files, keys, default archive)"},
+        {"--help", "--help", "this text"},
+        {"--version", "--version", "program version"},
+    };
+    count = std::size(options);
+    return options;
+}
+
+const CliExitStatus *cliExitStatuses(size_t &count)
+{
+    static const CliExitStatus statuses[] = {
+        {ExitOk, "success"},
+        {ExitFailed, "some input failed"},
+        {ExitUsage, "bad usage"},
+    };
+    count = std::size(statuses);
+    return statuses;
 }
 
 CliParse parseCommandLine(const QStringList &arguments, FILE *out, FILE *err)

@@ -34,6 +34,20 @@ constexpr int ExitUsage = 2;
 // Every command of the program, in the order --help lists them.
 const CliCommand *cliCommands(size_t &count);
 
+// The options every command takes, and the exit statuses: the tables behind --help (and the
+// manual page, cli/CliManual.h).
+struct CliOption {
+    const char *name;     // "--archive"
+    const char *synopsis; // "--archive PATH | HOST:PATH"
+    const char *summary;  // one line for --help
+};
+const CliOption *cliGlobalOptions(size_t &count);
+struct CliExitStatus {
+    int code;
+    const char *summary;
+};
+const CliExitStatus *cliExitStatuses(size_t &count);
+
 struct CliParse {
     bool desktop = false; // no command: start the desktop program
     int exitCode = -1;    // >= 0: finished already (help, version, usage error)
@@ -54,6 +68,11 @@ CliFunction paintingCommand(const char *name);
 // SIGTERM or Ctrl-C stopped the command: its one line on stderr ("cronarca analyse: stopped
 // by SIGTERM", then what), nothing else. Returns ExitFailed.
 int stoppedBySignal(CliContext &c, const char *command, const QString &what = QString());
+
+// The program's synopsis, as --help and the manual page give it.
+inline constexpr char UsageSynopsisItalian[] =
+    "cronarca [--archive PERCORSO|HOST:PERCORSO] [--workdir CARTELLA] [COMANDO [ARGOMENTI...]]";
+inline constexpr char UsageSynopsisEnglish[] = "cronarca [--archive PATH|HOST:PATH] [--workdir DIR] [COMMAND [ARGS...]]";
 
 // Usage text for --help.
 QString usageText();

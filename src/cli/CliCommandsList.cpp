@@ -9,6 +9,7 @@ int cmdInit(CliContext &c);
 int cmdImport(CliContext &c);
 int cmdSettings(CliContext &c);
 int cmdAnalyse(CliContext &c);
+int cmdHistory(CliContext &c);
 int cmdScadenze(CliContext &c);
 
 namespace {
@@ -22,10 +23,12 @@ const CliCommand commands[] = {
      "driving and rest time analysis of one driver, as JSON; with (--driver ID|CARD ... | --all) --summary [--workers N], "
      "each driver's infringement figures as a JSON line",
      cmdAnalyse},
-    {"report", "report NAME ... --out FILE.pdf|FILE.xlsx",
+    {"history", "history [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--refused] [--driver TEXT] [--vehicle TEXT] [--format text|json|xlsx] [--out FILE] | --delete-refused [--before DD/MM/YYYY]",
+     "the download log, newest first; --delete-refused deletes the rows of refused files", cmdHistory},
+    {"report", "report NAME ... --out FILE.pdf|FILE.xlsx | --out-dir DIR",
      "a report as PDF or spreadsheet: attivita, ore, grafico, violazioni (drivers), riepilogo-violazioni (the company "
-     "view), verifiche (cross-checks); "
-     "'cronarca report' lists them",
+     "view), verifiche (cross-checks), eventi, velocita, velocita-sec, attivita-veicolo, riepilogo-veicoli, gnss, "
+     "guida-senza-carta (vehicles); 'cronarca report' lists them",
      nullptr},
     {"scadenze", "scadenze [--days N] [--format text|json]",
      "downloads due, cards expiring and calibrations due, most urgent first", cmdScadenze},

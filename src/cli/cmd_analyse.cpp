@@ -7,6 +7,7 @@
 #include "archive/Tdm.h"
 #include "core/FileAccess.h"
 #include "core/Interrupt.h"
+#include "core/JsonOut.h"
 #include "core/Progress.h"
 
 #include <QJsonDocument>
@@ -15,6 +16,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 const char *const usage =
@@ -85,23 +88,6 @@ std::optional<AnalyseArgs> parseArgs(CliContext &c)
     return a;
 }
 
-// A row of a work table as the run wrote it, columns as in the table.
-QJsonObject workTableRow(const Statement &q)
-{
-    QJsonObject row;
-    for (int i = 0; i < q.columnCount(); ++i) {
-        const QString name = q.columnName(i);
-        if (q.isNull(i))
-            row.insert(name, QJsonValue::Null);
-        else if (q.columnKind(i) == Statement::Kind::Timestamp)
-            row.insert(name, AnalysisJson::localTime(q.asDateTime(i)));
-        else if (q.columnKind(i) == Statement::Kind::Text)
-            row.insert(name, q.asText(i));
-        else
-            row.insert(name, qint64(q.asInt64(i)));
-    }
-    return row;
-}
 const QString Nothing = QStringLiteral("nothing was printed");
 
 // JSON text as QJsonDocument indents it, every line after the first moved right by level steps.
@@ -126,6 +112,43 @@ QByteArray jsonText(const QJsonValue &v, int level)
 // stays JSON) and is told in error.
 using StreamedMember = std::function<void(FILE *out, QString *error)>;
 
+// A row of a work table as the run wrote it, columns as in the table, as QJsonDocument would
+// write it indented two levels; made without Qt's JSON values (a year's timeline is tens of
+// thousands of rows), JsonOut writing the same text.
+std::string workTableRowText(const Statement &q, const std::vector<JsonKey> &names)
+{
+    JsonObject row;
+    for (int i = 0; i < q.columnCount(); ++i) {
+        JsonValue v;
+        if (q.isNull(i)) {
+        } else if (q.columnKind(i) == Statement::Kind::Timestamp) {
+            const TDateTime t = q.asDateTime(i);
+            std::string iso = t.toIsoUtf8();
+            if (!iso.empty() && iso.back() == 'Z')
+                iso.pop_back();
+            if (!t.isZero())
+                v = JsonValue(std::move(iso));
+        } else if (q.columnKind(i) == Statement::Kind::Text) {
+            v = JsonValue(q.asText(i));
+        } else {
+            v = JsonValue(int64_t(q.asInt64(i)));
+        }
+        row.insert(names[size_t(i)], std::move(v));
+    }
+    // Indented two levels, as jsonText() does it.
+    std::string text = toJsonText(row);
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    for (char c : text) {
+        out += c;
+        if (c == '\n')
+            out.append(8, ' ');
+    }
+    return out;
+}
+
 StreamedMember workTableRows(const QString &sql)
 {
     return [sql](FILE *out, QString *error) {
@@ -134,9 +157,13 @@ StreamedMember workTableRows(const QString &sql)
         try {
             auto q = dm->creaQuery(sql);
             q->execute();
+            std::vector<JsonKey> names;
+            for (int i = 0; i < q->columnCount(); ++i)
+                names.emplace_back(q->columnName(i).toStdString());
             while (q->next()) {
                 fputs(first ? "\n        " : ",\n        ", out);
-                fputs(jsonText(workTableRow(*q), 2).constData(), out);
+                const std::string row = workTableRowText(*q, names);
+                fwrite(row.data(), 1, row.size(), out);
                 first = false;
             }
         } catch (const DbError &e) {

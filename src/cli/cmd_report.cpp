@@ -24,6 +24,16 @@ const ReportCommand reports[] = {
      "verifiche veicoli-conducenti|conducenti-veicoli (--vehicle VRN... --driver ID|CARD... | --all) "
      "[--from DD/MM/YYYY] [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx",
      reportVerifiche},
+    {"eventi",
+     "eventi --vehicle VRN...|--all [--from D] [--to D] [--eventi] [--anomalie] [--velocita] [--out-of-scope] "
+     "[--types 3,5,28-31] --out FILE|--out-dir DIR [--format pdf|xlsx]",
+     reportVehicle},
+    {"gnss", "gnss --vehicle VRN...|--all [--from D] [--to D] --out FILE|--out-dir DIR [--format pdf|xlsx]", reportVehicle},
+    {"velocita", "velocita --vehicle VRN...|--all --from D [--to D] --out FILE|--out-dir DIR [--format pdf|xlsx]", reportVehicle},
+    {"velocita-sec", "velocita-sec --vehicle VRN...|--all --from D [--to D] --out FILE|--out-dir DIR [--format pdf|xlsx]", reportVehicle},
+    {"attivita-veicolo", "attivita-veicolo --vehicle VRN...|--all [--from D] [--to D] --out FILE|--out-dir DIR [--format pdf|xlsx]", reportVehicle},
+    {"riepilogo-veicoli", "riepilogo-veicoli --vehicle VRN...|--all [--from D] [--to D] --out FILE|--out-dir DIR [--format pdf|xlsx]", reportVehicle},
+    {"guida-senza-carta", "guida-senza-carta --vehicle VRN...|--all [--from D] [--to D] --out FILE|--out-dir DIR [--format pdf|xlsx]", reportVehicle},
 };
 #undef DRIVERS_OPTIONS
 

@@ -50,19 +50,22 @@ std::optional<QString> ScriptedInteraction::textInput(const QString &caption, co
     return given ? std::optional<QString>(t) : std::nullopt;
 }
 
-std::optional<QString> ScriptedInteraction::chooseItem(const QString &, const QString &prompt, const QStringList &)
+std::optional<QString> ScriptedInteraction::chooseItem(const QString &, const QString &instruction, const QStringList &items)
 {
-    record(Kind::Choice, prompt);
+    record(Kind::Choice, instruction);
     if (m_texts.empty())
         return std::nullopt;
     const std::optional<QString> t = m_texts.front();
     m_texts.pop_front();
+    if (!t || !items.contains(*t))
+        return std::nullopt;
     return t;
 }
 
-QStringList ScriptedInteraction::chooseOpenFiles(const QString &caption, const QString &, const QString &)
+QStringList ScriptedInteraction::chooseOpenFiles(const QString &caption, const QString &dir, const QString &)
 {
     record(Kind::OpenFiles, caption);
+    m_log.back().dir = dir;
     if (m_files.empty())
         return {};
     QStringList f = m_files.front();
@@ -70,9 +73,10 @@ QStringList ScriptedInteraction::chooseOpenFiles(const QString &caption, const Q
     return f;
 }
 
-QString ScriptedInteraction::chooseFolder(const QString &caption, const QString &)
+QString ScriptedInteraction::chooseFolder(const QString &caption, const QString &dir)
 {
     record(Kind::Folder, caption);
+    m_log.back().dir = dir;
     if (m_paths.empty())
         return {};
     QString p = m_paths.front();
@@ -80,9 +84,10 @@ QString ScriptedInteraction::chooseFolder(const QString &caption, const QString 
     return p;
 }
 
-QString ScriptedInteraction::chooseSaveFile(const QString &caption, const QString &, const QString &)
+QString ScriptedInteraction::chooseSaveFile(const QString &caption, const QString &dir, const QString &)
 {
     record(Kind::SaveFile, caption);
+    m_log.back().dir = dir;
     if (m_paths.empty())
         return {};
     QString p = m_paths.front();
@@ -105,4 +110,15 @@ QStringList ScriptedInteraction::texts(Kind kind) const
         if (e.kind == kind)
             r << e.text;
     return r;
+}
+
+int ScriptedInteraction::buttonChoice(const QString &text, const QStringList &buttons, const QString &title)
+{
+    record(Kind::ButtonChoice, text, title);
+    m_log.back().buttons = buttons;
+    if (m_choices.empty())
+        return -1;
+    const int i = m_choices.front();
+    m_choices.pop_front();
+    return i;
 }

@@ -1,6 +1,7 @@
 #include "desktop/DesktopApplication.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -17,6 +18,8 @@ bool installItalianQtTranslation(QCoreApplication &app)
 void setUpDesktopApplication(QCoreApplication &app)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Cronarca"));
+    // The desktop entry of the installed program, for the desktop to show its name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("cronarca"));
     if (!installItalianQtTranslation(app))
         qWarning("Qt's Italian translation (qtbase_it) is not installed: Qt's own dialogs stay in English.");
 }

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -37,6 +38,10 @@ TRegisterDialog::Setup vehicleSetup()
     s.periods = VehicleRegister::periodEntries();
     s.searchField = QStringLiteral("VEHICLE_REGISTRATION_NUMBER");
     s.searchDigits = true;
+    s.noRows = QStringLiteral("Nessun veicolo nell'archivio: i veicoli arrivano con l'importazione dei file dei tachigrafi.");
+    s.noMatch = QStringLiteral("Nessun veicolo corrisponde al filtro");
+    s.noDownloads = QStringLiteral("Nessun file importato per questo veicolo");
+    s.calendarHint = QStringLiteral("Premere Ricarica per mostrare il calendario del veicolo selezionato.");
     return s;
 }
 } // namespace
@@ -62,8 +67,7 @@ TdlgVehicle::TdlgVehicle(QWidget *parent) : TRegisterDialog(vehicleSetup(), pare
     fl->addWidget(rbPdf);
     fl->addWidget(rbExcel);
     btnGuidaSenzaCarta = new QPushButton(QStringLiteral("Guida Senza Carta"), this);
-    // The report lands with the vehicle reports.
-    btnGuidaSenzaCarta->setEnabled(false);
+    connect(btnGuidaSenzaCarta, &QPushButton::clicked, this, &TdlgVehicle::btnGuidaSenzaCartaClick);
     filterLayout->addWidget(format, 8, 0, 1, 2);
     filterLayout->addWidget(btnGuidaSenzaCarta, 9, 0, 1, 2);
 
@@ -117,6 +121,13 @@ void TdlgVehicle::dayActivated(int row, const QDate &date)
 {
     const VehicleRegister::VehicleRef v = VehicleRegister::vehicleAt(*ttVehicles, row);
     emit dayDetailRequested(v.id, date, v.vrn, v.vin);
+}
+
+void TdlgVehicle::btnGuidaSenzaCartaClick()
+{
+    // The working list is emptied by the report, however it ends.
+    VehicleRegister::guidaSenzaCarta(mtLista, eDal->text(), eAl->text(), rbExcel->isChecked(), appClock().today());
+    mtListaModel->reload();
 }
 
 void TdlgVehicle::InserisciOsservazioni()

@@ -3,7 +3,8 @@
 // calibration (filters, orders, download-due colours, check boxes), the month/day calendar of
 // the current vehicle and its print, its downloads, the working list for the bulk update of
 // remarks (or remarks from the company name), the deletion of vehicles with all their data and
-// the export of the list. The work is in registers/VehicleRegister.h.
+// the export of the list, and the driving-without-card report of the working list's vehicles.
+// The work is in registers/VehicleRegister.h.
 
 #include "desktop/TRegisterDialog.h"
 #include "registers/VehicleRegister.h"
@@ -18,6 +19,9 @@ public:
     void FormShow() override;
     void setVehicleFilter(int selectedId) { setFilter(selectedId); }
     void InserisciOsservazioni() override;
+    // "Guida Senza Carta": driving without a card of the working list's vehicles over the
+    // period of "Dalla data:" and "Alla data:".
+    void btnGuidaSenzaCartaClick();
 
     GridModel *ttVehicles;
     TDataGrid *gridVehicles;

@@ -18,8 +18,10 @@
 #include "desktop/TdlgRiepilogoViolazioni.h"
 #include "desktop/TdlgSelectItemsViolazioni.h"
 #include "desktop/TdlgViolazioniConducente.h"
+#include "desktop/TdlgDownloadHistory.h"
 #include "desktop/TdlgDriver.h"
 #include "desktop/TdlgDriverDetail.h"
+#include "desktop/TdlgEventiAnomalie.h"
 #include "desktop/TdlgVehicle.h"
 #include "desktop/TdlgVehicleDetail.h"
 #include "desktop/TdlgScadenze.h"
@@ -114,9 +116,31 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     actManuale = makeAction("actManuale", QStringLiteral("Manuale d'uso"));
     actChiudi = makeAction("actChiudi", QStringLiteral("Chiudi programma"));
 
-    // Commands whose windows are not part of the program yet stay visible but disabled.
-    for (QAction *a : {actStorico, actReportVeicoli})
-        a->setEnabled(false);
+    // Every command has its keys, shown in the menu and in the side bar's tips; they
+    // work whichever section of the side bar is open.
+    const std::pair<QAction *, QKeySequence> keys[] = {
+        {actGestioneUtenti, QKeySequence(Qt::CTRL | Qt::Key_U)},
+        {actImpostazioni, QKeySequence(Qt::CTRL | Qt::Key_I)},
+        {actStorico, QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {actAnagConducenti, QKeySequence(Qt::Key_F2)},
+        {actAnagVeicoli, QKeySequence(Qt::Key_F3)},
+        {actScadenze, QKeySequence(Qt::Key_F4)},
+        {actViolazioni, QKeySequence(Qt::Key_F5)},
+        {actRiepilogoViolazioni, QKeySequence(Qt::SHIFT | Qt::Key_F5)},
+        {actReportConducenti, QKeySequence(Qt::Key_F6)},
+        {actReportVeicoli, QKeySequence(Qt::Key_F7)},
+        {actVerificheIncrociate, QKeySequence(Qt::Key_F8)},
+        {actLettore, QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {actCaricaDaFile, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {actCaricaDaCartella, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+        {actManuale, QKeySequence(Qt::Key_F1)},
+        {actChiudi, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+    for (const auto &[action, key] : keys) {
+        action->setShortcut(key);
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(action->text(), key.toString(QKeySequence::NativeText)));
+        addAction(action);
+    }
 
     connect(actGestioneUtenti, &QAction::triggered, this, &TfrmMain::actGestioneUtentiExecute);
     connect(actAggiornamento, &QAction::triggered, this, &TfrmMain::actAggiornamentoExecute);
@@ -128,6 +152,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(actRiepilogoViolazioni, &QAction::triggered, this, &TfrmMain::doRiepilogoViolazioni);
     connect(actAnagConducenti, &QAction::triggered, this, &TfrmMain::actAnagConducentiExecute);
     connect(actAnagVeicoli, &QAction::triggered, this, &TfrmMain::actAnagVeicoliExecute);
+    connect(actStorico, &QAction::triggered, this, &TfrmMain::actStoricoExecute);
+    connect(actReportVeicoli, &QAction::triggered, this, &TfrmMain::doReportVeicoli);
     connect(actScadenze, &QAction::triggered, this, &TfrmMain::actScadenzeExecute);
     connect(actVerificheIncrociate, &QAction::triggered, this, &TfrmMain::doReportVerificheIncrociate);
     connect(actChiudi, &QAction::triggered, this, &QWidget::close);
@@ -153,7 +179,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     row->addWidget(new Background(central), 1);
     setCentralWidget(central);
 
-    QMenu *menu = menuBar()->addMenu(QStringLiteral("Principale"));
+    QMenu *menu = menuBar()->addMenu(QStringLiteral("&Principale"));
     menu->addAction(actGestioneUtenti);
     menu->addAction(actAggiornamento);
     menu->addAction(actManuale);
@@ -316,6 +342,13 @@ void TfrmMain::actAnagConducentiExecute()
     dlg.exec();
 }
 
+void TfrmMain::actStoricoExecute()
+{
+    TdlgDownloadHistory dlg(this);
+    dlg.setFilter(0);
+    dlg.exec();
+}
+
 void TfrmMain::actAnagVeicoliExecute()
 {
     TdlgVehicle dlg(this);
@@ -325,6 +358,13 @@ void TfrmMain::actAnagVeicoliExecute()
                 detail.InitForm(vehiclesId, TDateTime::fromQDate(day), vrn, vin);
                 detail.exec();
             });
+    dlg.exec();
+}
+
+void TfrmMain::doReportVeicoli()
+{
+    TdlgEventiAnomalie dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Rapporti veicoli"));
     dlg.exec();
 }
 

@@ -58,6 +58,10 @@ public:
     // The driver register.
     void actAnagConducentiExecute();
     void actAnagVeicoliExecute();
+    // The download history, unfiltered.
+    void actStoricoExecute();
+    // "Rapporti Veicoli": the vehicle reports dialog, shown as "Rapporti veicoli".
+    void doReportVeicoli();
     // The cross-checks between vehicles and drivers (doReportVerificheIncrociate).
     void doReportVerificheIncrociate();
     // The downloads, cards and calibrations falling due.

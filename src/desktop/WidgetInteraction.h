@@ -14,10 +14,11 @@ public:
     bool question(const QString &text, const QString &title = QString(), bool defaultYes = true) override;
     std::optional<QString> textInput(const QString &caption, const QString &prompt, const QString &initial,
                                      bool password) override;
-    std::optional<QString> chooseItem(const QString &caption, const QString &prompt, const QStringList &items) override;
     QStringList chooseOpenFiles(const QString &caption, const QString &dir, const QString &filter) override;
     QString chooseFolder(const QString &caption, const QString &dir) override;
     QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter) override;
+    std::optional<QString> chooseItem(const QString &caption, const QString &instruction, const QStringList &items) override;
+    int buttonChoice(const QString &text, const QStringList &buttons, const QString &title = QString()) override;
 
 private:
     static QWidget *parent();

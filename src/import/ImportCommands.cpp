@@ -6,6 +6,7 @@
 #include "import/ArchiveExtractor.h"
 #include "core/Constants.h"
 #include "core/Interaction.h"
+#include "core/UserSettings.h"
 #include "core/FileAccess.h"
 
 #include <QCoreApplication>
@@ -87,8 +88,9 @@ QStringList readerFiles(const QString &folder)
 
 QString installationSettingsPath()
 {
+    // Installed, the program folder is read-only and shared by every user: only the per-user file.
     const QString local = workdir() + QStringLiteral("cronarca.ini");
-    if (QFileInfo::exists(local))
+    if (!installedLayout() && QFileInfo::exists(local))
         return local;
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/cronarca.ini");
 }
@@ -99,7 +101,7 @@ CardReaderSettings loadCardReaderSettings()
     CardReaderSettings s;
     s.program = ini.value(QStringLiteral("LettoreCarte/Programma")).toString();
     s.arguments = ini.value(QStringLiteral("LettoreCarte/Argomenti")).toStringList();
-    s.folder = ini.value(QStringLiteral("LettoreCarte/Cartella"), workdir() + QStringLiteral("lettore")).toString();
+    s.folder = ini.value(QStringLiteral("LettoreCarte/Cartella"), userDataFolder() + QStringLiteral("lettore")).toString();
     return s;
 }
 
@@ -190,9 +192,11 @@ ImportRun ImportCommands::runAndSummarise(const ImportList &list)
 
 ImportRun ImportCommands::actCaricaDaFileExecute()
 {
-    const QStringList chosen = userInteraction().chooseOpenFiles(QStringLiteral("Carica da file"), QString(), QString());
+    const QStringList chosen =
+        userInteraction().chooseOpenFiles(QStringLiteral("Carica da file"), lastFolder(FolderPurpose::Import), QString());
     if (chosen.isEmpty())
         return {};
+    rememberFolder(FolderPurpose::Import, chosen.first());
     return caricaFiles(chosen);
 }
 
@@ -213,9 +217,10 @@ ImportRun ImportCommands::caricaFiles(const QStringList &chosen)
 
 ImportRun ImportCommands::actCaricaDaCartellaExecute()
 {
-    const QString folder = userInteraction().chooseFolder(QStringLiteral("Carica da Cartella"), QString());
+    const QString folder = userInteraction().chooseFolder(QStringLiteral("Carica da Cartella"), lastFolder(FolderPurpose::Import));
     if (folder.isEmpty())
         return {};
+    rememberFolder(FolderPurpose::Import, folder);
     return caricaCartella(folder);
 }
 

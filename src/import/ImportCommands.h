@@ -15,7 +15,8 @@ struct CardReaderSettings {
     QString folder;
 };
 
-// Read from the installation's settings file (workdir()/cronarca.ini, else the per-user one).
+// Read from the installation's settings file (workdir()/cronarca.ini, else the per-user one;
+// only the per-user one when installed). The reader's folder defaults to userDataFolder()/lettore.
 CardReaderSettings loadCardReaderSettings();
 void saveCardReaderSettings(const CardReaderSettings &s);
 QString installationSettingsPath();

@@ -44,6 +44,7 @@ GridModel::GridModel(GridQuery query, std::vector<GridColumn> columns, QObject *
     m_filters.resize(m_columns.size());
     m_sorts.resize(m_columns.size(), Sort::None);
     m_fieldOf.resize(m_columns.size(), -1);
+    m_kindFormat.resize(m_columns.size());
 }
 
 GridModel::~GridModel() { closeCursor(); }
@@ -217,8 +218,17 @@ bool GridModel::refresh()
         }
         for (const MemTable::Field &f : m_query.calcFields)
             m_rows.addField(f.name, f.type);
-        for (size_t i = 0; i < m_columns.size(); ++i)
+        for (size_t i = 0; i < m_columns.size(); ++i) {
             m_fieldOf[i] = m_rows.fieldIndex(m_columns[i].field);
+            // A date column shows the day; a timestamp (and a calculated instant) its time as
+            // well, midnight included, so that 00:00 never reads as a day alone.
+            const int f = m_fieldOf[i];
+            m_kindFormat[i].clear();
+            if (f >= 0 && m_rows.field(f).type == MemTable::Type::DateTime)
+                m_kindFormat[i] = f < m_queryColumns && m_cursor->columnKind(f) == Statement::Kind::Date
+                                      ? QStringLiteral("dd/mm/yyyy")
+                                      : QStringLiteral("dd/mm/yyyy hh:nn");
+        }
         m_keyField = m_query.keyField.isEmpty() ? -1 : m_rows.fieldIndex(m_query.keyField);
         m_open = true;
         appendRows(readRows(m_pageSize));
@@ -238,11 +248,11 @@ bool GridModel::refresh()
     return ok;
 }
 
-int GridModel::refreshKeeping(int64_t key)
+int GridModel::refreshKeeping(int64_t key, int searchRows)
 {
     if (!refresh())
         return -1;
-    return key > 0 ? rowOfKey(key) : -1;
+    return key > 0 ? rowOfKey(key, searchRows) : -1;
 }
 
 std::vector<std::vector<FieldValue>> GridModel::readRows(int limit)
@@ -268,7 +278,11 @@ std::vector<std::vector<FieldValue>> GridModel::readRows(int limit)
 
 void GridModel::appendRows(std::vector<std::vector<FieldValue>> &&staged)
 {
-    m_rows.reserve(m_rows.rowCount() + int(staged.size()));
+    // Room for the first page only: reserving the exact size of every later page would copy
+    // all the rows read so far once a page (a long list read whole would take quadratic time);
+    // later pages let the table grow by doubling.
+    if (m_rows.rowCount() == 0)
+        m_rows.reserve(int(staged.size()));
     for (auto &values : staged) {
         const int row = m_rows.appendRow();
         for (int c = 0; c < m_queryColumns; ++c)
@@ -307,9 +321,9 @@ void GridModel::fetchAll()
 }
 
 template <class Match>
-int GridModel::firstRow(int from, Match match)
+int GridModel::firstRow(int from, Match match, int end)
 {
-    for (int r = std::max(0, from);; ++r) {
+    for (int r = std::max(0, from); end <= 0 || r < end; ++r) {
         // Rows not read yet are read as the search reaches them.
         if (r >= m_rows.rowCount()) {
             if (!canFetchMore())
@@ -321,13 +335,14 @@ int GridModel::firstRow(int from, Match match)
         if (match(r))
             return r;
     }
+    return -1;
 }
 
-int GridModel::rowOfKey(int64_t key)
+int GridModel::rowOfKey(int64_t key, int searchRows)
 {
     if (m_keyField < 0)
         return -1;
-    return firstRow(0, [&](int r) { return m_rows.asInt64(r, m_keyField) == key; });
+    return firstRow(0, [&](int r) { return m_rows.asInt64(r, m_keyField) == key; }, searchRows);
 }
 
 int64_t GridModel::keyOfRow(int row) const
@@ -417,10 +432,11 @@ FieldValue GridModel::shown(int row, int d) const
     return v;
 }
 
-QString GridModel::formatValue(const FieldValue &v, const GridColumn &column)
+QString GridModel::formatValue(const FieldValue &v, const GridColumn &column, const QString &defaultFormat)
 {
-    if (v.index() == 5 && !column.format.isEmpty())
-        return formatDate(std::get<TDateTime>(v), column.format);
+    const QString &format = column.format.isEmpty() ? defaultFormat : column.format;
+    if (v.index() == 5 && !format.isEmpty())
+        return formatDate(std::get<TDateTime>(v), format);
     return fieldValueText(v).trimmed();
 }
 
@@ -440,7 +456,16 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     const GridColumn &c = m_columns[size_t(d)];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole: return formatValue(shown(index.row(), d), c);
+        if (c.picture)
+            return {};
+        return formatValue(shown(index.row(), d), c, m_kindFormat[size_t(d)]);
+    case Qt::ToolTipRole: return formatValue(shown(index.row(), d), c, m_kindFormat[size_t(d)]);
+    case Qt::DecorationRole: {
+        if (!c.picture)
+            return {};
+        const QImage image = c.picture(shown(index.row(), d));
+        return image.isNull() ? QVariant() : QVariant(image);
+    }
     case Qt::EditRole: {
         // Typed values, for spreadsheets.
         const FieldValue v = shown(index.row(), d);
@@ -453,7 +478,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
             const TDateTime t = std::get<TDateTime>(v);
             if (t.isZero())
                 return {};
-            if (c.format == u"dd/mm/yyyy" || (c.format.isEmpty() && t.secondOfDay() == 0))
+            if ((c.format.isEmpty() ? m_kindFormat[size_t(d)] : c.format) == u"dd/mm/yyyy")
                 return t.toQDate();
             return t.toQDateTimeUtc();
         }
@@ -472,10 +497,15 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return QAbstractTableModel::headerData(section, orientation, role);
     const int d = dataColumn(section);
     if (d < 0) // the check column
-        return role == Qt::DisplayRole || role == TitleRole || role == BandRole ? QVariant(QString()) : QVariant();
+        return role == Qt::DisplayRole || role == TitleRole || role == BandRole || role == ExportTitleRole ? QVariant(QString())
+                                                                                                        : QVariant();
     const GridColumn &c = m_columns[size_t(d)];
     switch (role) {
     case Qt::DisplayRole: return c.band.isEmpty() ? c.title : c.band + u' ' + c.title;
+    case ExportTitleRole:
+        if (!c.exportTitle.isEmpty())
+            return c.exportTitle;
+        return c.band.isEmpty() ? c.title : c.band + u' ' + c.title;
     case TitleRole: return c.title;
     case BandRole: return c.band;
     case SortRole: return int(m_sorts[size_t(d)]);

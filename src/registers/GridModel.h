@@ -30,6 +30,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QImage>
 #include <QSet>
 #include <QStringList>
 #include <functional>
@@ -46,11 +47,16 @@ struct GridColumn {
     Filter filter = Filter::None;   // what the column's filter cell does
     QString sql{};                    // the column in the statement (e.g. "D.SURNAME"); empty: field
     QString sortKey{};                // what "order by" uses; empty: sql; "-": the column does not sort
-    QString format{};                 // dates: "dd/mm/yyyy", "dd/mm/yyyy hh:nn"; empty: the value's text
+    QString format{};                 // dates: "dd/mm/yyyy", "dd/mm/yyyy hh:nn"; empty: by the column's
+                                      // kind (a timestamp always with its time, midnight too; a date without)
     bool localTime = false;         // a UTC instant shown in local time
     bool blankMeansEmpty = false;   // a filter of one blank lists the rows whose value is null or blank
     int width = 0;                  // preferred width in pixels (0: the view's default)
     QString sortKeyDown{};            // what "order by" uses for "down"; empty: the sort key + " DESC"
+    // A picture in place of the text, chosen from the value (a null image: none); the value is
+    // still what the tooltip shows and an export writes.
+    std::function<QImage(const FieldValue &)> picture{};
+    QString exportTitle{};            // the caption in an export; empty: band and title as shown
 };
 
 struct GridQuery {
@@ -78,6 +84,7 @@ public:
         FilterableRole,              // header: the column has a filter cell
         FilterTextRole,              // header: the text of the filter cell
         WidthRole,                   // header: preferred width
+        ExportTitleRole,             // header: the caption in an export
     };
 
     // A statement with its parameters: what refresh() runs.
@@ -117,16 +124,18 @@ public:
     // Runs it and reads the first page; false when the archive refused it (lastError says why;
     // the rows are then empty). Checks are cleared.
     bool refresh();
-    // refresh(), then the row of that key, reading on until it is found; -1 when it is gone.
-    int refreshKeeping(int64_t key);
+    // refresh(), then the row of that key, reading on until it is found; -1 when it is gone or,
+    // with searchRows above 0, not among the first searchRows rows.
+    int refreshKeeping(int64_t key, int searchRows = 0);
     QString lastError() const { return m_error; }
     bool isOpen() const { return m_open; }
 
     bool canFetchMore(const QModelIndex &parent = {}) const override;
     void fetchMore(const QModelIndex &parent = {}) override;
     void fetchAll();
-    // Row of a key, reading further pages as needed; -1 when absent.
-    int rowOfKey(int64_t key);
+    // Row of a key, reading further pages as needed; -1 when absent (or, with searchRows above
+    // 0, not among the first searchRows rows).
+    int rowOfKey(int64_t key, int searchRows = 0);
     int64_t keyOfRow(int row) const;
     // First row (from `from` on) whose field begins with the text, ignoring case; reads on as needed.
     int findStartingWith(const QString &field, const QString &text, int from = 0);
@@ -149,16 +158,17 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
-    // A value as a column shows it.
-    static QString formatValue(const FieldValue &v, const GridColumn &column);
+    // A value as a column shows it; defaultFormat stands in for an empty column format.
+    static QString formatValue(const FieldValue &v, const GridColumn &column, const QString &defaultFormat = QString());
 
 signals:
     void checksChanged();
 
 private:
-    // The first row from `from` on for which match(row) holds, reading further pages as needed; -1 if none.
+    // The first row from `from` on (and before `end` when it is above 0) for which match(row)
+    // holds, reading further pages as needed; -1 if none.
     template <class Match>
-    int firstRow(int from, Match match);
+    int firstRow(int from, Match match, int end = 0);
     int dataColumn(int column) const { return m_checkable ? column - 1 : column; }
     // Reads up to limit rows (all when 0) from the cursor, closing it at the end.
     std::vector<std::vector<FieldValue>> readRows(int limit);
@@ -169,6 +179,7 @@ private:
     GridQuery m_query;
     std::vector<GridColumn> m_columns;
     std::vector<int> m_fieldOf; // data column -> field of m_rows (-1 when absent)
+    std::vector<QString> m_kindFormat; // data column -> the format of its kind of date ("" for others)
     std::vector<QString> m_filters;
     std::vector<Sort> m_sorts;
     bool m_checkable = false;

@@ -5,6 +5,7 @@
 #include "core/Constants.h"
 #include "core/Interaction.h"
 #include "core/Progress.h"
+#include "reports/GuidaSenzaCarta.h"
 
 namespace VehicleRegister {
 
@@ -61,6 +62,45 @@ std::vector<GridColumn> vehiclesColumns()
          .sql = QStringLiteral("V.OSSERVAZIONI"), .sortKey = QStringLiteral("V.OSSERVAZIONI NULLS FIRST"),
          .blankMeansEmpty = true, .width = 200, .sortKeyDown = QStringLiteral("V.OSSERVAZIONI DESC NULLS LAST")},
     };
+}
+
+std::vector<GridColumn> reportsColumns()
+{
+    std::vector<GridColumn> columns = vehiclesColumns();
+    for (GridColumn &c : columns) {
+        c.band.clear();
+        if (c.field == u"PROSSIMO_DOWNLOAD" || c.field.startsWith(u"COMPANY_") || c.field.startsWith(u"LOCK_"))
+            c.sortKey = QStringLiteral("-");
+        if (c.field == u"NEXT_CALIBRATION_DATE")
+            c.title = QStringLiteral("Data prossima Calibrazione");
+        if (c.field == u"LOCK_IN_TIME")
+            c.title = QStringLiteral("Data Inizio");
+    }
+    return columns;
+}
+
+namespace {
+TDateTime timeOf(const GridModel &m, int row, const QString &field)
+{
+    const FieldValue v = m.value(row, field);
+    const TDateTime *t = std::get_if<TDateTime>(&v);
+    return t ? *t : TDateTime();
+}
+} // namespace
+
+VehicleReportInput reportInput(const GridModel &vehicles, int row)
+{
+    VehicleReportInput in;
+    const VehicleRef v = vehicleAt(vehicles, row);
+    in.vehicleId = v.id;
+    in.vrn = v.vrn;
+    in.vin = v.vin;
+    in.companyName = v.companyName.trimmed();
+    in.osservazioni = stored(vehicles, row, QStringLiteral("OSSERVAZIONI")).trimmed();
+    in.lockIn = timeOf(vehicles, row, QStringLiteral("LOCK_IN_TIME"));
+    in.lockOut = timeOf(vehicles, row, QStringLiteral("LOCK_OUT_TIME"));
+    in.nextCalibration = timeOf(vehicles, row, QStringLiteral("NEXT_CALIBRATION_DATE"));
+    return in;
 }
 
 QColor downloadDueColor(const MemTable &rows, int row)
@@ -246,6 +286,42 @@ int deleteVehiclesAsking(const std::vector<VehicleRef> &vehicles)
     return RegisterWork::deleteManyAsking(
         deleteTexts(), int(vehicles.size()), [&](int i) { return nameOf(vehicles[size_t(i)]); },
         [&](int i) { return dm->deleteVehicle(vehicles[size_t(i)].id, vehicles[size_t(i)].vrn, vehicles[size_t(i)].vin); });
+}
+
+bool guidaSenzaCartaPeriod(const QString &dalText, const QString &alText, TDateTime today, TDateTime &dal, TDateTime &al)
+{
+    dal = al = TDateTime();
+    for (auto [text, date] : {std::pair{dalText.trimmed(), &dal}, std::pair{alText.trimmed(), &al}}) {
+        if (text.isEmpty())
+            continue;
+        const auto d = TDateTime::parseItalianDate(text);
+        if (!d) {
+            userInteraction().warning(QStringLiteral("La data \"%1\" non è valida: scriverla come gg/mm/aaaa.").arg(text));
+            return false;
+        }
+        *date = *d;
+    }
+    guidaSenzaCartaDays(dal, al, today);
+    if (al < dal) {
+        userInteraction().warning(QStringLiteral("Intervallo di date non corretto"));
+        return false;
+    }
+    return true;
+}
+
+bool guidaSenzaCarta(MemTable &mtLista, const QString &dalText, const QString &alText, bool excel, TDateTime today)
+{
+    if (mtLista.rowCount() == 0) {
+        userInteraction().information(QStringLiteral("Errore la lista dei veicoli è vuota.\nOperazione annullata"), GuidaSenzaCartaTitle);
+        return false;
+    }
+    TDateTime dal, al;
+    if (!guidaSenzaCartaPeriod(dalText, alText, today, dal, al))
+        return false;
+    const BatchOutcome o = guidaSenzaCarta(mtLista, dal, al, excel, frxRep1());
+    mtLista.clear();
+    const bool shown = o.prepared() > 0;
+    return shown;
 }
 
 } // namespace VehicleRegister

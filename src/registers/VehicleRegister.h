@@ -8,6 +8,7 @@
 #include "core/MemTable.h"
 #include "registers/GridModel.h"
 #include "registers/RegisterWork.h"
+#include "reports/VehicleReportInput.h"
 
 #include <QColor>
 #include <QList>
@@ -23,6 +24,15 @@ GridQuery vehiclesQuery();
 // "N. Targa", "N. Telaio", "Data ultimo Download", "Data prossimo Download", "Data Prossima
 // Calibrazione", "Blocco" over "Impresa", "Carta Numero", "Data inizio", "Data Fine", "Osservazioni".
 std::vector<GridColumn> vehiclesColumns();
+// The vehicles list of the vehicle reports over the same query: "N. Targa", "N. Telaio" (both
+// filtered on contains), "Data ultimo Download", "Data prossimo Download", "Data prossima
+// Calibrazione", "Impresa", "Carta Numero", "Data Inizio", "Data Fine", "Osservazioni" (begins
+// with; one blank: without remarks). The next download and the company lock give no order.
+std::vector<GridColumn> reportsColumns();
+// What a vehicle report needs of a listed vehicle (the lock's dates as stored); period and
+// reset are the caller's.
+VehicleReportInput reportInput(const GridModel &vehicles, int row);
+
 // Red from 90 days on (and without any download), orange from 86 to 89, none below.
 QColor downloadDueColor(const MemTable &rows, int row);
 
@@ -72,5 +82,16 @@ int remarksFromCompanyName(GridModel &vehicles);
 bool deleteVehicleAsking(const VehicleRef &v);
 // Deletes several vehicles after asking once, with the progress window; tells the outcome.
 int deleteVehiclesAsking(const std::vector<VehicleRef> &vehicles);
+
+// The days of the driving-without-card report from the texts of "Dalla data:" and "Alla data:"
+// (whatever "Visualizza" says): an empty one is taken from the register's own period ("Anno
+// corrente", see guidaSenzaCartaDays). False, after telling the user, for a text that is no
+// date or a period that ends before it begins.
+bool guidaSenzaCartaPeriod(const QString &dalText, const QString &alText, TDateTime today, TDateTime &dal, TDateTime &al);
+// "Guida Senza Carta": the report of the working list's vehicles (reports/GuidaSenzaCarta.h)
+// over the period of the dates, shown as PDF or spreadsheet (excel); the working list is
+// emptied however it ends, except when the period is refused. An empty list is told and
+// nothing else happens. True when something was prepared (and shown).
+bool guidaSenzaCarta(MemTable &mtLista, const QString &dalText, const QString &alText, bool excel, TDateTime today);
 
 } // namespace VehicleRegister

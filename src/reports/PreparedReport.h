@@ -7,6 +7,7 @@
 // out: the pages before it were painted and dropped, and are only counted.
 
 #include "core/MemTable.h"
+#include "reports/ExportTable.h"
 #include "reports/ReportTemplate.h"
 
 #include <QImage>
@@ -44,29 +45,8 @@ struct PreparedPage {
 
 // The spreadsheet form of a report, gathered while its pages are prepared: one table for each
 // section printed (its title, the captions of its data columns, one row per record and the
-// footer's totals under their columns) and the label/value lines of the title and summary bands.
-
-// A value as the spreadsheet holds it: numbers, dates and texts as they are, a duration as its
-// minutes, with the template's format.
-struct ExportCell {
-    FieldValue value;
-    QString format;
-    bool minutes = false; // a duration: value holds whole minutes
-    bool single = false;  // the whole text was one value (a text such as "07:56" may then be typed)
-    static ExportCell text(const QString &s)
-    {
-        ExportCell c;
-        c.value = s;
-        return c;
-    }
-};
-struct ExportTable {
-    QString name;  // the section's name
-    QString title;
-    QStringList columns;
-    std::vector<std::vector<ExportCell>> rows;
-    std::vector<ExportCell> total; // the section footer; empty when it has none
-};
+// footer's totals under their columns, reports/ExportTable.h) and the label/value lines of the
+// title and summary bands.
 struct ExportPair {
     QString label;
     ExportCell value;

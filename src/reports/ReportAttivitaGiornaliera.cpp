@@ -3,17 +3,6 @@
 #include "archive/Tdm.h"
 #include "reports/ReportDatasets.h"
 
-namespace {
-// A dataset that keeps its own rows, for a table made only for one report.
-struct TableHolder {
-    MemTable table;
-};
-class OwnedTableDataset : private TableHolder, public MemTableDataset {
-public:
-    explicit OwnedTableDataset(MemTable t) : TableHolder{std::move(t)}, MemTableDataset(table) {}
-};
-} // namespace
-
 MemTable driverOutOfScopeTable(const std::vector<DriverOutOfScopeRow> &rows)
 {
     using T = MemTable::Type;
@@ -57,7 +46,12 @@ bool reportAttivitaVeicoloGiornaliera(const VehicleDayDetail &v, const QString &
     rep.clearDatasets();
     rep.setDataset(ReportDatasets::VehicleAct0, v.mtVehicleAct[0]);
     rep.setDataset(ReportDatasets::VehicleAct1, v.mtVehicleAct[1]);
+    setVehicleDayVariables(v, data, data2, rep);
+    return rep.loadTemplate(QStringLiteral("AttivitaVeicoloGiornaliera")) && rep.prepareReport(true);
+}
 
+void setVehicleDayVariables(const VehicleDayDetail &v, const QString &data, const QString &data2, ReportEngine &rep)
+{
     const VehicleOdoText odo = v.refreshOdoInfo();
     rep.clearVariables();
     const std::pair<const char *, QString> vars[] = {{"TARGA", v.vrn()},        {"IDENTIFICATIVO", v.vin()}, {"ODOM1", odo.begin},
@@ -75,5 +69,4 @@ bool reportAttivitaVeicoloGiornaliera(const VehicleDayDetail &v, const QString &
         rep.setVariable(QStringLiteral("GUI_") + n, t.guida);
         rep.setVariable(QStringLiteral("TOT_") + n, t.totale);
     }
-    return rep.loadTemplate(QStringLiteral("AttivitaVeicoloGiornaliera")) && rep.prepareReport(true);
 }

@@ -16,6 +16,9 @@ bool reportAttivitaDriverGiornaliera(const DriverDayDetail &d, const QString &dr
                                      const QString &data, const QString &data2, ReportEngine &rep = frxRep1());
 bool reportAttivitaVeicoloGiornaliera(const VehicleDayDetail &v, const QString &data, const QString &data2,
                                       ReportEngine &rep = frxRep1());
+// The variables of a vehicle's days (TARGA, IDENTIFICATIVO, ODOM1, ODOM2, DISTANZA, VMEDIA, DATA,
+// DATA2 and the slots' totals RIP_0 ... TOT_1), the engine's variables cleared first.
+void setVehicleDayVariables(const VehicleDayDetail &v, const QString &data, const QString &data2, ReportEngine &rep);
 
 // A driver's specific conditions as the dataset frxDriverOutOfScope reads them.
 MemTable driverOutOfScopeTable(const std::vector<DriverOutOfScopeRow> &rows);

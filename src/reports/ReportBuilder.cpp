@@ -10,6 +10,8 @@ namespace {
 constexpr double MmPerPoint = 25.4 / 72;
 // Text is measured at 20 units a point, so that rounding of font metrics stays negligible.
 constexpr double MeasureScale = 20;
+// The narrowest column of a chart's line worth a point of its own.
+constexpr double ChartColumnMm = 0.2;
 
 QFont measureFont(const TextStyle &s)
 {
@@ -90,6 +92,12 @@ double ReportBuilder::textHeight(const TextStyle &style, const QString &text, do
     const int flags = int(style.align) | (style.wrap ? Qt::TextWordWrap : 0);
     const QRectF r = fm.boundingRect(QRectF(0, 0, w, 1e9), flags, text.isEmpty() ? QStringLiteral(" ") : text);
     return r.height() / unitsPerMm + 0.6;
+}
+
+double ReportBuilder::textWidth(const TextStyle &style, const QString &text)
+{
+    const QFontMetricsF fm(measureFont(style));
+    return fm.horizontalAdvance(text) * MmPerPoint / MeasureScale;
 }
 
 void ReportBuilder::streamTo(PageSink sink, bool keepRows)
@@ -419,6 +427,24 @@ void ReportBuilder::emitObjects(const Band &b, const std::vector<EvaluatedText> 
     }
 }
 
+QImage ReportBuilder::decodedPicture(const QByteArray &bytes)
+{
+    // The few pictures that come back row after row, and report after report (an activity's
+    // picture, a background shared by every row), are decoded once: one image, written once in
+    // a PDF however many rows and subjects show it. Large or many different pictures pass.
+    static QHash<QByteArray, QImage> cache;
+    constexpr qsizetype MaxCachedBytes = 256 * 1024;
+    constexpr qsizetype MaxCached = 64;
+    if (bytes.size() > MaxCachedBytes)
+        return QImage::fromData(bytes);
+    const auto it = cache.constFind(bytes);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() >= MaxCached)
+        cache.clear();
+    return *cache.insert(bytes, QImage::fromData(bytes));
+}
+
 void ReportBuilder::emitPicture(const ReportObject &o, const QRectF &r)
 {
     PageItem item;
@@ -434,12 +460,7 @@ void ReportBuilder::emitPicture(const ReportObject &o, const QRectF &r)
             item.kind = PageItem::Kind::Drawing;
             item.drawing = std::move(drawing);
         } else if (!bytes.isEmpty()) {
-            auto &[lastBytes, lastImage] = m_pictures[&o];
-            if (bytes != lastBytes) {
-                lastBytes = bytes;
-                lastImage = QImage::fromData(bytes);
-            }
-            item.image = lastImage;
+            item.image = decodedPicture(bytes);
         }
     }
     const QSizeF natural = item.drawing ? QSizeF(item.drawing->boundingRect().size()) : QSizeF(item.image.size());
@@ -461,10 +482,14 @@ void ReportBuilder::emitChart(const ReportObject &o, const QRectF &frame)
     if (vf < 0)
         return;
     std::vector<double> values;
-    std::vector<QString> labels;
+    std::vector<std::pair<size_t, QString>> labels; // only the positions that have one
     for (data->first(); !data->eof(); data->next()) {
         values.push_back(fieldValueNumber(data->value(vf)));
-        labels.push_back(lf >= 0 ? fieldValueText(data->value(lf)) : QString());
+        if (lf >= 0) {
+            QString label = fieldValueText(data->value(lf));
+            if (!label.isEmpty())
+                labels.emplace_back(values.size() - 1, std::move(label));
+        }
     }
     data->first();
 
@@ -518,17 +543,39 @@ void ReportBuilder::emitChart(const ReportObject &o, const QRectF &frame)
         poly.kind = PageItem::Kind::Polyline;
         poly.color = c.color;
         poly.lineWidth = 0.3;
-        for (size_t i = 0; i < n; ++i)
-            poly.points << QPointF(xAt(i), yAt(values[i]));
+        // More points than the plot can show (a day of seconds) go through each column's lowest
+        // and highest value, in their order: the same line, drawn and stored far more cheaply.
+        const size_t columns = size_t(std::max(1.0, plot.width() / ChartColumnMm));
+        if (n <= 2 * columns) {
+            for (size_t i = 0; i < n; ++i)
+                poly.points << QPointF(xAt(i), yAt(values[i]));
+        } else {
+            poly.points.reserve(qsizetype(2 * columns));
+            for (size_t col = 0, from = 0; col < columns; ++col) {
+                const size_t to = (col + 1) * n / columns;
+                size_t lo = from, hi = from;
+                for (size_t i = from; i < to; ++i) {
+                    lo = values[i] < values[lo] ? i : lo;
+                    hi = values[i] > values[hi] ? i : hi;
+                }
+                for (size_t i : {std::min(lo, hi), std::max(lo, hi)})
+                    poly.points << QPointF(xAt(i), yAt(values[i]));
+                from = to;
+            }
+        }
         poly.rect = poly.points.boundingRect();
         m_current->items.push_back(std::move(poly));
     }
     const auto xLabels = chartStyle(Qt::AlignHCenter | Qt::AlignTop);
-    for (size_t i = 0; i < n; ++i) {
-        if (labels[i].isEmpty())
+    // A label that would run into the one before is left out (the days of a long period).
+    double freeFrom = -1e9;
+    for (const auto &[i, label] : labels) {
+        const double half = textWidth(*xLabels, label) / 2 + 0.5;
+        if (xAt(i) - half < freeFrom)
             continue;
+        freeFrom = xAt(i) + half;
         line({xAt(i), plot.bottom()}, {xAt(i), plot.bottom() + 1}, Qt::black, 0.2);
-        addText(QRectF(xAt(i) - 6, plot.bottom() + 1, 12, 3.5), labels[i], xLabels);
+        addText(QRectF(xAt(i) - 6, plot.bottom() + 1, 12, 3.5), label, xLabels);
     }
 }
 

@@ -29,6 +29,8 @@ public:
 
     // Height in mm of a text wrapped at widthMm.
     static double textHeight(const TextStyle &style, const QString &text, double widthMm);
+    // Width in mm of a text on one line, without padding.
+    static double textWidth(const TextStyle &style, const QString &text);
 
 private:
     struct Acc {
@@ -62,6 +64,7 @@ private:
     std::vector<EvaluatedText> evaluateTexts(const Band &b);
     void emitObjects(const Band &b, const std::vector<EvaluatedText> &texts, double top);
     void emitPicture(const ReportObject &o, const QRectF &r);
+    static QImage decodedPicture(const QByteArray &bytes);
     void emitChart(const ReportObject &o, const QRectF &r);
     void addText(const QRectF &r, const QString &text, const std::shared_ptr<const TextStyle> &style);
     // Hands a printed band to the spreadsheet form of the report.
@@ -79,9 +82,6 @@ private:
     PreparedReport &m_out;
     PageSink m_sink;
     bool m_keepRows = true;
-    // Decoded pictures of image fields by picture object: the same bytes row after row (a
-    // background shared by every row) give the same image, written once in a PDF.
-    QHash<const ReportObject *, std::pair<QByteArray, QImage>> m_pictures;
     std::vector<AggState> m_aggs;
     ExportCollector m_export;
 

@@ -78,8 +78,8 @@ FieldValue RowsDataset::value(int field) const
 
 QueryDataset::QueryDataset(Statement &query, const QString &name) : m_table(readQuery(query, name)) {}
 
-LineChartDataset::LineChartDataset(std::vector<int> values, TDateTime start, int unitSeconds)
-    : m_values(std::move(values)), m_start(start), m_unit(unitSeconds > 0 ? unitSeconds : 60)
+LineChartDataset::LineChartDataset(std::vector<int> values, TDateTime start, int unitSeconds, Clock clock)
+    : m_values(std::move(values)), m_start(start), m_unit(unitSeconds > 0 ? unitSeconds : 60), m_clock(std::move(clock))
 {
 }
 
@@ -104,12 +104,14 @@ FieldValue LineChartDataset::value(int field) const
 QString LineChartDataset::label(int pos) const
 {
     const int64_t span = int64_t(m_values.size()) * m_unit;
-    const TDateTime t = m_start.addSecs(int64_t(pos) * m_unit);
+    const TDateTime instant = m_start.addSecs(int64_t(pos) * m_unit);
+    const TDateTime t = m_clock ? m_clock(instant) : instant;
     const int sec = t.secondOfDay();
     // A label where the time first reaches the boundary: with units of a second or a minute the
     // boundary falls exactly on a position.
     const auto crosses = [&](int period) { return sec % period < m_unit; };
-    if (span >= TDateTime::SecsPerDay)
+    // One day of minutes (00:00 to 23:59) still reads by the hour.
+    if (span > TDateTime::SecsPerDay)
         return crosses(86400) ? QString::number(t.day()) : QString();
     if (m_unit < 60 && span <= 3600)
         return crosses(60) ? QStringLiteral("%1:%2").arg(t.hour(), 2, 10, QChar(u'0')).arg(t.minute(), 2, 10, QChar(u'0'))

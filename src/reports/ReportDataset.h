@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,17 @@ public:
 private:
     const MemTable &m_table;
     int m_row = 0;
+};
+
+// A cursor that keeps its own table: for a table made only for one report, which then lives as
+// long as the engine holds the dataset (until the next report binds its own).
+struct OwnedTableHolder {
+    MemTable table;
+};
+class OwnedTableDataset : private OwnedTableHolder, public MemTableDataset {
+public:
+    explicit OwnedTableDataset(MemTable t) : OwnedTableHolder{std::move(t)}, MemTableDataset(table) {}
+    const MemTable &rows() const { return table; }
 };
 
 // A copy of every row of another dataset, made when a report must outlive the tables it was
@@ -89,12 +101,15 @@ FieldValue columnValue(const Statement &q, int column, MemTable::Type type);
 
 // The speed chart's array ("frxUChart"): one value per position, position 0 at start and
 // each position unitSeconds later (60 for a chart of minutes, 1 for one of seconds).
-// Fields VALX (the position), VALY (the value) and HHMM (the axis label): over a day or more,
+// Fields VALX (the position), VALY (the value) and HHMM (the axis label): over more than a day,
 // the day of the month at each midnight; for a chart of seconds shorter than an hour,
 // "hh:nn" at each whole minute; otherwise "hh:00" at each whole hour; empty elsewhere.
+// With a clock, start is an instant (UTC) and the labels read the time the clock shows for each
+// position (local time, which a change of the clock moves by an hour).
 class LineChartDataset : public ReportDataset {
 public:
-    LineChartDataset(std::vector<int> values, TDateTime start, int unitSeconds = 60);
+    using Clock = std::function<TDateTime(TDateTime)>;
+    LineChartDataset(std::vector<int> values, TDateTime start, int unitSeconds = 60, Clock clock = {});
     int fieldCount() const override { return 3; }
     QString fieldName(int index) const override;
     void first() override { m_pos = 0; }
@@ -107,5 +122,6 @@ private:
     std::vector<int> m_values;
     TDateTime m_start;
     int m_unit;
+    Clock m_clock;
     int m_pos = 0;
 };

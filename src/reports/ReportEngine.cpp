@@ -72,7 +72,7 @@ void ReportEngine::dropReport()
 
 bool ReportEngine::loadTemplate(const QString &name)
 {
-    return loadFromFile(QDir(workdir()).filePath(QStringLiteral("report/") + name + templateExtension()));
+    return loadFromFile(programFile(QStringLiteral("report/") + name + templateExtension()));
 }
 
 bool ReportEngine::loadFromFile(const QString &path)
@@ -83,7 +83,11 @@ bool ReportEngine::loadFromFile(const QString &path)
         error = QStringLiteral("il file non esiste");
     else
         readRegularFile(path, MaxTemplateBytes, xml, error);
-    if (error.isEmpty() && loadFromText(xml, QFileInfo(path).absolutePath(), &error)) {
+    // An office's own template (installed: in the per-user folder) may name its own pictures
+    // there and the shipped ones all the same.
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool own = installedLayout() && QDir(folder) == QDir(userDataFolder() + QStringLiteral("report"));
+    if (error.isEmpty() && loadFromText(xml, folder, own ? workdir() : QString(), &error)) {
         m_template->path = path;
         return true;
     }
@@ -97,10 +101,15 @@ bool ReportEngine::loadFromFile(const QString &path)
 
 bool ReportEngine::loadFromText(const QByteArray &xml, const QString &baseDir, QString *error)
 {
+    return loadFromText(xml, baseDir, QString(), error);
+}
+
+bool ReportEngine::loadFromText(const QByteArray &xml, const QString &baseDir, const QString &otherPictures, QString *error)
+{
     // Pictures of templates in the report folder are named from the program folder ("immagini/...").
     const QString pictures = QFileInfo(baseDir).fileName() == u"report" ? QFileInfo(baseDir).absolutePath() : baseDir;
     QString why;
-    auto t = parseReportTemplate(xml, pictures, m_functions, &why);
+    auto t = parseReportTemplate(xml, pictures, m_functions, &why, otherPictures);
     if (!t) {
         dropReport();
         m_lastError = why;

@@ -62,8 +62,9 @@ public:
     void setFunctionHandler(FunctionHandler handler) { m_onFunction = std::move(handler); }
     void setGetValueHandler(GetValueHandler handler) { m_onGetValue = std::move(handler); }
 
-    // Loads workdir()/report/<name>.crr. On failure the previous template and pages are
-    // dropped and the user is told which file could not be read.
+    // Loads programFile("report/<name>.crr"): the office's own template when there is one. On
+    // failure the previous template and pages are dropped and the user is told which file could
+    // not be read.
     bool loadTemplate(const QString &name);
     bool loadFromFile(const QString &path);
     // For tests and tools: a template from text, pictures relative to baseDir; no message.
@@ -114,6 +115,8 @@ private:
         QHash<QString, std::shared_ptr<ReportDataset>> datasets; // copies of the rows
     };
     void dropReport();
+    // otherPictures: where pictures missing beside the template are looked up (empty: nowhere).
+    bool loadFromText(const QByteArray &xml, const QString &baseDir, const QString &otherPictures, QString *error);
     Pending pendingNow() const;
 
     QHash<QString, std::shared_ptr<ReportDataset>> m_datasets; // keys upper case

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/DesktopService.h"
 #include "core/Interaction.h"
+#include "core/UserSettings.h"
 #include "reports/PagePainter.h"
 #include "reports/XlsxExport.h"
 
@@ -60,7 +61,7 @@ bool saveReport(ReportEngine &rep, const QString &fileName, Writer write, const 
 
 QString tempReportPath(const QString &extension, QString *why)
 {
-    const QString folder = QDir(workdir()).filePath(QStringLiteral("_tmpPdf"));
+    const QString folder = QDir(userCacheFolder()).filePath(QStringLiteral("_tmpPdf"));
     if (!QDir().mkpath(folder)) {
         if (why)
             *why = QStringLiteral("impossibile creare la cartella %1").arg(QDir::toNativeSeparators(folder));
@@ -97,20 +98,31 @@ bool mySaveReportExcel(const QString &fileName, ReportEngine &rep)
     return saveReport(rep, fileName, writeReportXlsx, ExcelError);
 }
 
-bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns, const QString &title)
+void offerToOpenSaved(const QString &file)
+{
+    const int chosen = userInteraction().buttonChoice(QStringLiteral("Il file %1 è stato salvato.").arg(QDir::toNativeSeparators(file)),
+                                                {QStringLiteral("Apri il file"), QStringLiteral("Apri la cartella")});
+    if (chosen == 0)
+        desktopService().openFile(file);
+    else if (chosen == 1)
+        desktopService().showInFileManager(file);
+}
+
+bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns, const QString &title, int headerRole)
 {
     if (grid.rowCount() == 0) {
         userInteraction().information(QStringLiteral("Non ci sono dati da esportare."));
         return false;
     }
-    QString file = userInteraction().chooseSaveFile(QStringLiteral("Esporta in Excel"), workdir(),
+    QString file = userInteraction().chooseSaveFile(QStringLiteral("Esporta in Excel"), lastFolder(FolderPurpose::Export),
                                                     QStringLiteral("File di excel (*.xlsx)"));
     if (file.isEmpty())
         return false;
+    rememberFolder(FolderPurpose::Export, file);
     if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         file += QStringLiteral(".xlsx");
     QString why;
-    if (!writeModelXlsx(grid, visibleColumns, file, title, &why)) {
+    if (!writeModelXlsx(grid, visibleColumns, file, title, &why, headerRole)) {
         userInteraction().warning(withReason(ExcelError, why));
         return false;
     }

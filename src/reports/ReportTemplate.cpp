@@ -25,8 +25,8 @@ using Attributes = QHash<QString, QString>;
 
 class TemplateReader {
 public:
-    TemplateReader(const QByteArray &xml, const QString &baseDir, const QStringList &functions)
-        : m_xml(xml), m_baseDir(baseDir), m_functions(functions)
+    TemplateReader(const QByteArray &xml, const QString &baseDir, const QString &otherPictures, const QStringList &functions)
+        : m_xml(xml), m_baseDir(baseDir), m_otherPictures(otherPictures), m_functions(functions)
     {
     }
 
@@ -281,6 +281,14 @@ private:
 
     // A missing picture file leaves the place empty: the report itself still prints. Anything
     // else that is no picture (a device, a FIFO, a file too large) is an error in the template.
+    QString picturePath(const QString &file) const
+    {
+        const QString path = QDir(m_baseDir).absoluteFilePath(file);
+        if (m_otherPictures.isEmpty() || QFileInfo::exists(path))
+            return path;
+        return QDir(m_otherPictures).absoluteFilePath(file);
+    }
+
     QImage picture(const QString &path) const
     {
         if (!QFileInfo::exists(path))
@@ -325,7 +333,7 @@ private:
             o.field = attr(QStringLiteral("field"));
             const QString file = attr(QStringLiteral("file"));
             if (!file.isEmpty())
-                o.image = picture(QDir(m_baseDir).absoluteFilePath(file));
+                o.image = picture(picturePath(file));
         } else if (n == u"chart") {
             o.kind = ReportObject::Kind::Chart;
             ChartDef &c = o.chart;
@@ -401,6 +409,7 @@ private:
 
     QXmlStreamReader m_xml;
     QString m_baseDir;
+    QString m_otherPictures;
     QStringList m_functions;
     QHash<QString, TextStyle> m_styles;
     std::vector<AggregateDef> m_aggregates;
@@ -444,9 +453,10 @@ std::vector<TextSegment> parseTextTemplate(const QString &text)
 }
 
 std::optional<ReportTemplate> parseReportTemplate(const QByteArray &xml, const QString &baseDir,
-                                                  const QStringList &knownFunctions, QString *error)
+                                                  const QStringList &knownFunctions, QString *error,
+                                                  const QString &otherPictures)
 {
-    TemplateReader reader(xml, baseDir, knownFunctions);
+    TemplateReader reader(xml, baseDir, otherPictures, knownFunctions);
     try {
         return reader.read();
     } catch (const LoadError &e) {

@@ -138,8 +138,9 @@ struct ReportTemplate {
 
 // Parses a template. knownFunction tells the names (upper case) a template may call besides
 // the built-in ones. On failure returns nullopt and sets error to a line-numbered message.
-// Picture files are looked up relative to baseDir.
+// Picture files are looked up relative to baseDir, then (when given) relative to otherPictures.
 std::optional<ReportTemplate> parseReportTemplate(const QByteArray &xml, const QString &baseDir,
-                                                  const QStringList &knownFunctions, QString *error);
+                                                  const QStringList &knownFunctions, QString *error,
+                                                  const QString &otherPictures = QString());
 // Splits "Periodo dal [DAL] al [AL]" into pieces; throws ExprError.
 std::vector<TextSegment> parseTextTemplate(const QString &text);

@@ -9,6 +9,7 @@
 #include "reports/ReportEngine.h"
 
 #include <QList>
+#include <QtGlobal>
 #include <QString>
 
 class QAbstractItemModel;
@@ -21,6 +22,7 @@ bool writeReportXlsx(const PreparedReport &report, const QString &path, QString 
 bool writeReportXlsx(ReportEngine &rep, const QString &path, QString *error = nullptr);
 
 // The header and every row of the given columns (all when empty) under the title, values typed
-// from the model's edit role.
+// from the model's edit role; the captions are the header's headerRole (a grid's titles as an
+// export names them may differ from the ones on screen).
 bool writeModelXlsx(const QAbstractItemModel &model, const QList<int> &columns, const QString &path,
-                    const QString &title = QString(), QString *error = nullptr);
+                    const QString &title = QString(), QString *error = nullptr, int headerRole = Qt::DisplayRole);

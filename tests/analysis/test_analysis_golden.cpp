@@ -72,7 +72,11 @@ QMap<QString, QString> digests(const ProgramArchive &a, const QString &subject)
     QMap<QString, QString> out;
     const auto record = [&](const QString &key, const QStringList &args) {
         const ProgramRun r = a.run(QStringList{"analyse"} + args);
-        const QByteArray sha = QCryptographicHash::hash(r.out.toUtf8(), QCryptographicHash::Sha256).toHex();
+        // The infringement rows name their pictures by path: the program folder is where the
+        // build happens to be, not part of the answer.
+        QString answer = r.out;
+        answer.replace(QDir(binDir()).absolutePath(), QStringLiteral("<programma>"));
+        const QByteArray sha = QCryptographicHash::hash(answer.toUtf8(), QCryptographicHash::Sha256).toHex();
         out.insert(key, QStringLiteral("%1 %2").arg(r.code).arg(QString::fromLatin1(sha)));
     };
     int n = 0;

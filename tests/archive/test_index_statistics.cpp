@@ -105,7 +105,8 @@ TEST_P(IndexStatisticsTest, anotherSeatWritingAndReadingIsNotStopped)
 
     QElapsedTimer t;
     t.start();
-    EXPECT_GT(IndexStatistics::refresh(db), 10);
+    // The indexes of the one table holding rows: its key and the driver's time order.
+    EXPECT_EQ(IndexStatistics::refresh(db), 2);
     // Well under the time a seat waits for another's lock: nothing was waited for.
     EXPECT_LT(t.elapsed(), Database::LockTimeout * 1000 / 2);
 

@@ -1,8 +1,9 @@
 // Seats sharing a server archive: four `cronarca import` programs import overlapping folders
 // into one archive at the same time. Every file is stored exactly once, none fails (a file
 // another seat stored meanwhile is "already imported"), and the archive holds what one import
-// of all the folders leaves. Needs the test server of scripts/test; CRONARCA_SEAT_FILES sets
-// the number of files (200 by default).
+// of all the folders leaves; a seat deleting the refused files' rows while another imports
+// leaves every stored file stored. Needs the test server of scripts/test; CRONARCA_SEAT_FILES
+// sets the number of files of the import test (200 by default).
 
 #include "ArchiveFixture.h"
 #include "SeatFolders.h"
@@ -13,10 +14,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -201,6 +204,75 @@ TEST_F(SharedArchive, fourSeatsImportingOverlappingFoldersStoreEveryFileOnce)
     const auto got = rowCounts(shared);
     for (const auto &[table, n] : expected)
         EXPECT_EQ(got.count(table) ? got.at(table) : -1, n) << table.toStdString();
+}
+
+// Refused files' rows deleted by one seat while another imports: the deletion never takes a
+// stored file's row or its marks (one stored with a failed signature check included), so the
+// files stay "already imported" for every seat; the refused rows go.
+TEST_F(SharedArchive, deletingRefusedRowsWhileAnotherSeatImportsKeepsEveryStoredFile)
+{
+    const int files = 30;
+    const QString first = dir.path() + QStringLiteral("/primi"), second = dir.path() + QStringLiteral("/secondi");
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+    for (int i = 0; i < files; ++i) {
+        // Small cards without certificates: stored with a failed signature check (201). Cut
+        // short: refused as invalid (200).
+        for (const auto &[folder, seed] : {std::pair{first, i}, std::pair{second, 1000 + i}}) {
+            const QByteArray card = smallcard::card(seed, QByteArrayLiteral("VERDI"));
+            ASSERT_FALSE(smallcard::write(folder + QStringLiteral("/carta_%1.DDD").arg(seed), card).isEmpty());
+            ASSERT_FALSE(smallcard::write(folder + QStringLiteral("/rotta_%1.DDD").arg(seed), card.left(card.size() - 7)).isEmpty());
+        }
+    }
+    const QString shared = newArchive(QStringLiteral("storico"));
+    ASSERT_FALSE(HasFailure());
+    // The lines of an import by their codes.
+    const auto codesOf = [](const ProgramRun &r) {
+        QMap<QString, int> codes;
+        for (const QString &line : r.out.split(u'\n', Qt::SkipEmptyParts))
+            if (line.contains(u'\t'))
+                ++codes[line.section(u'\t', 0, 0)];
+        return codes;
+    };
+    const ProgramRun before = run(QStringLiteral("storico"), {QStringLiteral("import"), first}, shared);
+    ASSERT_EQ(before.code, 1) << before.err.toStdString(); // the cut files fail
+    ASSERT_EQ(codesOf(before).value(QStringLiteral("202")), files);
+    ASSERT_EQ(codesOf(before).value(QStringLiteral("200")), files);
+
+    // One seat imports the first folder again and the second; the other deletes the refused
+    // rows, again and again, meanwhile.
+    QProcess importing;
+    start(importing, QStringLiteral("storico"), {QStringLiteral("import"), first, second}, shared);
+    int deletions = 0;
+    do {
+        const ProgramRun r = run(QStringLiteral("storico"), {QStringLiteral("history"), QStringLiteral("--delete-refused")}, shared);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith(QStringLiteral("Eliminati "))) << r.out.toStdString();
+        ++deletions;
+    } while (!importing.waitForFinished(0) && importing.state() != QProcess::NotRunning);
+    const ProgramRun again = finish(importing);
+    EXPECT_EQ(again.code, 1) << again.err.toStdString();
+    const auto codes = codesOf(again);
+    EXPECT_EQ(codes.value(QStringLiteral("100")), files) << "the first folder's cards are in the archive already";
+    EXPECT_EQ(codes.value(QStringLiteral("202")), files);
+    EXPECT_EQ(codes.value(QStringLiteral("200")), 2 * files);
+    std::printf("deletions while importing: %d\n", deletions);
+
+    // Every stored file keeps its row and its mark; the last deletion ran after the import.
+    const ProgramRun last = run(QStringLiteral("storico"), {QStringLiteral("history"), QStringLiteral("--delete-refused")}, shared);
+    ASSERT_EQ(last.code, 0) << last.err.toStdString();
+    {
+        Database db;
+        db.open(shared, server.login.user, server.login.password);
+        EXPECT_EQ(rows(db, "SELECT DOWNLOAD_STATE, COUNT(*) FROM DOWNLOAD_INFO GROUP BY DOWNLOAD_STATE"),
+                  QStringLiteral("201|%1").arg(2 * files).toStdString());
+        EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM DOWNLOAD_STORED S JOIN DOWNLOAD_INFO I ON I.DOWNLOAD_INFO_ID = S.DOWNLOAD_INFO_ID"),
+                  std::to_string(2 * files));
+        EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM DOWNLOAD_STORED"), std::to_string(2 * files));
+    }
+    // And they are still refused as imported already, by any seat.
+    const ProgramRun third = run(QStringLiteral("storico"), {QStringLiteral("import"), first, second}, shared);
+    EXPECT_EQ(codesOf(third).value(QStringLiteral("100")), 2 * files) << third.out.toStdString();
 }
 
 } // namespace

@@ -48,20 +48,6 @@ TEST(MemTable, rowsAreReadByNameOrIndexWithTheirTypes)
     EXPECT_THROW(t.value(0, QStringLiteral("ASSENTE")), std::out_of_range);
 }
 
-// Removing a row keeps the others in order with their values; a row not there is ignored.
-TEST(MemTable, aRowIsRemovedWholeAndTheOthersStay)
-{
-    MemTable t = sample();
-    t.removeRow(0);
-    t.removeRow(5);
-    t.removeRow(-1);
-    ASSERT_EQ(t.rowCount(), 2);
-    EXPECT_EQ(t.asInt(0, QStringLiteral("ID")), 1);
-    EXPECT_EQ(t.asText(0, QStringLiteral("NOME")), QStringLiteral("a"));
-    EXPECT_EQ(t.asInt(1, QStringLiteral("ID")), 2);
-    EXPECT_TRUE(t.isNull(1, 3));
-}
-
 TEST(MemTable, valuesOfTheWrongTypeAndLateFieldsAreRefused)
 {
     MemTable t = sample();

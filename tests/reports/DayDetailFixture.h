@@ -126,23 +126,44 @@ public:
         q->setInt(QStringLiteral("K"), km);
         q->execute();
     }
-    void card(int slot, const QString &surname, const QString &firstName, TDateTime in, TDateTime out)
+    void card(int slot, const QString &surname, const QString &firstName, TDateTime in, TDateTime out,
+              const QString &number = QString())
     {
         insert("VEHICLE_CARD_IW_DATA", {{"HOLDER_SURNAME", surname},
                                         {"HOLDER_FIRST_NAME", firstName},
                                         {"CARD_INSERTION_TIME", in},
                                         {"CARD_WITHDRAWAL_TIME", out.isZero() ? Value() : Value(out)},
-                                        {"CARD_SLOT_NUMBER", slot}});
+                                        {"CARD_SLOT_NUMBER", slot},
+                                        {"FULL_CARD_NUMBER", number.isEmpty() ? Value() : Value(number)}});
     }
     // A daily work period entry (0 begin, 1 end) with its position (packed degrees and minutes).
-    void place(const char *when, int type, int country, int lat, int lon)
+    void place(const char *when, int type, int country, int lat, int lon, int odometer = 0)
     {
         insert("VEHICLE_PLACES", {{"ENTRY_TIME", at(when)}, {"DAILY_WP_ID", type}, {"DAILY_WP_COUNTRY", country},
-                                  {"LATITUDE", lat}, {"LONGITUDE", lon}});
+                                  {"LATITUDE", lat}, {"LONGITUDE", lon}, {"VEHICLE_ODOMETER_VALUE", odometer}});
     }
-    void gnss(const char *when, int lat, int lon)
+    void gnss(const char *when, int lat, int lon, int odometer = 0, int country = 0)
     {
-        insert("VEHICLE_GNSS", {{"ENTRY_TIME", at(when)}, {"LATITUDE", lat}, {"LONGITUDE", lon}});
+        insert("VEHICLE_GNSS", {{"ENTRY_TIME", at(when)}, {"LATITUDE", lat}, {"LONGITUDE", lon},
+                                {"VEHICLE_ODOMETER_VALUE", odometer}, {"FCN_IMS1", country}});
+    }
+    // An event (types 0 to 47) or a fault (48 to 79) with the driver's card at its beginning.
+    void event(int type, const char *begin, const char *end, const QString &driverCard = QString())
+    {
+        const bool fault = type >= 48;
+        const Value card = driverCard.isEmpty() ? Value() : Value(driverCard);
+        if (fault)
+            insert("VEHICLE_FAULTS", {{"FAULT_TYPE", type}, {"BEGIN_TIME", at(begin)}, {"END_TIME", at(end)},
+                                      {"CARD_NUMBER_DRIVER_BEGIN", card}, {"CARD_NUMBER_DRIVER_END", card}});
+        else
+            insert("VEHICLE_EVENTS", {{"EVENT_TYPE", type}, {"BEGIN_TIME", at(begin)}, {"END_TIME", at(end)},
+                                      {"CARD_NUMBER_DRIVER_BEGIN", card}, {"CARD_NUMBER_DRIVER_END", card}});
+    }
+    void overSpeed(const char *begin, const char *end, int maxSpeed, int averageSpeed, const QString &driverCard)
+    {
+        insert("VEHICLE_OVER_SPEED", {{"EVENT_TYPE", 7}, {"BEGIN_TIME", at(begin)}, {"END_TIME", at(end)},
+                                      {"MAX_SPEED", maxSpeed}, {"AVERAGE_SPEED", averageSpeed},
+                                      {"CARD_NUMBER_DRIVER_BEGIN", driverCard}});
     }
     void condition(const char *when, int type)
     {

@@ -73,8 +73,7 @@ protected:
     void SetUp() override
     {
         installReportFunctions(rep);
-        // The builders read the run's rows in memory; the tests hold them against the work
-        // tables' queries, which a run writes only when asked.
+        // The reports read the run's rows; the tests compare them with the work tables.
         engine.requestWorkTables(AnalysisEngine::TestAct | AnalysisEngine::TestOre);
     }
 

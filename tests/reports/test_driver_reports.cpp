@@ -164,7 +164,7 @@ TEST(ActivityListClockChange, rowsKeepRealTimeOrder)
         setWorkdir(binDir());
         a.write(at("2024-10-26 20:00"), QStringLiteral("R250 D20 R20 W40 D30 R600"));
         AnalysisEngine engine;
-        engine.requestWorkTables(AnalysisEngine::TestAct); // the reference below reads TEST_ACT
+        engine.requestWorkTables(AnalysisEngine::TestAct);
         ReportEngine rep;
         installReportFunctions(rep);
         ReportAttivitaD att;
@@ -308,6 +308,25 @@ TEST_F(WorkingHours, perCalendarDay)
                           "Totale della settimana 01:00 01:00 02:00 00:30 00:00 00:30 00:00 00:00 00:00 01:30 01:00 02:30",
                           "Totale del periodo (5 giorni) 14:26 04:30 18:56 02:30 02:00 04:30 00:45 00:00 00:45 17:41 06:30 24:11"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(s))) << s << "\n" << lines.join(u'\n').toStdString();
+}
+
+// The documentation's pictures: with CRONARCA_DRIVER_REPORTS_SHOT set to a folder, the PDFs of
+// the fortnight (activity list, working hours standard and 24 hours) are written there.
+TEST_F(DriverReportsTest, readmePictures)
+{
+    const QString shot = qEnvironmentVariable("CRONARCA_DRIVER_REPORTS_SHOT");
+    if (shot.isEmpty())
+        GTEST_SKIP() << "CRONARCA_DRIVER_REPORTS_SHOT not set";
+    bool stop = false;
+    QString failure;
+    ReportAttivitaD att;
+    ASSERT_TRUE(att.reportAttivitaD(engine, input("2024-03-04 00:00", "2024-03-11 00:00"), stop, rep, &failure));
+    ASSERT_TRUE(writeReportPdf(rep, shot + QStringLiteral("/attivita.pdf")));
+    ReportOreLavoro ore;
+    for (const bool h24 : {false, true}) {
+        ASSERT_TRUE(ore.reportOreLavoro(engine, input("2024-03-04 00:00", "2024-03-11 00:00"), h24, stop, rep, &failure));
+        ASSERT_TRUE(writeReportPdf(rep, shot + (h24 ? QStringLiteral("/ore24.pdf") : QStringLiteral("/ore.pdf"))));
+    }
 }
 
 // Several drivers: into one output, the first driver's pages then the second's (the list

@@ -9,6 +9,8 @@
 #include "core/Progress.h"
 #include "reports/PagePainter.h"
 #include "reports/ReportBatch.h"
+#include "reports/XlsxExport.h"
+#include "XlsxReader.h"
 
 #include <QDirIterator>
 
@@ -115,6 +117,14 @@ TEST_F(ReportBatchTest, oneOutputHoldsTheSubjectsInOrder)
         }
         EXPECT_TRUE(pages[2].contains(QStringLiteral("Soggetto Anna D'Amico")));
         EXPECT_TRUE(pages[3].contains(QStringLiteral("Anna D'Amico riga %1").arg(RowsPerSubject)));
+        // The spreadsheet repeats the table for each subject, with its own rows.
+        const QString xlsx = folder(streamed ? QStringLiteral("streamed.xlsx") : QStringLiteral("kept.xlsx"));
+        ASSERT_TRUE(writeReportXlsx(rep, xlsx, &error)) << error.toStdString();
+        EXPECT_EQ(xlsxreader::sheetNames(xlsx).join(u'|').toStdString(), "Righe|Righe (2)");
+        const std::vector<Sheet> sheets = readSheets(xlsx);
+        ASSERT_EQ(sheets.size(), 2u);
+        EXPECT_EQ(sheets[1].lastRow(), 2 + RowsPerSubject);
+        EXPECT_EQ(sheets[1].texts(3).value(0).toStdString(), "Anna D'Amico riga 1");
     }
 }
 

@@ -7,12 +7,16 @@
 #include "reports/DriverDayDetail.h"
 #include "reports/GraficoAttivita.h"
 #include "reports/PagePainter.h"
-#include "reports/ReportAttivitaGiornaliera.h"
 #include "reports/ReportAttivitaD.h"
+#include "reports/ReportAttivitaGiornaliera.h"
 #include "reports/ReportOreLavoro.h"
+#include "reports/ReportEventiAnomalieV.h"
+#include "reports/ReportEventiGNSS.h"
 #include "reports/ReportViolazioni.h"
 #include "reports/RiepilogoViolazioni.h"
+#include "reports/VehicleActivityReports.h"
 #include "reports/VehicleDayDetail.h"
+#include "reports/VehicleSpeedReports.h"
 #include "reports/VerificheIncrociate.h"
 
 #include <QDir>
@@ -32,14 +36,18 @@ const QString maxOdometer = QStringLiteral("9999999");
 // the end of a century; counts, codes and points in four digits; short words for the texts.
 void appendMaxRow(MemTable &t)
 {
-    static const QStringList minutes = {"Riposo", "Disp", "Lavoro", "Guida", "MINUTI", "Durata", "Norma", "Differenza", "Recupero"};
+    static const QStringList minutes = {"Riposo", "Disp", "Lavoro", "Guida", "MINUTI", "Durata", "Norma", "Differenza", "Recupero",
+                                        "DURATA", "RIPOSO", "DISPONIBILITA", "LAVORO", "GUIDA", "TOTALE"};
+    const auto inMinutes = [](const QString &name) {
+        return minutes.contains(name) || minutes.contains(name.section(u'_', 0, 0)); // GUIDA_NOTTE, ...
+    };
     const int r = t.appendRow();
     for (int f = 0; f < t.fieldCount(); ++f) {
         const QString name = t.field(f).name;
         switch (t.field(f).type) {
         case MemTable::Type::Int:
         case MemTable::Type::Int64:
-            t.setValue(r, f, name == u"Abil" ? 1 : name == u"Livello" ? 2 : minutes.contains(name) ? maxMinutes : 9999);
+            t.setValue(r, f, name == u"Abil" ? 1 : name == u"Livello" ? 2 : inMinutes(name) ? maxMinutes : 9999);
             break;
         case MemTable::Type::Double: t.setValue(r, f, maxEuro); break;
         case MemTable::Type::DateTime: t.setValue(r, f, TDateTime::fromDateTime(2099, 12, 31, 23, 59)); break;
@@ -50,6 +58,12 @@ void appendMaxRow(MemTable &t)
             break;
         }
     }
+}
+
+// A holder's surname and first name as long as a card holds them, in words of names.
+QString longHolder()
+{
+    return QStringLiteral("SCHWARZENBERG-WITTELSBACH DELLA ROVERE MARIA ANTONIETTA GIUSEPPINA ELISABETTA");
 }
 
 // What a template is printed with; the tables live as long as the report.
@@ -85,6 +99,23 @@ MemTable esempio()
     return MemTable(QStringLiteral("mtAttivita"), {{QStringLiteral("GIORNO"), MemTable::Type::DateTime},
                                                    {QStringLiteral("ATTIVITA"), MemTable::Type::Text},
                                                    {QStringLiteral("MINUTI"), MemTable::Type::Int}});
+}
+
+// The vehicle reports' header at its largest: a company name of 50 characters, plates of 13.
+void setMaxVehicleVariables(ReportEngine &rep, const QString &data)
+{
+    rep.setVariable(QStringLiteral("TARGA"), QStringLiteral("ABCDEFGHIJKLM"));
+    rep.setVariable(QStringLiteral("VRN"), QStringLiteral("ABCDEFGHIJKLM"));
+    rep.setVariable(QStringLiteral("CNAME"), QString(50, u'W'));
+    rep.setVariable(QStringLiteral("DATA"), data);
+    rep.setVariable(QStringLiteral("BDAL"), QStringLiteral("31/12/2099"));
+    rep.setVariable(QStringLiteral("BAL"), QStringLiteral("31/12/2099"));
+}
+
+// A speed line of 90 days of seconds at the highest speed a unit records.
+std::shared_ptr<ReportDataset> maxSpeedLine()
+{
+    return std::make_shared<LineChartDataset>(std::vector<int>(90 * 86400, 255), TDateTime::fromDate(2099, 10, 3), 1);
 }
 
 // The datasets of each template with their largest rows, and the whole values its PDF must show.
@@ -126,22 +157,110 @@ const std::map<QString, TemplateCase> &templateCases()
               d.bind(rep, ReportDatasets::VehicleAct1, v.mtVehicleAct[1]);
           },
           {maxHM, maxOdometer}}},
+        {"AttivitaDriver",
+         {[](ReportEngine &rep, TemplateData &d) {
+              ReportAttivitaD att;
+              d.bind(rep, ReportDatasets::GraficoAttivita, att.mtAttivitaD);
+              d.bind(rep, ReportDatasets::DriverOutOfScope, att.outOfScope);
+          },
+          {maxHM}}},
+        {"OreLavoro",
+         {[](ReportEngine &rep, TemplateData &d) {
+              rep.setVariable(QStringLiteral("TITOLO"), QStringLiteral("Ore di lavoro nelle 24 ore"));
+              d.bind(rep, ReportDatasets::TestOre, ReportOreLavoro().ttTestOre);
+          },
+          {maxHM}}},
+        {"GuidaSenzaCarta",
+         {[](ReportEngine &rep, TemplateData &d) {
+              VehicleDayDetail v;
+              d.bind(rep, ReportDatasets::VehicleAct0, v.mtVehicleAct[0]);
+              d.bind(rep, ReportDatasets::VehicleAct1, v.mtVehicleAct[1]);
+          },
+          {maxHM, maxOdometer}}},
+        {"VelocitaIstantanea",
+         {[](ReportEngine &rep, TemplateData &d) {
+              MemTable t = velocitaIstTable();
+              t.append({QStringLiteral(" 31 23:59"), 255, 255, 255, TDateTime::fromDate(2099, 12, 31)});
+              d.bind(rep, ReportDatasets::VelocitaIstantanea, std::move(t));
+              rep.setDataset(ReportDatasets::UChart, maxSpeedLine());
+              setMaxVehicleVariables(rep, QStringLiteral("03/10/2099 - 31/12/2099"));
+          },
+          {QStringLiteral("31 23:59"), QStringLiteral("03/10/2099 - 31/12/2099")}}},
+        {"VelocitaIstantanea1",
+         {[](ReportEngine &rep, TemplateData &d) {
+              MemTable t = velocitaIstSecTable();
+              t.append({QStringLiteral(" 23:59:59"), QStringLiteral("255"), QStringLiteral("7775999"), QStringLiteral("70,83"),
+                        QStringLiteral("70,83"), QStringLiteral("550774079,17"), QStringLiteral("-70,83"),
+                        QStringLiteral("In marcia regolare - velocità in diminuzione"), TDateTime::fromDate(2099, 12, 31)});
+              d.bind(rep, ReportDatasets::VelocitaIstantaneaSec, std::move(t));
+              rep.setDataset(ReportDatasets::UChart, maxSpeedLine());
+              setMaxVehicleVariables(rep, QStringLiteral("03/10/2099 00:00 - 31/12/2099 23:59"));
+          },
+          {QStringLiteral("550774079,17"), QStringLiteral("-70,83"),
+           QStringLiteral("03/10/2099 00:00 - 31/12/2099 23:59")}}},
+        {"AttivitaVeicoli",
+         {[](ReportEngine &rep, TemplateData &d) {
+              MemTable t = attivitaVTable();
+              t.append({TDateTime::fromDate(2099, 12, 31), 0, 9999999});
+              d.bind(rep, ReportDatasets::AttivitaV, std::move(t));
+              setMaxVehicleVariables(rep, QString());
+          },
+          {QStringLiteral("9.999.999")}}},
+        {"AttivitaVeicoli1",
+         {[](ReportEngine &rep, TemplateData &d) {
+              MemTable t = attivitaV1Table();
+              t.append({QStringLiteral("ABCDEFGHIJKLM"), 0, 9999999});
+              d.bind(rep, ReportDatasets::AttivitaV1, std::move(t));
+          },
+          {QStringLiteral("ABCDEFGHIJKLM"), QStringLiteral("9.999.999")}}},
         {"Esempio", {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, QStringLiteral("Attivita"), esempio()); }, {maxHM}}},
         {"GrigliaAttivita", {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, ReportDatasets::Griglia, griglia()); }, {}}},
+        {"EventiAnomalieVeicoli1",
+         {[](ReportEngine &rep, TemplateData &d) {
+              const EventiAnomalieTables t;
+              const QString card = QStringLiteral("I100000000000000");
+              for (const auto &[name, table] : {std::pair{ReportDatasets::EventiV, &t.mtQEventiV}, std::pair{ReportDatasets::AnomalieV, &t.mtQAnomalieV},
+                                                std::pair{ReportDatasets::VelocitaV, &t.mtQVelocitaV}, std::pair{ReportDatasets::OutV, &t.mtVeicoliOut}}) {
+                  d.bind(rep, name, *table);
+                  MemTable &m = *d.tables.back();
+                  // The longest type text, card numbers, the longest driver and activities.
+                  if (table != &t.mtVeicoliOut)
+                      m.setValue(0, "TIPO", 18);
+                  for (const char *f : {"DRINIZ", "COINIZ", "DRFINE", "COFINE"})
+                      if (m.fieldIndex(QLatin1String(f)) >= 0)
+                          m.setValue(0, QLatin1String(f), card);
+                  if (table == &t.mtVeicoliOut) {
+                      m.setValue(0, "conducente", QStringLiteral("%1 [%2]").arg(longHolder(), card));
+                      m.setValue(0, "attivita_str", QStringLiteral("Interruzione/Riposo; Disponibilità; Lavoro; Guida"));
+                  }
+              }
+              rep.setVariable(QStringLiteral("VRN"), QStringLiteral("WWWWWWWWWWWWWWWWWWWW"));
+              rep.setVariable(QStringLiteral("CNAME"), QString(50, u'W'));
+              rep.setVariable(QStringLiteral("RESULT"), EventiAnomalieTables().result());
+              for (const char *name : {"BDAL", "BAL", "NEXTCAL"})
+                  rep.setVariable(QLatin1String(name), QStringLiteral("31/12/2099"));
+          },
+          {QStringLiteral("31/12/2099 23:59"), QStringLiteral("9999 km/h"), QStringLiteral("I100000000000000")}}},
+        {"EventiGNSS",
+         {[](ReportEngine &rep, TemplateData &d) {
+              d.bind(rep, ReportDatasets::EventiGNSS, newEventiGNSSTable());
+              MemTable &m = *d.tables.back();
+              m.setValue(0, "act_odometro", int64_t(9999999));
+              m.setValue(0, "act_distanza", 9999999);
+              m.setValue(0, "act_driver", longHolder());
+              m.setValue(0, "act_country", QStringLiteral("No information available"));
+              m.setValue(0, "act_lat", QStringLiteral("-89.999"));
+              m.setValue(0, "act_lon", QStringLiteral("-179.99"));
+              m.setValue(0, "act_activity", QStringLiteral("Inizio"));
+              d.bind(rep, ReportDatasets::EventiGNSS1, newEventiGNSSTable());
+          },
+          {maxOdometer, QStringLiteral("-89.999"), QStringLiteral("-179.99")}}},
         {"Verifica1",
          {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, ReportDatasets::Verifica1, VerificheIncrociate().mtListaV); },
           {QStringLiteral("31/12/2099 23:59"), QStringLiteral("9999")}}},
         {"Verifica2",
          {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, ReportDatasets::Verifica2, VerificheIncrociate().mtListaC); },
           {QStringLiteral("31/12/2099 23:59"), QStringLiteral("9999")}}},
-        {"AttivitaDriver",
-         {[](ReportEngine &rep, TemplateData &d) {
-              ReportAttivitaD a;
-              d.bind(rep, ReportDatasets::GraficoAttivita, a.mtAttivitaD);
-              d.bind(rep, ReportDatasets::DriverOutOfScope, a.outOfScope);
-          },
-          {maxHM}}},
-        {"OreLavoro", {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, ReportDatasets::TestOre, ReportOreLavoro().ttTestOre); }, {}}},
         {"RiepilogoViolazioni",
          {[](ReportEngine &rep, TemplateData &d) {
               // Two drivers at the largest: 99999 infringements in every group, 999.999,99
