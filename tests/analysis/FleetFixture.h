@@ -70,7 +70,8 @@ inline const FleetDriverData drivers[] = {
 // The archive of the three drivers (and driver 4 without activity), each with a card in force.
 class FleetArchiveFixture : public CheckArchive {
 public:
-    FleetArchiveFixture()
+    // On a new embedded archive, or on the empty archive named.
+    explicit FleetArchiveFixture(const QString &existing = QString()) : CheckArchive(existing)
     {
         auto rename = tdm->creaQuery(QStringLiteral(
             "UPDATE DRIVERS SET FIRST_NAME = 'Mario', SURNAME = 'Rossi' WHERE DRIVERS_ID = 1"));

@@ -3,6 +3,7 @@
 // be analysed fails with its reason and the others go on; a stop keeps what ended; and the run
 // on worker threads, each with its own attachment, gives exactly what one thread gives.
 
+#include "ArchiveFixture.h"
 #include "FleetFixture.h"
 
 #include "analysis/FleetAnalysis.h"
@@ -214,6 +215,26 @@ TEST_F(FleetTest, aStopKeepsTheRunsThatEnded)
         EXPECT_GT(notRun, 0) << workers;
         EXPECT_EQ(ended + notRun, 6);
     }
+}
+
+// On a server archive each worker has a connection of its own, under the program's login.
+TEST(FleetOnAServer, workersWithAConnectionEachGiveTheSingleThreadedFigures)
+{
+    SKIP_OR_FAIL_WITHOUT_SERVER(ArchiveMode::Server);
+    const std::shared_ptr<TestArchive> server = TestArchive::create(ArchiveMode::Server);
+    const TUser saved = ActiveUser;
+    {
+        FleetArchiveFixture archive(server->name);
+        const auto run = [](int workers) {
+            return FleetAnalysis(workers).run(threeDrivers(), bothPeriods, QStringLiteral("Riepilogo violazioni"));
+        };
+        const FleetOutcome one = run(1), many = run(3);
+        EXPECT_EQ(many.figures, one.figures);
+        for (size_t d = 0; d < 3; ++d)
+            for (size_t p = 0; p < 2; ++p)
+                EXPECT_EQ(describe(many.figures[d][p]), handWorked[d][p]) << d << " " << p;
+    }
+    ActiveUser = saved;
 }
 
 } // namespace
