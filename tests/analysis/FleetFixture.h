@@ -22,7 +22,7 @@
 //   driver 2 Anna Bianchi    26/02 C C N N N   04/03 N N Nn U N
 //   driver 3 Luca Verdi      26/02 L N N N N   04/03 L L C C N
 //
-// Driver 4 (Paolo Neri, no activity) is the one a test removes from the archive.
+// Driver 4 (Paolo Neri) has a card and no activity at all: a period of his is no clean record.
 
 #include "CheckFixture.h"
 
