@@ -1,6 +1,8 @@
 #pragma once
 // What the benchmark programs share: the median of runs, the time of one run, and a program
-// run as a process of its own (its time, its peak memory).
+// run as a process of its own (ProcessRun.h: its time, its CPU time, its peak memory).
+
+#include "ProcessRun.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -10,14 +12,6 @@
 #include <chrono>
 #include <ctime>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
 
 // The middle run (the upper one of an even count); 0 without runs.
 inline double median(std::vector<double> v)
@@ -40,44 +34,6 @@ double timedMs(Fn fn, std::vector<double> *cpuMs = nullptr)
     if (cpuMs)
         cpuMs->push_back(1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC);
     return wall;
-}
-
-struct ChildRun {
-    bool ok = false;
-    double seconds = 0;
-    double peakMb = 0;
-};
-
-// Runs the program with its standard output into outFile, and waits for it: its wall time and
-// its own peak resident memory.
-inline ChildRun runChild(const QString &program, const QStringList &args, const QString &outFile)
-{
-    std::vector<QByteArray> bytes{program.toLocal8Bit()};
-    for (const QString &a : args)
-        bytes.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, outFile.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ChildRun r;
-    pid_t pid = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0)
-        return r;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.peakMb = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
 }
 
 inline double sizeMb(const QString &path) { return double(QFileInfo(path).size()) / (1024.0 * 1024.0); }

@@ -1,13 +1,13 @@
 // The fleet archive (FleetArchive.h: 50 drivers, a year each): the engine's first attach in a
 // process, the analysis of one driver for a month and for a year with the archive attached
 // (and the records the engine read for it), the same analysis as a whole `cronarca analyse`
-// process, and 50 infringement reports of a driver-year each. One figure per line.
+// process, and 50 infringement reports of a driver-year each into one PDF by one command (and
+// as 50 processes). One figure per line.
 //
-// "bench_fleet quick" leaves the reports out.
+// "bench_fleet quick" leaves the reports out; "bench_fleet reports" measures only them.
 
 #include "BenchSupport.h"
 #include "FleetArchive.h"
-#include "ProcessRun.h"
 #include "analysis/AnalysisEngine.h"
 #include "analysis/TLuoghiRegistrati.h"
 #include "archive/db/Statement.h"
@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <vector>
@@ -87,6 +88,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const bool quick = app.arguments().contains(QStringLiteral("quick"));
+    const bool reportsOnly = app.arguments().contains(QStringLiteral("reports"));
     // The fleet is built (when needed) by a process of its own, so that this one's first attach
     // is the engine's start.
     if (app.arguments().contains(QStringLiteral("build")))
@@ -100,7 +102,8 @@ int main(int argc, char **argv)
 
     const TDateTime from = FleetArchive::firstDay(), to = FleetArchive::lastDay();
     const TDateTime june = TDateTime::fromDate(2023, 6, 1), juneEnd = TDateTime::fromDate(2023, 6, 30);
-    {
+    const std::string bin = programFolder(), cli = bin + "cronarca", db = archive.toStdString();
+    if (!reportsOnly) {
         Tdm data;
         // The first attach of the process loads the engine.
         const double firstAttach = timedMs([&] { data.openArchive(archive); });
@@ -131,24 +134,55 @@ int main(int argc, char **argv)
         std::printf("fleet analysis_month record_reads %lld\n", static_cast<long long>(month.reads));
         std::printf("fleet analysis_month_over_year %.2f\n", year.wallMs > 0 ? month.wallMs / year.wallMs : 0.0);
         data.DataModuleDestroy();
-    }
-    std::fflush(stdout);
+        std::fflush(stdout);
 
-    const std::string bin = programFolder(), cli = bin + "cronarca", db = archive.toStdString();
-    const std::string driver = std::to_string(Driver);
-    processFigures("settings_process", {cli, "--archive", db, "settings", "FUSOORARIO"});
-    processFigures("analyse_year_process", {cli, "--archive", db, "analyse", "--driver", driver, "--from",
-                                            from.toItalianDate().toStdString(), "--to", to.toItalianDate().toStdString()});
-    processFigures("analyse_year_infringements_process",
-                   {cli, "--archive", db, "analyse", "--driver", driver, "--from", from.toItalianDate().toStdString(),
-                    "--to", to.toItalianDate().toStdString(), "--infringements"});
+        const std::string driver = std::to_string(Driver);
+        processFigures("settings_process", {cli, "--archive", db, "settings", "FUSOORARIO"});
+        processFigures("analyse_year_process", {cli, "--archive", db, "analyse", "--driver", driver, "--from",
+                                                from.toItalianDate().toStdString(), "--to", to.toItalianDate().toStdString()});
+        processFigures("analyse_year_infringements_process",
+                       {cli, "--archive", db, "analyse", "--driver", driver, "--from", from.toItalianDate().toStdString(),
+                        "--to", to.toItalianDate().toStdString(), "--infringements"});
+    }
     if (quick)
         return 0;
 
-    // 50 infringement reports of a driver-year: one process per driver, as a script does it
-    // while `cronarca report violazioni` takes one driver; the figure of one command for all
-    // fifty into one PDF belongs beside it once the command takes several drivers.
+    // 50 infringement reports of a driver-year into one PDF with one command (one engine start,
+    // one attachment), beside the same reports as 50 processes, as a script made them while the
+    // command took one driver.
     QTemporaryDir out;
+    std::vector<std::string> all{cli, "--archive", db, "report", "violazioni"};
+    for (int id = 1; id <= FleetArchive::Drivers; ++id)
+        all.insert(all.end(), {"--driver", std::to_string(id)});
+    const std::string onePdf = (out.path() + QStringLiteral("/V50.pdf")).toStdString();
+    all.insert(all.end(), {"--from", from.toItalianDate().toStdString(), "--to", to.toItalianDate().toStdString(), "--out", onePdf});
+    const std::string lines = (out.path() + QStringLiteral("/V50.out")).toStdString();
+    const Run one = runProgram(all, lines, true);
+    if (!one.ok) {
+        std::printf("fleet reports_50_one_pdf failed\n");
+    } else {
+        int pages = 0, reports = 0;
+        QFile listed(QString::fromStdString(lines));
+        if (listed.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : listed.readAll().split('\n')) {
+                // "FILE: IDENT NAME: N pages, M infringements"
+                const qsizetype at = line.lastIndexOf(" pages, ");
+                const qsizetype colon = line.lastIndexOf(": ", at);
+                if (at < 0 || colon < 0)
+                    continue;
+                pages += line.mid(colon + 2, at - colon - 2).toInt();
+                ++reports;
+            }
+        std::printf("fleet reports_50_one_pdf reports %d\n", reports);
+        std::printf("fleet reports_50_one_pdf pages %d\n", pages);
+        std::printf("fleet reports_50_one_pdf total_s %.1f\n", one.seconds());
+        std::printf("fleet reports_50_one_pdf cpu_s %.1f\n", one.cpuMs / 1000.0);
+        std::printf("fleet reports_50_one_pdf peak_rss_mb %.0f\n", one.maxRssMb);
+        std::printf("fleet reports_50_one_pdf output_mb %.2f\n", sizeMb(QString::fromStdString(onePdf)));
+        std::printf("fleet reports_50_one_pdf over_10_s_target %.2f\n", one.seconds() / 10.0);
+    }
+    std::fflush(stdout);
+
     QElapsedTimer t;
     t.start();
     int written = 0;

@@ -1,6 +1,8 @@
-// Card storage into a fresh embedded archive: import time per sample card file, activity
-// changes stored per second, the duplicate test of a re-import, and a second-generation card
-// carrying a year of activities (built from a sample by repeating its days). One figure per line.
+// Card storage into a fresh embedded archive: import time per sample card file (each sample into
+// an archive of its own), activity changes stored per second, the same activity rows inserted
+// alone by one statement (the engine's share), the duplicate test of a re-import, and a
+// second-generation card carrying a year of activities (built from a sample by repeating its
+// days). One figure per line.
 
 #include "BenchSupport.h"
 #include "archive/ArchiveCreator.h"
@@ -96,6 +98,57 @@ void stretchToDays(TTachoFile &f, int days, int daysBefore = 0)
             id->cardIdentification.cardValidityBegin = 0x10000000u;
             id->cardIdentification.cardExpiryDate = 0x7FFFFFFFu;
         }
+}
+
+// The engine's own share of a card's first import: its activity rows as the import stored them,
+// inserted again into DRIVER_ACT by one prepared INSERT and committed, with no comparison, no
+// other table and no download record. Median CPU milliseconds; rows gets their count.
+double activityRowsAlone(const QString &path, int &rows)
+{
+    static const char *const columns[] = {"DRIVERS_ID", "DRIVERS_CARD_ID", "SHORT_DATE", "FULL_DATE", "S",
+                                          "C",          "P",               "A",          "T",         "MATCH_FIELD"};
+    QStringList names;
+    for (const char *c : columns)
+        names << QLatin1String(c);
+    std::vector<double> cpuMs;
+    for (int run = 0; run < Runs; ++run) {
+        wipe();
+        auto f = decode(path);
+        if (!f || !f->UpdateDriverCardDB(TDateTime(), TACHO_SUCCESSFULL))
+            return 0;
+        struct Row {
+            int64_t driver, card, s, c, p, a, t;
+            TDateTime day, at;
+            QString match;
+        };
+        std::vector<Row> stored;
+        {
+            auto q = dm->creaQuery(QStringLiteral("SELECT %1 FROM DRIVER_ACT ORDER BY DRIVER_ACT_ID").arg(names.join(u',')));
+            q->execute();
+            while (q->next())
+                stored.push_back({q->asInt64(0), q->asInt64(1), q->asInt64(4), q->asInt64(5), q->asInt64(6), q->asInt64(7),
+                                  q->asInt64(8), q->asDateTime(2), q->asDateTime(3), q->asText(9)});
+        }
+        dm->creaQuery(QStringLiteral("DELETE FROM DRIVER_ACT"))->execute();
+        dm->Transaction1().commitRetaining();
+        dm->creaQuery(QStringLiteral("SELECT COUNT(*) FROM DRIVER_ACT"))->execute();
+        dm->Transaction1().commitRetaining();
+        rows = int(stored.size());
+        timedMs(
+            [&] {
+                auto ins = dm->cachedQuery(QStringLiteral("INSERT INTO DRIVER_ACT (%1) VALUES (:%2)")
+                                               .arg(names.join(u','), names.join(QStringLiteral(", :"))));
+                for (const Row &r : stored) {
+                    ins->setInt64At(0, r.driver).setInt64At(1, r.card).setDateAt(2, r.day).setTimestampAt(3, r.at);
+                    ins->setInt64At(4, r.s).setInt64At(5, r.c).setInt64At(6, r.p).setInt64At(7, r.a).setInt64At(8, r.t);
+                    ins->setTextAt(9, r.match);
+                    ins->execute();
+                }
+                dm->Transaction1().commitRetaining();
+            },
+            &cpuMs);
+    }
+    return median(cpuMs);
 }
 
 // With PERF_CTL_FIFO set (perf record -D -1 --control fifo:...), the profiler records only the
@@ -204,20 +257,30 @@ int main(int argc, char **argv)
         return 0;
     }
     QTemporaryDir dir;
-    const QString archive = dir.path() + QStringLiteral("/dati/TACHO.FDB");
     Tdm tdm;
-    try {
-        ArchiveCreator::create(archive);
-        tdm.openArchive(archive);
-    } catch (const DbError &e) {
-        std::printf("card import failed to create the archive: %s\n", qPrintable(e.message()));
+    // A new archive for each sample (and for the year-long cards): a sample's first import
+    // does not meet the pages the rows of the samples before it left free.
+    int archives = 0;
+    const auto freshArchive = [&] {
+        const QString archive = dir.path() + QStringLiteral("/%1/dati/TACHO.FDB").arg(++archives);
+        try {
+            if (tdm.isOpen())
+                tdm.DataModuleDestroy();
+            ArchiveCreator::create(archive);
+            tdm.openArchive(archive);
+        } catch (const DbError &e) {
+            std::printf("card import failed to create the archive: %s\n", qPrintable(e.message()));
+            return false;
+        }
+        tdm.LoadSettings();
+        ActiveUser.uid = 1;
+        ActiveUser.VU_NoFirma = false;
+        ActiveUser.BackupDisabled = false;
+        ActiveUser.BackupDir = dir.path() + QStringLiteral("/BACKUP");
+        return true;
+    };
+    if (!freshArchive())
         return 1;
-    }
-    tdm.LoadSettings();
-    ActiveUser.uid = 1;
-    ActiveUser.VU_NoFirma = false;
-    ActiveUser.BackupDisabled = false;
-    ActiveUser.BackupDir = dir.path() + QStringLiteral("/BACKUP");
 
     // "gen2_year_next_month" alone: only that figure (for profiling).
     if (app.arguments().contains(QStringLiteral("gen2_year_next_month"))) {
@@ -225,12 +288,23 @@ int main(int argc, char **argv)
         wipe();
         return 0;
     }
-    const QStringList names = QDir(samples()).entryList({QStringLiteral("*.DDD"), QStringLiteral("*.TGD")}, QDir::Files, QDir::Name);
+    QStringList names = QDir(samples()).entryList({QStringLiteral("*.DDD"), QStringLiteral("*.TGD")}, QDir::Files, QDir::Name);
+    // Sample files named as arguments ("anon_card_003.DDD"): only their imports (for profiling).
+    const QStringList only = app.arguments().mid(1);
+    if (!only.isEmpty()) {
+        names = QStringList(names.begin(), std::remove_if(names.begin(), names.end(), [&](const QString &n) { return !only.contains(n); }));
+        if (names.isEmpty()) {
+            std::printf("card import: no such sample\n");
+            return 1;
+        }
+    }
     int real = 0;
     for (const QString &name : names) {
         // The real files are named by their card numbers: they are reported by label only.
         const QString label = name.startsWith(QLatin1String("anon_")) ? QFileInfo(name).completeBaseName()
                                                                       : QStringLiteral("real_gen1_%1").arg(QChar(u'a' + real++));
+        if (!freshArchive())
+            return 1;
         std::vector<double> importMs, cpuMs, dupMs;
         int rows = 0;
         bool failed = false;
@@ -255,8 +329,19 @@ int main(int argc, char **argv)
         std::printf("card import %s median_cpu_ms %.1f\n", qPrintable(label), median(cpuMs));
         std::printf("card import %s activity_changes_per_s %.0f\n", qPrintable(label), rows / (ms / 1000.0));
         std::printf("card reimport_refused %s median_ms %.2f\n", qPrintable(label), median(dupMs));
+        // How much of it the engine takes to store the activity rows alone.
+        int alone = 0;
+        const double aloneMs = activityRowsAlone(samples() + u'/' + name, alone);
+        std::printf("card import %s activity_rows %d\n", qPrintable(label), alone);
+        std::printf("card import %s activity_rows_alone_cpu_ms %.1f\n", qPrintable(label), aloneMs);
     }
 
+    if (!only.isEmpty()) {
+        wipe();
+        return 0;
+    }
+    if (!freshArchive())
+        return 1;
     yearOfActivities("", Runs);
     yearAfterPreviousMonth(Runs);
     // The same without synchronous page writes: what the storage itself costs, apart from the disk.

@@ -110,14 +110,14 @@ int main(int argc, char **argv)
     int failed = 0;
     for (const Case &c : cases) {
         const QString stdoutFile = QDir(outDir).filePath(QStringLiteral("%1.out").arg(QLatin1String(c.name)));
-        const ChildRun r = runChild(program, c.args, stdoutFile);
+        const Run r = runChild(program, c.args, stdoutFile);
         if (!r.ok) {
             std::printf("report_drivers %s failed\n", c.name);
             ++failed;
             continue;
         }
-        std::printf("report_drivers %s seconds %.2f\n", c.name, r.seconds);
-        std::printf("report_drivers %s peak_rss_mb %.0f\n", c.name, r.peakMb);
+        std::printf("report_drivers %s seconds %.2f\n", c.name, r.seconds());
+        std::printf("report_drivers %s peak_rss_mb %.0f\n", c.name, r.maxRssMb);
         double mb = 0;
         if (QFileInfo(c.output).isDir())
             for (const QFileInfo &f : QDir(c.output).entryInfoList(QDir::Files))

@@ -11,7 +11,6 @@
 // With a folder as argument the files written are kept there.
 
 #include "BenchSupport.h"
-#include "ChildRun.h"
 #include "SyntheticDriver.h"
 #include "archive/ArchiveCreator.h"
 
@@ -101,14 +100,14 @@ int main(int argc, char **argv)
     int failed = 0;
     for (const Case &c : cases) {
         const QString stdoutFile = QDir(outDir).filePath(QStringLiteral("%1.out").arg(QLatin1String(c.name)));
-        const ChildRun r = runChild(program, c.args, stdoutFile);
+        const Run r = runChild(program, c.args, stdoutFile);
         if (!r.ok) {
             std::printf("report_grafico %s failed\n", c.name);
             ++failed;
             continue;
         }
-        std::printf("report_grafico %s seconds %.1f\n", c.name, r.seconds);
-        std::printf("report_grafico %s peak_rss_mb %.0f\n", c.name, r.peakMb);
+        std::printf("report_grafico %s seconds %.1f\n", c.name, r.seconds());
+        std::printf("report_grafico %s peak_rss_mb %.0f\n", c.name, r.maxRssMb);
         std::printf("report_grafico %s output_mb %.2f\n", c.name, sizeMb(c.output.isEmpty() ? stdoutFile : c.output));
         std::fflush(stdout);
     }

@@ -9,7 +9,6 @@
 // made anew).
 
 #include "BenchSupport.h"
-#include "ChildRun.h"
 #include "archive/ArchiveCreator.h"
 #include "archive/Tdm.h"
 
@@ -27,7 +26,6 @@ namespace {
 
 const TDateTime Day = TDateTime::fromDate(2024, 3, 5);
 
-double sizeMb(const QString &path) { return double(QFileInfo(path).size()) / (1024.0 * 1024.0); }
 
 // A day of driving: the speed wanders between standstill and 90 km/h, second by second.
 void writeSpeedDay()
@@ -102,15 +100,15 @@ int main(int argc, char **argv)
     int failed = 0;
     for (const auto &c : cases) {
         const QString file = QDir(outDir).filePath(QLatin1String(c.file));
-        const ChildRun r = runChild(program, report(c.command, QLatin1String(c.file)),
+        const Run r = runChild(program, report(c.command, QLatin1String(c.file)),
                                     QDir(outDir).filePath(QStringLiteral("%1.out").arg(QLatin1String(c.name))));
         if (!r.ok) {
             std::printf("report_velocita %s failed\n", c.name);
             ++failed;
             continue;
         }
-        std::printf("report_velocita %s seconds %.2f\n", c.name, r.seconds);
-        std::printf("report_velocita %s peak_rss_mb %.0f\n", c.name, r.peakMb);
+        std::printf("report_velocita %s seconds %.2f\n", c.name, r.seconds());
+        std::printf("report_velocita %s peak_rss_mb %.0f\n", c.name, r.maxRssMb);
         std::printf("report_velocita %s output_mb %.2f\n", c.name, sizeMb(file));
         std::fflush(stdout);
     }

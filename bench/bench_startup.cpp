@@ -1,22 +1,17 @@
 // Whole-process times of the command line, as a script sees them: `cronarca --version` and
-// `cronarca decode` of a first- and a second-generation card (median wall time, median CPU time
-// and median peak memory of many runs), next to the `--version` of the headless executable
-// (what loading Qt Core and the archive libraries costs) and of the desktop one (what every
-// command cost while the command line loaded the desktop's libraries). One figure per line.
+// `cronarca decode` of a first- and a second-generation card and of a second-generation card of
+// a year (median wall time, median CPU time and median peak memory of many runs), next to the
+// `--version` of the headless executable (what loading Qt Core and the archive libraries costs)
+// and of the desktop one (what every command cost while the command line loaded the desktop's
+// libraries). One figure per line.
 
 #include "BenchSupport.h"
-#include "ProcessRun.h"
-#include <algorithm>
-#include <chrono>
-#include <climits>
+#include "CardFiles.h"
+
+#include <QTemporaryDir>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -74,5 +69,13 @@ int main(int argc, char **argv)
         }
         measure(d.subject, {cli, "decode", cards + d.file});
     }
+    // A second-generation card holding a year of activities in both applications.
+    QTemporaryDir dir;
+    QFile sample(QString::fromStdString(cards) + QStringLiteral("anon_card_003.DDD"));
+    const QString year = dir.path() + QStringLiteral("/year.DDD");
+    if (dir.isValid() && sample.open(QIODevice::ReadOnly) && monthlyCard(sample.readAll(), 1, 0, year, 365))
+        measure("cronarca decode gen2 year card", {cli, "decode", year.toStdString()});
+    else
+        printf("startup cronarca decode gen2 year card skipped: no year card made\n");
     return 0;
 }

@@ -282,6 +282,17 @@ const char *const validCardsView =
     "WHERE X.DRIVERS_ID = C.DRIVERS_ID "
     "ORDER BY X.CARD_VALIDITY_EXPIRE DESC NULLS LAST, X.DRIVERS_CARD_ID DESC)";
 
+// Any change of the archive's layout, by this program or another version of it on another seat,
+// counts in GEN_STRUTTURA_MODIFICHE: the upgrade at start trusts its record that the layout is
+// current only while the count is the one it verified it at. A generator, so that the count
+// never holds a lock another seat's change could wait on.
+const char *const layoutChangeTrigger =
+    "CREATE OR ALTER TRIGGER STRUTTURA_MODIFICATA ACTIVE AFTER ANY DDL STATEMENT POSITION 0 AS\n"
+    "DECLARE VARIABLE n BIGINT;\n"
+    "BEGIN\n"
+    "  n = GEN_ID(GEN_STRUTTURA_MODIFICHE, 1);\n"
+    "END";
+
 // A download record deleted (history, driver or vehicle deletion) takes its stored marks
 // with it, so that the file can be imported again.
 const char *const downloadInfoDeleteTrigger =
@@ -347,10 +358,13 @@ QStringList buildStatements()
         s << QLatin1String(i);
     // the rows given to the large tables when the index statistics were last recomputed
     s << QStringLiteral("CREATE GENERATOR GEN_STATISTICHE_INDICI");
+    // the changes of the layout so far (the trigger, last: a new archive's own statements count none)
+    s << QStringLiteral("CREATE GENERATOR GEN_STRUTTURA_MODIFICHE");
     s << QLatin1String(downloadInfoDeleteTrigger);
     s << QLatin1String(validCardsView);
     for (const char *p : procedures)
         s << QLatin1String(p);
+    s << QLatin1String(layoutChangeTrigger);
     return s;
 }
 } // namespace

@@ -89,7 +89,8 @@ SchemaObject parseStatement(const QString &sql)
     static const QRegularExpression table =
         re("^CREATE\\s+(?:GLOBAL\\s+TEMPORARY\\s+)?TABLE\\s+(\\w+)\\s*\\((.*)\\)(?:\\s+ON\\s+COMMIT\\s+\\w+\\s+ROWS)?\\s*$");
     static const QRegularExpression generator = re("^CREATE\\s+(?:GENERATOR|SEQUENCE)\\s+(\\w+)\\s*$");
-    static const QRegularExpression trigger = re("^CREATE\\s+(?:OR\\s+ALTER\\s+)?TRIGGER\\s+(\\w+)\\s+FOR\\s+(\\w+)\\b");
+    // a table's trigger, or one on the layout (no table)
+    static const QRegularExpression trigger = re("^CREATE\\s+(?:OR\\s+ALTER\\s+)?TRIGGER\\s+(\\w+)\\s+(?:FOR\\s+(\\w+)\\b)?");
     static const QRegularExpression index =
         re("^CREATE\\s+(UNIQUE\\s+)?(?:ASC\\w*\\s+|DESC\\w*\\s+)?INDEX\\s+(\\w+)\\s+ON\\s+(\\w+)\\s*\\(([^)]*)\\)\\s*$");
     static const QRegularExpression view = re("^CREATE\\s+(?:OR\\s+ALTER\\s+)?VIEW\\s+(\\w+)\\b");
@@ -380,6 +381,91 @@ SchemaUpgrade::Result makePlan(Database &db)
     return r;
 }
 
+// ---- The record that the layout is current ----
+
+// Raised whenever an upgrade step changes while the schema's statements stay as they are, so
+// that archives verified by the version before are verified again.
+constexpr int UpgradeSteps = 1;
+
+const QString LayoutKey = QStringLiteral("STRUTTURA_ARCHIVIO");
+
+// The layout this program makes and keeps, as one text: the schema's statements, the indexes it
+// retires and the revision of its own steps (FNV-1a: the same in every run and build).
+QString layoutFingerprint()
+{
+    static const QString fingerprint = [] {
+        uint64_t h = 1469598103934665603ull;
+        const auto add = [&](const QString &text) {
+            for (const QChar c : text) {
+                h ^= c.unicode();
+                h *= 1099511628211ull;
+            }
+            h ^= 0x1F; // the end of each text
+            h *= 1099511628211ull;
+        };
+        add(QString::number(UpgradeSteps));
+        for (const QString &sql : Schema::statements())
+            add(sql);
+        for (const Schema::RetiredIndex &i : Schema::retiredIndexes()) {
+            add(i.table);
+            add(i.index);
+        }
+        return QString::number(h, 16);
+    }();
+    return fingerprint;
+}
+
+// The last verification's record (IMPOSTAZIONI: the layout's fingerprint, and the count of
+// layout changes it was made at) beside the count now. nullopt for an archive without the
+// count (an older layout).
+struct LayoutRecord {
+    QString fingerprint;
+    int64_t verifiedAt = -1;
+    int64_t changes = 0;
+    bool current() const { return fingerprint == layoutFingerprint() && verifiedAt == changes; }
+};
+
+std::optional<LayoutRecord> readLayoutRecord(Database &db)
+{
+    try {
+        Statement q(db.transaction(), QStringLiteral("SELECT S.VAL_S, S.VAL_I, GEN_ID(GEN_STRUTTURA_MODIFICHE, 0) "
+                                                     "FROM RDB$DATABASE LEFT JOIN IMPOSTAZIONI S ON S.SIGLA = :SIGLA"));
+        q.setText(QStringLiteral("SIGLA"), LayoutKey);
+        q.execute();
+        if (!q.next())
+            return std::nullopt;
+        LayoutRecord r;
+        r.fingerprint = q.isNull(0) ? QString() : q.asText(0);
+        r.verifiedAt = q.isNull(1) ? -1 : q.asInt64(1);
+        r.changes = q.asInt64(2);
+        return r;
+    } catch (const DbError &) {
+        return std::nullopt;
+    }
+}
+
+// The layout was found current when the count of changes was changesBefore. Another seat
+// writing the record at this moment makes this one give up: the next start verifies again.
+void recordLayoutVerified(Database &db, int64_t changesBefore)
+{
+    try {
+        Statement q(db.transaction(), QStringLiteral("UPDATE OR INSERT INTO IMPOSTAZIONI (SIGLA, VAL_S, VAL_I) "
+                                                     "VALUES (:SIGLA, :FP, :N) MATCHING (SIGLA)"));
+        q.setText(QStringLiteral("SIGLA"), LayoutKey);
+        q.setText(QStringLiteral("FP"), layoutFingerprint());
+        q.setInt64(QStringLiteral("N"), changesBefore);
+        q.execute();
+        db.transaction().commitRetaining();
+    } catch (const DbError &) {
+        try {
+            db.transaction().rollbackRetaining();
+        } catch (const DbError &) {
+        }
+    }
+}
+
+bool isLayoutTrigger(const QString &sql) { return sql.contains(QStringLiteral("AFTER ANY DDL STATEMENT")); }
+
 bool exists(Database &db, const char *sql, const QStringList &names)
 {
     Statement q(db.transaction(), QLatin1String(sql));
@@ -397,9 +483,27 @@ Result plan(Database &db) { return makePlan(db); }
 
 Result doUpdates(Database &db)
 {
+    // The record read before anything else: a change made by anyone after this moment moves
+    // the count past the one recorded below.
+    const std::optional<LayoutRecord> record = readLayoutRecord(db);
+    if (record && record->current()) {
+        StoredDownloads::fillFromLog(db);
+        return {};
+    }
     Result r = makePlan(db);
     QStringList ran;
     for (const QString &sql : r.executed) {
+        // The count of layout changes needs the archive owner's right to watch its layout; a
+        // user without it gets the full check at every start, as before.
+        if (isLayoutTrigger(sql)) {
+            try {
+                db.executeImmediate(sql);
+                ran << sql;
+            } catch (const DbError &e) {
+                r.skipped << QStringLiteral("STRUTTURA_MODIFICATA: %1").arg(e.message());
+            }
+            continue;
+        }
         // An index no longer wanted that another seat's statements hold now is dropped at a
         // later start; keeping it a little longer costs only its upkeep.
         if (sql.startsWith(QStringLiteral("DROP INDEX "))) {
@@ -417,6 +521,10 @@ Result doUpdates(Database &db)
     r.executed = ran;
     if (!r.executed.isEmpty())
         db.transaction().commitRetaining(); // later statements of the program see the new layout
+    // Found current with nothing to do: the next starts need not read the catalogue again
+    // until the layout changes.
+    else if (record && r.skipped.isEmpty())
+        recordLayoutVerified(db, record->changes);
     // The marks of the files an older version stored, once the table for them exists.
     if (ExistTable(db, QStringLiteral("DOWNLOAD_STORED")))
         StoredDownloads::fillFromLog(db);

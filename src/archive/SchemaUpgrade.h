@@ -1,8 +1,18 @@
 #pragma once
-// Brings an archive of an older layout to the current schema at every start. No version
-// number: every step is guarded by a test on the engine's system tables, made against the
-// archive as it was when the upgrade began, so an up-to-date archive (a new one included)
-// runs no statement at all and an interrupted run is completed by the next one.
+// Brings an archive of an older layout to the current schema at every start. Every step is
+// guarded by a test on the engine's system tables, made against the archive as it was when the
+// upgrade began, so an up-to-date archive (a new one included) runs no statement at all and an
+// interrupted run is completed by the next one.
+//
+// Reading the catalogue for those tests was half of a command's start. So a start that finds
+// nothing to do records it (IMPOSTAZIONI "STRUTTURA_ARCHIVIO": the fingerprint of this
+// program's layout and the count of layout changes then), and the starts after it, finding the
+// same fingerprint and the same count, skip the tests. The count is kept by a trigger on every
+// change of the layout (STRUTTURA_MODIFICATA, GEN_STRUTTURA_MODIFICHE), whoever makes it: an
+// older version of the program on another seat that puts back what this one retired, a tool,
+// this program's own upgrade, and also a recompute of the index statistics (to the engine an
+// index change). Any change, a new program version (another fingerprint) or a missing record
+// sends the next start through every test again, and that start records it anew.
 //
 // What older archives may lack, and what the upgrade does about it:
 //  - tables, generators, before-insert triggers, indexes, the view, the stored procedures and

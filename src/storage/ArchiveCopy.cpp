@@ -159,22 +159,23 @@ QString ArchiveCopies::targetFor(const QString &folder, const QString &fileName)
     return QDir::cleanPath(folder + u'/' + sanitizePathComponent(QFileInfo(fileName).fileName()));
 }
 
-// The names a copy may take, each tried in turn: the file's own name, then a few numbered
-// ones, then one made from the content's digest. A bounded list, so that many different
-// files of one name cost no more each than the first; the same content always finds itself.
-QStringList ArchiveCopies::candidateNames(const QString &target, const QString &source)
+// The names a copy may take, each tried in turn (i from 0 to NumberedNames + 1): the file's own
+// name, then a few numbered ones, then one made from the content's digest. A bounded list, so
+// that many different files of one name cost no more each than the first; the same content
+// always finds itself. The digest is read only when its turn comes: most copies take the first
+// name. Empty when there is no such name.
+QString ArchiveCopies::candidateName(const QString &target, const QString &source, int i)
 {
+    if (i == 0)
+        return target;
     const QFileInfo base(target);
     const QString stem = base.absolutePath() + u'/' + base.completeBaseName();
     const QString ext = base.suffix().isEmpty() ? QString() : u'.' + base.suffix();
-    QStringList names{target};
-    for (int n = 1; n <= NumberedNames; ++n)
-        names << stem + QStringLiteral("_%1").arg(n) + ext;
+    if (i <= NumberedNames)
+        return stem + QStringLiteral("_%1").arg(i) + ext;
     bool ok = false;
-    const QByteArray digest = fileDigest(source, &ok);
-    if (ok)
-        names << stem + u'_' + QString::fromLatin1(digest.toHex().left(16)) + ext;
-    return names;
+    const QByteArray digest = i == NumberedNames + 1 ? fileDigest(source, &ok) : QByteArray();
+    return ok ? stem + u'_' + QString::fromLatin1(digest.toHex().left(16)) + ext : QString();
 }
 
 ArchiveCopyResult ArchiveCopies::copy(const QString &source, const QString &backupDir, const QString &folder,
@@ -192,7 +193,10 @@ ArchiveCopyResult ArchiveCopies::copy(const QString &source, const QString &back
         r.error = QStringLiteral("impossibile creare la cartella %1").arg(why);
         return r;
     }
-    for (const QString &candidate : candidateNames(target, source)) {
+    for (int i = 0; i <= NumberedNames + 1; ++i) {
+        const QString candidate = candidateName(target, source, i);
+        if (candidate.isEmpty())
+            break;
         if (pathExists(candidate)) {
             if (!sameContent(source, candidate))
                 continue;

@@ -48,6 +48,6 @@ public:
     static constexpr int NumberedNames = 9;
 
 private:
-    static QStringList candidateNames(const QString &target, const QString &source);
+    static QString candidateName(const QString &target, const QString &source, int i);
     QStringList m_created;
 };

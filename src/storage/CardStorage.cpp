@@ -69,20 +69,21 @@ QString cardActivityMatchField(int driversId, TDateTime day, int slot, int minut
         int value, width, limit;
     };
     const Part parts[] = {{driversId, 9, 1000000000}, {d, 2, 100}, {m, 2, 100}, {y, 4, 10000}, {slot, 2, 100}, {minute, 5, 100000}};
-    QString key;
-    key.reserve(24);
+    char16_t digits[24];
+    int n = 0;
     for (const Part &p : parts) {
-        if (p.value >= 0 && p.value < p.limit) {
-            char16_t digits[9];
-            int v = p.value;
-            for (int i = p.width - 1; i >= 0; --i, v /= 10)
-                digits[i] = char16_t(u'0' + v % 10);
-            key.append(reinterpret_cast<const QChar *>(digits), p.width);
-        } else {
-            key += QStringLiteral("%1").arg(p.value, p.width, 10, QChar(u'0'));
+        if (p.value < 0 || p.value >= p.limit) {
+            QString key;
+            for (const Part &q : parts)
+                key += QStringLiteral("%1").arg(q.value, q.width, 10, QChar(u'0'));
+            return key;
         }
+        int v = p.value;
+        for (int i = p.width - 1; i >= 0; --i, v /= 10)
+            digits[n + i] = char16_t(u'0' + v % 10);
+        n += p.width;
     }
-    return key;
+    return QString(reinterpret_cast<const QChar *>(digits), n);
 }
 
 bool cardDayWithinValidity(TDateTime day, TDateTime validityBegin, TDateTime expiry)
@@ -464,6 +465,10 @@ bool TTachoFile::UpdateDriverActivities(int driversId, int driversCardId, const 
             QStringList{QStringLiteral("DRIVERS_ID"), QStringLiteral("FULL_DATE"), QStringLiteral("MATCH_FIELD")});
         q->setInt(QStringLiteral("DRIVERS_ID"), driversId);
         q->setInt(QStringLiteral("DRIVERS_CARD_ID"), driversCardId);
+        const int shortDate = q->column(QStringLiteral("SHORT_DATE")), fullDate = q->column(QStringLiteral("FULL_DATE")),
+                  slot = q->column(QStringLiteral("S")), driving = q->column(QStringLiteral("C")),
+                  card = q->column(QStringLiteral("P")), activity = q->column(QStringLiteral("A")),
+                  minute = q->column(QStringLiteral("T")), match = q->column(QStringLiteral("MATCH_FIELD"));
         // The first-generation copy of a day mostly repeats what the second wrote: a change
         // already written with the same values is not sent again (the row would not change).
         q->reserve(changes);
@@ -476,7 +481,7 @@ bool TTachoFile::UpdateDriverActivities(int driversId, int driversCardId, const 
                 const TDateTime d = UnixToDateTime(day.activityRecordDate);
                 if (!cardDayWithinValidity(d, rec.cardValidityBegin, rec.cardExpiryDate))
                     continue;
-                q->setDate(QStringLiteral("SHORT_DATE"), d);
+                q->setDate(shortDate, d);
                 for (const TCardActivityChangeInfo &c : day.activityChangeInfos) {
                     const uint32_t at = day.activityRecordDate + 60u * c.time_;
                     const uint64_t change = uint64_t(d.dayNumber()) << 32 | uint64_t(c.slot) << 16 | c.time_;
@@ -487,13 +492,13 @@ bool TTachoFile::UpdateDriverActivities(int driversId, int driversCardId, const 
                         continue;
                     }
                     written.insert(change, values);
-                    q->setTimestamp(QStringLiteral("FULL_DATE"), d.addSecs(60 * int64_t(c.time_)));
-                    q->setInt(QStringLiteral("S"), c.slot);
-                    q->setInt(QStringLiteral("C"), c.drivingStatus);
-                    q->setInt(QStringLiteral("P"), c.cardStatus);
-                    q->setInt(QStringLiteral("A"), c.activity);
-                    q->setInt(QStringLiteral("T"), c.time_);
-                    q->setText(QStringLiteral("MATCH_FIELD"), cardActivityMatchField(driversId, d, c.slot, c.time_));
+                    q->setTimestamp(fullDate, d.addSecs(60 * int64_t(c.time_)));
+                    q->setInt64(slot, c.slot);
+                    q->setInt64(driving, c.drivingStatus);
+                    q->setInt64(card, c.cardStatus);
+                    q->setInt64(activity, c.activity);
+                    q->setInt64(minute, c.time_);
+                    q->setText(match, cardActivityMatchField(driversId, d, c.slot, c.time_));
                     q->add();
                     UpdateActivityDataInfo(0, at);
                 }

@@ -93,8 +93,10 @@ RowWriter::RowWriter(const QString &table, const QString &writeSql, const QStrin
     if (m.hasMatch())
         m_insertSql = QStringLiteral("INSERT ") + m.captured(1);
     m_columns = m_single->parameterNames();
-    for (int i = 0; i < m_columns.size(); ++i)
+    for (int i = 0; i < m_columns.size(); ++i) {
         m_index.insert(m_columns[i], i);
+        m_singleParams.push_back(i);
+    }
     for (const QString &k : keyColumns)
         m_key.push_back(column(k));
     m_current.resize(size_t(m_columns.size()));
@@ -144,17 +146,17 @@ RowWriter &RowWriter::setTimestamp(const QString &name, TDateTime value)
     return *this;
 }
 
-void RowWriter::bindRow(Statement &q, const Cell *row) const
+void RowWriter::bindRow(Statement &q, const std::vector<int> &params, const Cell *row) const
 {
-    for (int i = 0; i < m_columns.size(); ++i) {
-        const QString &name = m_columns[i];
+    for (size_t i = 0; i < params.size(); ++i) {
+        const int p = params[i];
         const Cell &c = row[i];
         switch (c.kind) {
-        case Cell::Null: q.setNull(name); break;
-        case Cell::Number: q.setInt64(name, c.number); break;
-        case Cell::Text: q.setText(name, c.text); break;
-        case Cell::Day: q.setDate(name, TDateTime::fromDays(c.number)); break;
-        case Cell::Instant: q.setTimestamp(name, TDateTime::fromSeconds(c.number)); break;
+        case Cell::Null: q.setNullAt(p); break;
+        case Cell::Number: q.setInt64At(p, c.number); break;
+        case Cell::Text: q.setTextAt(p, c.text); break;
+        case Cell::Day: q.setDateAt(p, TDateTime::fromDays(c.number)); break;
+        case Cell::Instant: q.setTimestampAt(p, TDateTime::fromSeconds(c.number)); break;
         }
     }
 }
@@ -162,7 +164,7 @@ void RowWriter::bindRow(Statement &q, const Cell *row) const
 void RowWriter::add()
 {
     if (StoredRows::writeEveryRow()) {
-        bindRow(*m_single, m_current.data());
+        bindRow(*m_single, m_singleParams, m_current.data());
         m_single->execute();
         ++sent;
         return;
@@ -204,8 +206,9 @@ bool RowWriter::sameValues(const Cell *a, const Cell *b) const
 void RowWriter::send(const std::vector<const Cell *> &rows, const std::vector<bool> &isNew)
 {
     for (size_t i = 0; i < rows.size(); ++i) {
-        Statement &q = isNew[i] && !m_insertSql.isEmpty() ? insertStatement() : *m_single;
-        bindRow(q, rows[i]);
+        const bool insert = isNew[i] && !m_insertSql.isEmpty();
+        Statement &q = insert ? insertStatement() : *m_single;
+        bindRow(q, insert ? m_insertParams : m_singleParams, rows[i]);
         q.execute();
         ++sent;
     }
@@ -213,8 +216,18 @@ void RowWriter::send(const std::vector<const Cell *> &rows, const std::vector<bo
 
 Statement &RowWriter::insertStatement()
 {
-    if (!m_insert)
+    if (!m_insert) {
         m_insert = dm->cachedQuery(m_insertSql);
+        // The same parameters as the write statement's, looked up once.
+        const QStringList names = m_insert->parameterNames();
+        m_insertParams.clear();
+        for (const QString &c : m_columns) {
+            const int p = int(names.indexOf(c));
+            if (p < 0)
+                throw DbError(QStringLiteral("Colonna %1 assente nell'inserimento di %2").arg(c, m_table));
+            m_insertParams.push_back(p);
+        }
+    }
     return *m_insert;
 }
 

@@ -65,6 +65,12 @@ public:
     RowWriter &setText(const QString &name, const QString &value);
     RowWriter &setDate(const QString &name, TDateTime value);      // the day of value
     RowWriter &setTimestamp(const QString &name, TDateTime value); // whole seconds
+    // The same by column (column() of its name), for the loops over many rows.
+    int column(const QString &name) const;
+    RowWriter &setInt64(int column, int64_t value) { return set(column, Cell{Cell::Number, value, QString()}); }
+    RowWriter &setText(int column, const QString &value) { return set(column, Cell{Cell::Text, 0, value}); }
+    RowWriter &setTimestamp(int column, TDateTime value) { return set(column, Cell{Cell::Instant, value.seconds(), QString()}); }
+    RowWriter &setDate(int column, TDateTime value) { return set(column, Cell{Cell::Day, value.dayNumber(), QString()}); }
     // Takes the row as it is set now; with StoredRows::writeEveryRow() it is written at once.
     void add();
     // Room for this many rows before the next write (a hint).
@@ -78,14 +84,19 @@ public:
     void write(const QString &ownerColumn, const QString &rangeColumn);
 
 private:
-    int column(const QString &name) const;
+    RowWriter &set(int column, Cell value)
+    {
+        m_current.at(size_t(column)) = std::move(value);
+        return *this;
+    }
     Cell &cell(const QString &name) { return m_current[size_t(column(name))]; }
     size_t width() const { return m_current.size(); }
     // The key as the archive compares it: a hash of the key columns, and their equality.
     size_t keyHash(const Cell *row) const;
     bool sameKey(const Cell *a, const Cell *b) const;
     bool sameValues(const Cell *a, const Cell *b) const;
-    void bindRow(Statement &q, const Cell *row) const;
+    // The row's cells into q; params: the statement's parameter of each column.
+    void bindRow(Statement &q, const std::vector<int> &params, const Cell *row) const;
     void send(const std::vector<const Cell *> &rows, const std::vector<bool> &isNew);
     Statement &insertStatement();
 
@@ -97,4 +108,5 @@ private:
     std::vector<Cell> m_current;
     std::vector<Cell> m_rows; // the rows added, one after the other, width() cells each
     CachedStatement m_single, m_insert;
+    std::vector<int> m_singleParams, m_insertParams;
 };

@@ -72,7 +72,7 @@ SELECT 'REL ' || TRIM(RDB$RELATION_NAME) || ' ' || COALESCE(RDB$RELATION_TYPE, 0
   WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0;
 SELECT 'PROC ' || TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0;
 SELECT 'GEN ' || TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0;
-SELECT 'TRIG ' || TRIM(RDB$TRIGGER_NAME) || ' ' || TRIM(RDB$RELATION_NAME) FROM RDB$TRIGGERS
+SELECT 'TRIG ' || TRIM(RDB$TRIGGER_NAME) || ' ' || COALESCE(TRIM(RDB$RELATION_NAME), '-') FROM RDB$TRIGGERS
   WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0;
 SELECT 'IDX ' || TRIM(RDB$INDEX_NAME) || ' ' || COALESCE(RDB$UNIQUE_FLAG, 0) FROM RDB$INDICES
   WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0;
@@ -226,10 +226,12 @@ TEST_P(InitCommand, createsAnArchiveWithTheCompleteSchema)
         expectedGens << QStringLiteral("GEN_%1_ID").arg(t);
         expectedTrigs << QStringLiteral("%1_BI %1").arg(t);
     }
-    // and the one that deletes a download record's marks of a stored file with it
-    expectedTrigs << QStringLiteral("DOWNLOAD_INFO_AD DOWNLOAD_INFO");
-    // and the rows given when the index statistics were last recomputed
-    expectedGens << QStringLiteral("GEN_STATISTICHE_INDICI");
+    // and the one that deletes a download record's marks of a stored file with it, and the one
+    // that counts the changes of the layout (of no table)
+    expectedTrigs << QStringLiteral("DOWNLOAD_INFO_AD DOWNLOAD_INFO") << QStringLiteral("STRUTTURA_MODIFICATA -");
+    // and the rows given when the index statistics were last recomputed, and the count of
+    // layout changes
+    expectedGens << QStringLiteral("GEN_STATISTICHE_INDICI") << QStringLiteral("GEN_STRUTTURA_MODIFICHE");
     EXPECT_EQ(gens, expectedGens);
     EXPECT_EQ(trigs, expectedTrigs);
     for (const char *i : expectedIndexes)

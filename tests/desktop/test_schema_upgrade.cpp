@@ -58,6 +58,55 @@ TEST_F(SchemaUpgradeTest, newArchivePassesThroughUnchanged)
     EXPECT_EQ(layout(db), before);
 }
 
+// A start that found nothing to do records it; the starts after it trust the record, without
+// reading the catalogue, for as long as nobody changed the layout and the program is the same.
+// To see that the record is trusted, a change is hidden from it: made, then the record set to
+// vouch for the layout as it is now.
+TEST_F(SchemaUpgradeTest, aRecordOfTheCurrentLayoutIsTrustedUntilAnyoneChangesTheLayout)
+{
+    const QString p = path("NEW.FDB");
+    makeCurrent(p);
+    Database db;
+    db.open(p);
+    EXPECT_TRUE(SchemaUpgrade::doUpdates(db).executed.isEmpty());
+    EXPECT_EQ(rows(db, "SELECT VAL_I FROM IMPOSTAZIONI WHERE SIGLA = 'STRUTTURA_ARCHIVIO'"), QStringList{"0"});
+
+    db.executeImmediate("DROP INDEX DRIVER_ACT_DRIVER_TIME");
+    db.executeImmediate("UPDATE IMPOSTAZIONI SET VAL_I = (SELECT GEN_ID(GEN_STRUTTURA_MODIFICHE, 0) FROM RDB$DATABASE) "
+                        "WHERE SIGLA = 'STRUTTURA_ARCHIVIO'");
+    EXPECT_TRUE(SchemaUpgrade::doUpdates(db).executed.isEmpty());
+    EXPECT_FALSE(SchemaUpgrade::ExistIndex(db, "DRIVER_ACT", "DRIVER_ACT_DRIVER_TIME"));
+
+    // An older version on another seat puts back the index this one retired: any change of the
+    // layout counts, and the next start goes through every test again.
+    db.executeImmediate("CREATE INDEX DRIVER_ACT_MATCH ON DRIVER_ACT (MATCH_FIELD)");
+    const SchemaUpgrade::Result r = SchemaUpgrade::doUpdates(db);
+    EXPECT_TRUE(r.executed.contains(QStringLiteral("DROP INDEX DRIVER_ACT_MATCH"))) << join(r.executed).toStdString();
+    EXPECT_TRUE(r.executed.contains(QStringLiteral("CREATE INDEX DRIVER_ACT_DRIVER_TIME ON DRIVER_ACT (DRIVERS_ID, FULL_DATE)")));
+    EXPECT_FALSE(SchemaUpgrade::ExistIndex(db, "DRIVER_ACT", "DRIVER_ACT_MATCH"));
+    // That run changed the layout itself: the next one verifies it and records it again.
+    EXPECT_TRUE(SchemaUpgrade::doUpdates(db).executed.isEmpty());
+    EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM IMPOSTAZIONI WHERE SIGLA = 'STRUTTURA_ARCHIVIO' "
+                       "AND VAL_I = (SELECT GEN_ID(GEN_STRUTTURA_MODIFICHE, 0) FROM RDB$DATABASE)"),
+              QStringList{"1"});
+}
+
+// The record of another version of the program (another layout's fingerprint) is not trusted.
+TEST_F(SchemaUpgradeTest, aRecordMadeByAnotherVersionIsNotTrusted)
+{
+    const QString p = path("NEW.FDB");
+    makeCurrent(p);
+    Database db;
+    db.open(p);
+    EXPECT_TRUE(SchemaUpgrade::doUpdates(db).executed.isEmpty());
+    db.executeImmediate("DROP INDEX DRIVER_ACT_DRIVER_TIME");
+    db.executeImmediate("UPDATE IMPOSTAZIONI SET VAL_S = 'un'' altra versione', "
+                        "VAL_I = (SELECT GEN_ID(GEN_STRUTTURA_MODIFICHE, 0) FROM RDB$DATABASE) WHERE SIGLA = 'STRUTTURA_ARCHIVIO'");
+    const SchemaUpgrade::Result r = SchemaUpgrade::doUpdates(db);
+    EXPECT_EQ(join(r.executed), QStringLiteral("CREATE INDEX DRIVER_ACT_DRIVER_TIME ON DRIVER_ACT (DRIVERS_ID, FULL_DATE)"));
+    EXPECT_TRUE(SchemaUpgrade::ExistIndex(db, "DRIVER_ACT", "DRIVER_ACT_DRIVER_TIME"));
+}
+
 TEST_F(SchemaUpgradeTest, existenceTestsCompareNamesUpperCased)
 {
     const QString p = path("NEW.FDB");

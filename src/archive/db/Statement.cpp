@@ -259,18 +259,29 @@ void Statement::typeMismatch(const QString &name, const char *what) const
     throw DbError(QStringLiteral("Tipo di valore non adatto al parametro %1 (%2).").arg(name, QLatin1String(what)));
 }
 
-Statement &Statement::setNull(const QString &name)
+const Statement::Param &Statement::paramAt(int index) const
 {
-    for (unsigned pos : param(name).positions)
-        setNullFlag(m_in[pos], true);
-    return *this;
+    if (index < 0 || index >= int(m_params.size()))
+        throw DbError(QStringLiteral("Parametro %1 assente nell'istruzione: %2").arg(index).arg(m_sql));
+    return m_params[size_t(index)];
 }
 
+Statement &Statement::setNull(const QString &name) { return setNullAt(int(&param(name) - m_params.data())); }
 Statement &Statement::setInt64(const QString &name, int64_t value)
 {
-    for (unsigned pos : param(name).positions)
-        writeInt(m_in[pos], value, name);
-    return *this;
+    return setInt64At(int(&param(name) - m_params.data()), value);
+}
+Statement &Statement::setText(const QString &name, const QString &value)
+{
+    return setTextAt(int(&param(name) - m_params.data()), value);
+}
+Statement &Statement::setDate(const QString &name, TDateTime value)
+{
+    return setDateAt(int(&param(name) - m_params.data()), value);
+}
+Statement &Statement::setTimestamp(const QString &name, TDateTime value)
+{
+    return setTimestampAt(int(&param(name) - m_params.data()), value);
 }
 
 Statement &Statement::setDouble(const QString &name, double value)
@@ -280,25 +291,49 @@ Statement &Statement::setDouble(const QString &name, double value)
     return *this;
 }
 
-Statement &Statement::setText(const QString &name, const QString &value)
+Statement &Statement::setNullAt(int index)
 {
+    for (unsigned pos : paramAt(index).positions)
+        setNullFlag(m_in[pos], true);
+    return *this;
+}
+
+Statement &Statement::setInt64At(int index, int64_t value)
+{
+    const Param &p = paramAt(index);
+    for (unsigned pos : p.positions)
+        writeInt(m_in[pos], value, p.name);
+    return *this;
+}
+
+Statement &Statement::setTextAt(int index, QStringView value)
+{
+    const Param &p = paramAt(index);
+    // Most texts bound are short ASCII (keys, card numbers): written straight into the message.
+    bool written = true;
+    for (unsigned pos : p.positions)
+        written = written && writeAsciiText(m_in[pos], value);
+    if (written)
+        return *this;
     const QByteArray utf8 = value.toUtf8();
-    for (unsigned pos : param(name).positions)
-        writeText(m_in[pos], utf8, name);
+    for (unsigned pos : p.positions)
+        writeText(m_in[pos], utf8, p.name);
     return *this;
 }
 
-Statement &Statement::setDate(const QString &name, TDateTime value)
+Statement &Statement::setDateAt(int index, TDateTime value)
 {
-    for (unsigned pos : param(name).positions)
-        writeTime(m_in[pos], value, true, name);
+    const Param &p = paramAt(index);
+    for (unsigned pos : p.positions)
+        writeTime(m_in[pos], value, true, p.name);
     return *this;
 }
 
-Statement &Statement::setTimestamp(const QString &name, TDateTime value)
+Statement &Statement::setTimestampAt(int index, TDateTime value)
 {
-    for (unsigned pos : param(name).positions)
-        writeTime(m_in[pos], value, false, name);
+    const Param &p = paramAt(index);
+    for (unsigned pos : p.positions)
+        writeTime(m_in[pos], value, false, p.name);
     return *this;
 }
 
@@ -450,6 +485,27 @@ void Statement::writeText(const Field &f, const QByteArray &utf8, const QString 
         typeMismatch(name, "testo");
     }
     setNullFlag(f, false);
+}
+
+// The text into a variable-length field when it is ASCII and fits (its UTF-8 is itself, one
+// byte a character); false, with nothing written, otherwise.
+bool Statement::writeAsciiText(const Field &f, QStringView text)
+{
+    // As many characters as writeText allows the column.
+    const qsizetype maxChars = f.charSet == CharsetUtf8 ? f.length / 4 : f.charSet == CharsetUnicodeFss ? f.length / 3 : f.length;
+    if (f.type != SQL_VARYING || text.size() > maxChars)
+        return false;
+    unsigned char *out = in(f) + sizeof(uint16_t);
+    const char16_t *chars = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (chars[i] >= 0x80)
+            return false;
+        out[i] = static_cast<unsigned char>(chars[i]);
+    }
+    const uint16_t len = uint16_t(text.size());
+    std::memcpy(in(f), &len, sizeof len);
+    setNullFlag(f, false);
+    return true;
 }
 
 void Statement::writeTime(const Field &f, TDateTime v, bool dateOnly, const QString &name)

@@ -52,6 +52,14 @@ public:
     Statement &setBlob(const QString &name, const QByteArray &value);
     void clearParameters();
 
+    // Binding by parameter index (the order of parameterNames()), for writers that bind many
+    // rows: no name is looked up.
+    Statement &setNullAt(int param);
+    Statement &setInt64At(int param, int64_t value);
+    Statement &setTextAt(int param, QStringView value);
+    Statement &setDateAt(int param, TDateTime value);
+    Statement &setTimestampAt(int param, TDateTime value);
+
     // Runs the statement. A select opens its cursor (read the rows with next()); a statement
     // with output values (RETURNING, EXECUTE PROCEDURE) makes them readable right away.
     void execute();
@@ -109,6 +117,7 @@ private:
 
     int findParam(const QString &name) const;
     const Param &param(const QString &name) const;
+    const Param &paramAt(int index) const;
     int col(const QString &name) const;
     const Field &outField(int index) const;
     unsigned char *in(const Field &f) { return m_inBuf.data() + f.offset; }
@@ -116,6 +125,7 @@ private:
     void writeInt(const Field &f, int64_t v, const QString &name);
     void writeDouble(const Field &f, double v, const QString &name);
     void writeText(const Field &f, const QByteArray &utf8, const QString &name);
+    bool writeAsciiText(const Field &f, QStringView text);
     void writeTime(const Field &f, TDateTime v, bool dateOnly, const QString &name);
     void writeBlob(const Field &f, const QByteArray &data);
     [[noreturn]] void typeMismatch(const QString &name, const char *what) const;
