@@ -11,7 +11,6 @@
 // With a folder as argument the files written are kept there.
 
 #include "BenchSupport.h"
-#include "ChildRun.h"
 #include "SyntheticDriver.h"
 #include "archive/ArchiveCreator.h"
 

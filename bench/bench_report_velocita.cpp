@@ -9,7 +9,6 @@
 // made anew).
 
 #include "BenchSupport.h"
-#include "ChildRun.h"
 #include "archive/ArchiveCreator.h"
 #include "archive/Tdm.h"
 
@@ -26,8 +25,6 @@
 namespace {
 
 const TDateTime Day = TDateTime::fromDate(2024, 3, 5);
-
-double sizeMb(const QString &path) { return double(QFileInfo(path).size()) / (1024.0 * 1024.0); }
 
 // A day of driving: the speed wanders between standstill and 90 km/h, second by second.
 void writeSpeedDay()
