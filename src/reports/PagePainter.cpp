@@ -1,15 +1,12 @@
 #include "reports/PagePainter.h"
 
-#include "core/FileAccess.h"
-#include "core/Interrupt.h"
+#include "reports/PdfOutput.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 
 #include <cmath>
@@ -201,117 +198,13 @@ QStringList textOverflows(const PreparedReport &report)
     return overflows;
 }
 
-namespace {
-
-QPageLayout layoutOf(const PreparedPage &page)
+QPageLayout pageLayout(const PreparedPage &page)
 {
     const bool landscape = page.size.width() > page.size.height();
     const QSizeF portrait = landscape ? page.size.transposed() : page.size;
     return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
-
-// The PDF writer has no author or subject: they are added to the document's information
-// dictionary afterwards, and the cross-reference offsets that follow it moved accordingly.
-bool addInfoEntries(QByteArray &pdf, const QByteArray &entries)
-{
-    const int infoRef = pdf.lastIndexOf("/Info ");
-    if (infoRef < 0)
-        return false;
-    const QByteArray objNumber = pdf.mid(infoRef + 6).split(' ').value(0);
-    const int obj = pdf.indexOf("\n" + objNumber + " 0 obj");
-    const int dict = obj < 0 ? -1 : pdf.indexOf("<<", obj);
-    const int xref = pdf.lastIndexOf("\nxref\n");
-    if (dict < 0 || xref < 0 || dict > xref)
-        return false;
-    const int insertAt = dict + 2;
-    pdf.insert(insertAt, entries);
-    const qsizetype delta = entries.size();
-    // After "xref" and the "first count" line come entries of 20 bytes: "0000012345 00000 n \n".
-    const int xrefLine = xref + int(delta) + 1;
-    int pos = pdf.indexOf('\n', pdf.indexOf('\n', xrefLine) + 1) + 1;
-    for (; pos + 20 <= pdf.size(); pos += 20) {
-        const char type = pdf.at(pos + 17);
-        if (type != 'n' && type != 'f')
-            break;
-        const qlonglong off = pdf.mid(pos, 10).toLongLong();
-        if (type == 'n' && off > insertAt)
-            pdf.replace(pos, 10, QByteArray::number(off + delta).rightJustified(10, '0'));
-    }
-    const int start = pdf.lastIndexOf("startxref\n");
-    if (start < 0)
-        return false;
-    const int numAt = start + 10, numEnd = pdf.indexOf('\n', numAt);
-    const qlonglong old = pdf.mid(numAt, numEnd - numAt).trimmed().toLongLong();
-    pdf.replace(numAt, numEnd - numAt, QByteArray::number(old + delta));
-    return true;
-}
-
-} // namespace
-
-namespace {
-
-// A PDF written page by page into memory (a page painted is dropped by its caller; the PDF
-// itself stays small), then put in place whole: a file already there is replaced only by a
-// complete document.
-class PdfOutput {
-public:
-    PdfOutput() : m_writer(&m_buffer)
-    {
-        m_buffer.open(QIODevice::WriteOnly);
-        m_writer.setTitle(QStringLiteral("Cronarca Export"));
-        m_writer.setCreator(QStringLiteral("Cronarca"));
-        m_writer.setResolution(600);
-        m_writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
-    }
-
-    void add(const PreparedReport &report, const PreparedPage &page)
-    {
-        if (!m_why.isEmpty())
-            return;
-        if (interruptRequested()) {
-            m_why = QStringLiteral("interrotto");
-            return;
-        }
-        m_writer.setPageLayout(layoutOf(page));
-        if (!m_painter.isActive()) {
-            if (!m_painter.begin(&m_writer)) {
-                m_why = QStringLiteral("impossibile creare il documento PDF");
-                return;
-            }
-        } else {
-            m_writer.newPage();
-        }
-        paintPreparedPage(m_painter, report, page, m_writer.resolution() / 25.4);
-    }
-
-    bool finish(const QString &path, QString *error)
-    {
-        const bool painted = m_painter.isActive();
-        if (painted && !m_painter.end() && m_why.isEmpty())
-            m_why = QStringLiteral("impossibile creare il documento PDF");
-        if (!painted && m_why.isEmpty())
-            m_why = QStringLiteral("nessuna pagina");
-        if (m_why.isEmpty()) {
-            QByteArray pdf = std::move(m_buffer.buffer());
-            if (!addInfoEntries(pdf, "\n/Author (Cronarca)\n/Subject (Cronarca Export)"))
-                m_why = QStringLiteral("documento PDF non riconosciuto");
-            else
-                replaceFileWith(path, pdf, m_why);
-        }
-        if (!m_why.isEmpty() && error)
-            *error = m_why;
-        return m_why.isEmpty();
-    }
-
-private:
-    QBuffer m_buffer;
-    QPdfWriter m_writer;
-    QPainter m_painter;
-    QString m_why;
-};
-
-} // namespace
 
 bool writeReportPdf(const PreparedReport &report, const QString &path, QString *error)
 {
@@ -337,7 +230,7 @@ bool writeReportPdf(ReportEngine &rep, const QString &path, QString *error)
         total = out.pageCount();
     }
     PdfOutput pdf;
-    rep.layOut(out, [&](const PreparedReport &r, const PreparedPage &page) { pdf.add(r, page); }, false, total);
+    rep.layOut(out, [&](const PreparedReport &r, PreparedPage &page) { pdf.add(r, std::move(page)); }, false, total);
     return pdf.finish(path, error);
 }
 
@@ -347,13 +240,13 @@ bool printReport(const PreparedReport &report, QPrinter &printer, int fromPage, 
         return false;
     const int first = std::max(1, fromPage), last = toPage <= 0 ? report.pageCount() : std::min(toPage, report.pageCount());
     printer.setFullPage(true);
-    printer.setPageLayout(layoutOf(report.pages[size_t(first - 1)]));
+    printer.setPageLayout(pageLayout(report.pages[size_t(first - 1)]));
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     for (int i = first; i <= last; ++i) {
         if (i > first) {
-            printer.setPageLayout(layoutOf(report.pages[size_t(i - 1)]));
+            printer.setPageLayout(pageLayout(report.pages[size_t(i - 1)]));
             printer.newPage();
         }
         const double k = printer.resolution() / 25.4;

@@ -1,0 +1,172 @@
+#include "reports/PdfOutput.h"
+
+#include "core/FileAccess.h"
+#include "core/Interrupt.h"
+#include "core/WorkerThreads.h"
+#include "reports/PagePainter.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <exception>
+#include <unordered_map>
+
+// A run of pages and, once painted, its document.
+struct PdfOutput::Part {
+    std::vector<PreparedPage> pages;
+    std::vector<int> totals; // what [PAGES] printed when each page was added
+    // The part's own copies of the drawings: playing a picture moves a read position kept in
+    // data its copies share, so no two threads may play the same one.
+    std::unordered_map<const QPicture *, std::shared_ptr<const QPicture>> drawings;
+    QByteArray pdf;
+    QString why;
+};
+
+namespace {
+
+std::atomic<int> pagesPerPartSet{0};
+
+void paintPart(std::vector<PreparedPage> &pages, const std::vector<int> &totals, const std::atomic<bool> &cancel,
+               QByteArray &pdf, QString &why)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setTitle(QStringLiteral("Cronarca Export"));
+    writer.setCreator(QStringLiteral("Cronarca"));
+    writer.setResolution(600);
+    writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
+    QPainter painter;
+    PreparedReport numbers; // the page count only: what the texts of a page read from the report
+    for (size_t i = 0; i < pages.size() && !cancel; ++i) {
+        writer.setPageLayout(pageLayout(pages[i]));
+        if (i == 0) {
+            if (!painter.begin(&writer)) {
+                why = QStringLiteral("impossibile creare il documento PDF");
+                return;
+            }
+        } else {
+            writer.newPage();
+        }
+        numbers.knownPageCount = totals[i];
+        paintPreparedPage(painter, numbers, pages[i], writer.resolution() / 25.4);
+        pages[i] = PreparedPage(); // painted: dropped now rather than with the part
+    }
+    if (painter.isActive() && !painter.end())
+        why = QStringLiteral("impossibile creare il documento PDF");
+    pdf = std::move(buffer.buffer());
+}
+
+} // namespace
+
+void PdfOutput::setPagesPerPart(int pages) { pagesPerPartSet = std::max(0, pages); }
+
+PdfOutput::PdfOutput(int pagesPerPart)
+    : m_pagesPerPart(pagesPerPart > 0 ? pagesPerPart : pagesPerPartSet > 0 ? pagesPerPartSet.load() : DefaultPagesPerPart), m_join("\n/Author (Cronarca)\n/Subject (Cronarca Export)")
+{
+}
+
+PdfOutput::~PdfOutput()
+{
+    m_cancel = true; // parts still waiting are not wanted any more
+    m_workers.reset();
+}
+
+PdfOutput::Part &PdfOutput::filling()
+{
+    if (!m_filling)
+        m_filling = std::make_unique<Part>();
+    return *m_filling;
+}
+
+void PdfOutput::add(const PreparedReport &report, const PreparedPage &page) { add(report, PreparedPage(page)); }
+
+void PdfOutput::add(const PreparedReport &report, PreparedPage &&page)
+{
+    if (!m_why.isEmpty())
+        return;
+    if (interruptRequested()) {
+        m_why = QStringLiteral("interrotto");
+        return;
+    }
+    Part &part = filling();
+    for (PageItem &item : page.items) {
+        if (item.kind != PageItem::Kind::Drawing || !item.drawing)
+            continue;
+        std::shared_ptr<const QPicture> &own = part.drawings[item.drawing.get()];
+        if (!own) {
+            auto copy = std::make_shared<QPicture>();
+            copy->setData(item.drawing->data(), item.drawing->size());
+            own = std::move(copy);
+        }
+        item.drawing = own;
+    }
+    part.pages.push_back(std::move(page));
+    part.totals.push_back(report.totalPages());
+    if (int(part.pages.size()) >= m_pagesPerPart)
+        submit();
+}
+
+void PdfOutput::submit()
+{
+    std::shared_ptr<Part> part(std::move(m_filling));
+    if (!m_workers)
+        m_workers = std::make_unique<WorkerThreads>(WorkerThreads::suitableCount(MostThreads));
+    auto done = std::make_shared<std::promise<void>>();
+    m_waiting.emplace_back(part, done->get_future());
+    m_workers->run([part, done, this] {
+        try {
+            paintPart(part->pages, part->totals, m_cancel, part->pdf, part->why);
+        } catch (const std::exception &) { // out of memory: the output fails, the program goes on
+            part->why = QStringLiteral("memoria insufficiente per il documento PDF");
+        }
+        done->set_value();
+    });
+    // Each thread painting a part and one more ready for the first thread free.
+    while (int(m_waiting.size()) > m_workers->most() + 1)
+        joinOldest();
+}
+
+void PdfOutput::joinOldest()
+{
+    auto [part, done] = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    done.wait();
+    if (!m_why.isEmpty())
+        return;
+    if (!part->why.isEmpty())
+        m_why = part->why;
+    else if (!m_join.append(part->pdf, &m_why) && m_why.isEmpty())
+        m_why = QStringLiteral("documento PDF non riconosciuto");
+}
+
+bool PdfOutput::finish(const QString &path, QString *error)
+{
+    if (m_filling && m_why.isEmpty()) {
+        if (m_waiting.empty()) {
+            // A single part: painted here, without a thread.
+            Part &part = *m_filling;
+            paintPart(part.pages, part.totals, m_cancel, part.pdf, part.why);
+            if (!part.why.isEmpty())
+                m_why = part.why;
+            else if (!m_join.append(part.pdf, &m_why) && m_why.isEmpty())
+                m_why = QStringLiteral("documento PDF non riconosciuto");
+            m_filling.reset();
+        } else {
+            submit();
+        }
+    }
+    if (!m_why.isEmpty())
+        m_cancel = true;
+    while (!m_waiting.empty())
+        joinOldest();
+    if (m_why.isEmpty() && m_join.documentCount() == 0)
+        m_why = QStringLiteral("nessuna pagina");
+    if (m_why.isEmpty())
+        replaceFileWith(path, m_join.finish(), m_why);
+    if (!m_why.isEmpty() && error)
+        *error = m_why;
+    return m_why.isEmpty();
+}
