@@ -214,6 +214,7 @@ bool writeReportPdf(const PreparedReport &report, const QString &path, QString *
         return false;
     }
     PdfOutput pdf;
+    pdf.expectPages(report.pageCount());
     for (const PreparedPage &page : report.pages)
         pdf.add(report, page);
     return pdf.finish(path, error);
@@ -230,6 +231,7 @@ bool writeReportPdf(ReportEngine &rep, const QString &path, QString *error)
         total = out.pageCount();
     }
     PdfOutput pdf;
+    pdf.expectPages(total);
     rep.layOut(out, [&](const PreparedReport &r, PreparedPage &page) { pdf.add(r, std::move(page)); }, false, total);
     return pdf.finish(path, error);
 }

@@ -1,5 +1,6 @@
 #include "reports/PdfJoin.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -13,10 +14,14 @@ bool isWhite(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' ||
 bool isDelimiter(char c) { return isWhite(c) || std::strchr("()<>[]{}/%", c) != nullptr; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// One object of a document: its number and where it lies, up to the next object.
+// One object of a document: its number, where it lies (up to the next object), where its text
+// after "N 0 obj" begins and where its stream's data begins (end without one), and the
+// objects it refers to.
 struct SourceObject {
     int number = 0;
     qsizetype begin = 0, end = 0;
+    qsizetype body = 0, stream = 0;
+    std::vector<int> refs;
 };
 
 struct Source {
@@ -101,16 +106,20 @@ bool readSource(const QByteArray &pdf, Source &src, QString &why)
             why = QStringLiteral("oggetto %1 non trovato").arg(used[i].second);
             return false;
         }
-        src.objects.push_back({used[i].second, used[i].first, end});
+        src.objects.push_back({used[i].second, used[i].first, end, used[i].first + head.size(), end, {}});
     }
     return true;
 }
 
 // Copies the text of an object after its "N 0 obj" with its references renumbered; strings,
-// comments and the data of a stream are copied as they are.
+// comments and the data of a stream are copied as they are (streamAt: where the stream
+// keyword is, end without one; withStream false leaves the stream out).
 template <class Map>
-bool renumbered(const char *p, const char *end, const Map &number, QByteArray &out)
+bool renumbered(const char *p, const char *end, const Map &number, QByteArray &out, const char **streamAt = nullptr,
+                bool withStream = true)
 {
+    if (streamAt)
+        *streamAt = end;
     const char *const start = p;
     while (p < end) {
         const char c = *p;
@@ -147,7 +156,10 @@ bool renumbered(const char *p, const char *end, const Map &number, QByteArray &o
             p = s;
         } else if (c == 's' && end - p >= 7 && std::memcmp(p, "stream", 6) == 0 && (p == start || isWhite(p[-1])) &&
                    (p[6] == '\n' || p[6] == '\r')) {
-            out.append(p, end - p); // the stream's data and what closes the object
+            if (streamAt)
+                *streamAt = p;
+            if (withStream)
+                out.append(p, end - p); // the stream's data and what closes the object
             return true;
         } else if (isDigit(c) && (p == start || isDelimiter(p[-1]))) {
             const char *s = p;
@@ -200,6 +212,49 @@ QByteArray objectText(const QByteArray &pdf, const SourceObject &o)
     return QByteArray::fromRawData(pdf.constData() + o.begin, o.end - o.begin);
 }
 
+QByteArray dictionaryText(const QByteArray &pdf, const SourceObject &o)
+{
+    return QByteArray::fromRawData(pdf.constData() + o.body, o.stream - o.body);
+}
+
+bool isPicture(const QByteArray &pdf, const SourceObject &o)
+{
+    return o.stream < o.end && dictionaryText(pdf, o).contains("/Subtype /Image");
+}
+
+using Objects = std::unordered_map<int, SourceObject *>;
+
+// What a picture is, whatever its number: its text with, for each reference, what it refers
+// to (the length of its data, its mask: another picture). False for a picture that refers to
+// anything else, which is then not shared.
+bool pictureKey(const QByteArray &pdf, const Objects &objects, const SourceObject &o, int depth, QByteArray &key)
+{
+    if (isPicture(pdf, o)) {
+        if (depth > 2)
+            return false;
+        QByteArray text;
+        if (!renumbered(pdf.constData() + o.body, pdf.constData() + o.end, [](int) { return 1; }, text))
+            return false;
+        key += text;
+        for (int r : o.refs) {
+            const auto it = objects.find(r);
+            key += '{';
+            if (it == objects.end() || !pictureKey(pdf, objects, *it->second, depth + 1, key))
+                return false;
+            key += '}';
+        }
+        return true;
+    }
+    const QByteArray value = objectText(pdf, o).mid(o.body - o.begin).trimmed();
+    if (!value.endsWith("endobj"))
+        return false;
+    const QByteArray number = value.chopped(6).trimmed();
+    if (number.isEmpty() || !std::all_of(number.begin(), number.end(), isDigit))
+        return false;
+    key += number;
+    return true;
+}
+
 } // namespace
 
 PdfJoin::PdfJoin(QByteArray infoEntries) : m_infoEntries(std::move(infoEntries)) {}
@@ -215,34 +270,76 @@ bool PdfJoin::append(const QByteArray &pdf, QString *error)
     };
     if (!readSource(pdf, src, why))
         return fail(why);
-    const bool first = m_branches.empty();
+    Objects objects;
+    std::unordered_map<int, std::vector<int>> referrers;
+    for (SourceObject &o : src.objects) {
+        objects[o.number] = &o;
+        QByteArray scratch;
+        const char *streamAt = nullptr;
+        if (!renumbered(pdf.constData() + o.body, pdf.constData() + o.end, [&](int n) { return o.refs.push_back(n), n; }, scratch,
+                        &streamAt, false))
+            return fail(QStringLiteral("oggetto %1 illeggibile").arg(o.number));
+        o.stream = streamAt - pdf.constData();
+        for (int r : o.refs)
+            referrers[r].push_back(o.number);
+    }
     const auto find = [&](int number) -> const SourceObject * {
-        const auto it = std::find_if(src.objects.begin(), src.objects.end(), [&](const SourceObject &o) { return o.number == number; });
-        return it == src.objects.end() ? nullptr : &*it;
+        const auto it = objects.find(number);
+        return it == objects.end() ? nullptr : it->second;
     };
+    const bool first = m_branches.empty();
     const SourceObject *catalog = find(src.root);
     if (!catalog)
         return fail(QStringLiteral("catalogo mancante"));
-    const int tree = refIn(objectText(pdf, *catalog), "Pages");
+    const int tree = refIn(dictionaryText(pdf, *catalog), "Pages");
     const SourceObject *treeObject = find(tree);
     if (!treeObject)
         return fail(QStringLiteral("albero delle pagine mancante"));
-    const QByteArray treeText = objectText(pdf, *treeObject);
+    const QByteArray treeText = dictionaryText(pdf, *treeObject);
     static const QRegularExpression countRe(QStringLiteral("/Count\\s+(\\d+)"));
     const auto count = countRe.match(QLatin1String(treeText));
     if (!treeText.contains("/Type /Pages") || !count.hasMatch())
         return fail(QStringLiteral("albero delle pagine non valido"));
 
+    // A picture already in the joined document (the same one on pages of several runs) is not
+    // written again: what refers to it refers to the first, and what only it referred to (the
+    // length of its data, its mask) is left out too.
+    std::unordered_map<int, int> number; // the new numbers
+    std::unordered_map<int, bool> left;  // objects left out
+    std::vector<std::pair<QByteArray, int>> newPictures;
+    for (const SourceObject &o : src.objects) {
+        QByteArray key;
+        if (!isPicture(pdf, o) || !pictureKey(pdf, objects, o, 0, key))
+            continue;
+        const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
+        const auto known = m_pictures.constFind(digest);
+        if (known == m_pictures.cend()) {
+            newPictures.emplace_back(digest, o.number);
+            continue;
+        }
+        number[o.number] = *known;
+        left[o.number] = true;
+    }
+    for (bool more = !left.empty(); more;) {
+        more = false;
+        for (const SourceObject &o : src.objects) {
+            if (left.count(o.number) || o.number == src.root || o.number == src.info)
+                continue;
+            const std::vector<int> &by = referrers[o.number];
+            if (!by.empty() && std::all_of(by.begin(), by.end(), [&](int r) { return left.count(r) > 0; }))
+                more = left[o.number] = true;
+        }
+    }
+
     // The catalog and the information dictionary of the first document become the joined
     // document's; the others' are dropped and what points to them points to those.
-    std::unordered_map<int, int> number;
     int next = int(m_offsets.size());
     for (const SourceObject &o : src.objects) {
         if (o.number == src.root)
             number[o.number] = CatalogObject;
         else if (o.number == src.info)
             number[o.number] = InfoObject;
-        else
+        else if (!left.count(o.number))
             number[o.number] = next++;
     }
     const auto lookUp = [&](int n) {
@@ -257,11 +354,10 @@ bool PdfJoin::append(const QByteArray &pdf, QString *error)
         out = pdf.left(src.objects.front().begin); // the header: version and binary marker
     for (const SourceObject &o : src.objects) {
         const int to = lookUp(o.number);
-        if (!first && (to == CatalogObject || to == InfoObject))
+        if (left.count(o.number) || (!first && (to == CatalogObject || to == InfoObject)))
             continue;
-        const qsizetype headLength = QByteArray::number(o.number).size() + 6; // "N 0 obj"
         QByteArray body;
-        if (!renumbered(pdf.constData() + o.begin + headLength, pdf.constData() + o.end, lookUp, body))
+        if (!renumbered(pdf.constData() + o.body, pdf.constData() + o.end, lookUp, body))
             return fail(QStringLiteral("oggetto %1 illeggibile").arg(o.number));
         if (to == CatalogObject) {
             static const QRegularExpression pagesRe(QStringLiteral("/Pages\\s+\\d+\\s+0\\s+R"));
@@ -282,6 +378,8 @@ bool PdfJoin::append(const QByteArray &pdf, QString *error)
     m_offsets.resize(size_t(next), -1);
     for (const auto &[n, offset] : written)
         m_offsets[size_t(n)] = base + offset;
+    for (const auto &[digest, n] : newPictures)
+        m_pictures.insert(digest, lookUp(n));
     m_branches.push_back(lookUp(tree));
     m_pages += count.captured(1).toInt();
     return true;
@@ -314,6 +412,7 @@ QByteArray PdfJoin::finish()
              " 0 R\n/Root " + QByteArray::number(CatalogObject) + " 0 R\n>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     m_offsets = {0, -1, -1, -1};
     m_branches.clear();
+    m_pictures.clear();
     m_pages = 0;
     return std::exchange(m_out, {});
 }

@@ -4,11 +4,13 @@
 //
 // The objects of each document are renumbered after those of the documents before it; the page
 // tree of each becomes a branch of one page tree; the catalog and the information dictionary
-// of the first document are kept (entries added to the latter), the other documents' dropped.
-// Streams are copied as they are. Each document is read as it is appended, so the caller may
+// of the first document are kept (entries added to the latter), the other documents' dropped;
+// a picture already written for an earlier document is not written again. Streams are copied
+// as they are. Each document is read as it is appended, so the caller may
 // drop it then.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -36,5 +38,6 @@ private:
     QByteArray m_out;
     std::vector<qint64> m_offsets{0, -1, -1, -1}; // by object number; -1 not written yet
     std::vector<int> m_branches;                 // the appended documents' page trees
+    QHash<QByteArray, int> m_pictures;           // digest of each picture written: its number
     int m_pages = 0;
 };

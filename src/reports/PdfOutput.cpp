@@ -10,16 +10,13 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
-#include <unordered_map>
 
 // A run of pages and, once painted, its document.
 struct PdfOutput::Part {
     std::vector<PreparedPage> pages;
     std::vector<int> totals; // what [PAGES] printed when each page was added
-    // The part's own copies of the drawings: playing a picture moves a read position kept in
-    // data its copies share, so no two threads may play the same one.
-    std::unordered_map<const QPicture *, std::shared_ptr<const QPicture>> drawings;
     QByteArray pdf;
     QString why;
 };
@@ -64,8 +61,19 @@ void paintPart(std::vector<PreparedPage> &pages, const std::vector<int> &totals,
 void PdfOutput::setPagesPerPart(int pages) { pagesPerPartSet = std::max(0, pages); }
 
 PdfOutput::PdfOutput(int pagesPerPart)
-    : m_pagesPerPart(pagesPerPart > 0 ? pagesPerPart : pagesPerPartSet > 0 ? pagesPerPartSet.load() : DefaultPagesPerPart), m_join("\n/Author (Cronarca)\n/Subject (Cronarca Export)")
+    : m_pagesPerPart(pagesPerPart > 0 ? pagesPerPart : pagesPerPartSet > 0 ? pagesPerPartSet.load() : DefaultPagesPerPart),
+      m_join("\n/Author (Cronarca)\n/Subject (Cronarca Export)")
 {
+}
+
+void PdfOutput::expectPages(int total)
+{
+    if (total <= 0 || m_filling || !m_waiting.empty())
+        return;
+    // Runs of about the same length, none much longer than asked: a report of a run and a bit
+    // is painted as one (here, without a thread), 1,000 pages as 31 runs of 32 or 33.
+    const int parts = std::max(1, int(std::lround(double(total) / m_pagesPerPart)));
+    m_pagesPerPart = (total + parts - 1) / parts;
 }
 
 PdfOutput::~PdfOutput()
@@ -93,16 +101,16 @@ void PdfOutput::add(const PreparedReport &report, PreparedPage &&page)
     }
     Part &part = filling();
     for (PageItem &item : page.items) {
-        if (item.kind != PageItem::Kind::Drawing || !item.drawing)
-            continue;
-        std::shared_ptr<const QPicture> &own = part.drawings[item.drawing.get()];
-        if (!own) {
+        // Playing a picture moves a read position kept in the data its copies share: a drawing
+        // held elsewhere too (a report kept for the preview) is painted from a copy of its own.
+        if (item.kind == PageItem::Kind::Drawing && item.drawing && item.drawing.use_count() > 1) {
             auto copy = std::make_shared<QPicture>();
             copy->setData(item.drawing->data(), item.drawing->size());
-            own = std::move(copy);
+            item.drawing = std::move(copy);
         }
-        item.drawing = own;
     }
+    // Held until painted: no room for more items than it has.
+    page.items.shrink_to_fit();
     part.pages.push_back(std::move(page));
     part.totals.push_back(report.totalPages());
     if (int(part.pages.size()) >= m_pagesPerPart)

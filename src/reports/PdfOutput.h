@@ -35,6 +35,9 @@ public:
     PdfOutput(const PdfOutput &) = delete;
     PdfOutput &operator=(const PdfOutput &) = delete;
 
+    // The pages the document will have, when known before the first is added: runs of even
+    // length.
+    void expectPages(int total);
     // Adds a page; the one moved in is taken over (the caller drops it anyway).
     void add(const PreparedReport &report, const PreparedPage &page);
     void add(const PreparedReport &report, PreparedPage &&page);
@@ -47,7 +50,7 @@ private:
     void submit();
     void joinOldest();
 
-    const int m_pagesPerPart;
+    int m_pagesPerPart;
     QString m_why;
     PdfJoin m_join;
     std::unique_ptr<Part> m_filling;
