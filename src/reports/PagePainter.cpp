@@ -9,7 +9,10 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cmath>
+#include <list>
+#include <tuple>
 #include <unordered_map>
 
 namespace {
@@ -52,31 +55,48 @@ QPen pen(const QColor &c, double widthMm, double pxPerMm)
     return p;
 }
 
-// Fonts are made once for each style met on a page: most texts share a handful of styles.
+// Fonts are made once for each style met on a page, and shared by the styles that ask for the
+// same font: most texts share a handful of them.
 class FontCache {
 public:
     FontCache(double pxPerMm, const QPaintDevice *device) : m_k(pxPerMm), m_device(device) {}
     const QFont &font(const TextStyle &s)
     {
         if (&s != m_last) {
-            auto it = m_fonts.find(&s);
-            if (it == m_fonts.end())
-                it = m_fonts.emplace(&s, deviceFont(s, m_k, m_device)).first;
+            auto it = m_byStyle.find(&s);
+            if (it == m_byStyle.end()) {
+                const Key key{s.family, s.size, s.bold, s.italic};
+                auto same = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const auto &f) { return f.first == key; });
+                if (same == m_fonts.end())
+                    same = m_fonts.insert(m_fonts.end(), {key, deviceFont(s, m_k, m_device)});
+                it = m_byStyle.emplace(&s, &same->second).first;
+            }
             m_last = &s;
-            m_current = &it->second;
+            m_current = it->second;
         }
         return *m_current;
     }
 
 private:
+    using Key = std::tuple<QString, double, bool, bool>;
     double m_k;
     const QPaintDevice *m_device;
-    std::unordered_map<const TextStyle *, QFont> m_fonts;
+    std::list<std::pair<Key, QFont>> m_fonts; // stable addresses
+    std::unordered_map<const TextStyle *, const QFont *> m_byStyle;
     const TextStyle *m_last = nullptr;
     const QFont *m_current = nullptr;
 };
 
-void paintText(QPainter &p, const PreparedReport &report, const PageItem &item, const QRectF &r, double k, FontCache &fonts)
+// The pen and font last given to the painter: setting them again costs the painter a new font
+// (looked up under a lock all painting threads share) and a new pen for every text.
+struct PainterState {
+    const QFont *font = nullptr; // null: some other font (a fitted one)
+    QColor textColor;
+    bool textPen = false; // the pen is a text's, of textColor
+};
+
+void paintText(QPainter &p, const PreparedReport &report, const PageItem &item, const QRectF &r, double k, FontCache &fonts,
+               PainterState &state)
 {
     const TextStyle &s = *item.style;
     if (s.fill.isValid())
@@ -85,14 +105,30 @@ void paintText(QPainter &p, const PreparedReport &report, const PageItem &item, 
         p.setPen(pen(s.borderColor, s.border, k));
         p.setBrush(Qt::NoBrush);
         p.drawRect(r);
+        state.textPen = false;
     }
     if (item.text.isEmpty())
         return;
     const double pad = s.padding * k;
     const QRectF inner = r.adjusted(pad, 0, -pad, 0);
     const QString text = report.itemText(item);
-    p.setFont(s.shrink ? fittedFont(fonts.font(s), s, text, inner.width(), p.device()) : fonts.font(s));
-    p.setPen(s.color);
+    const QFont &font = fonts.font(s);
+    if (s.shrink) {
+        const QFont fitted = fittedFont(font, s, text, inner.width(), p.device());
+        const bool same = fitted == font;
+        if (!same || state.font != &font) {
+            p.setFont(fitted);
+            state.font = same ? &font : nullptr;
+        }
+    } else if (state.font != &font) {
+        p.setFont(font);
+        state.font = &font;
+    }
+    if (!state.textPen || state.textColor != s.color) {
+        p.setPen(s.color);
+        state.textPen = true;
+        state.textColor = s.color;
+    }
     // Without Qt::TextDontClip a text longer than its frame is cut at the frame, as on paper forms.
     p.drawText(inner, textFlags(s), text);
 }
@@ -124,19 +160,22 @@ void paintPreparedPage(QPainter &p, const PreparedReport &report, const Prepared
         return QRectF(origin.x() + r.x() * k, origin.y() + r.y() * k, r.width() * k, r.height() * k);
     };
     FontCache fonts(k, p.device());
+    PainterState state;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const PageItem &item : page.items) {
         const QRectF r = map(item.rect);
         switch (item.kind) {
-        case PageItem::Kind::Text: paintText(p, report, item, r, k, fonts); break;
+        case PageItem::Kind::Text: paintText(p, report, item, r, k, fonts, state); break;
         case PageItem::Kind::Line:
             p.setPen(pen(item.color, item.lineWidth, k));
+            state.textPen = false;
             p.drawLine(r.topLeft(), r.bottomRight());
             break;
         case PageItem::Kind::Rect:
             p.setPen(pen(item.color, item.lineWidth, k));
+            state.textPen = false;
             p.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
             p.drawRect(r);
             break;
@@ -157,6 +196,7 @@ void paintPreparedPage(QPainter &p, const PreparedReport &report, const Prepared
             for (const QPointF &pt : item.points)
                 points << QPointF(origin.x() + pt.x() * k, origin.y() + pt.y() * k);
             p.setPen(pen(item.color, item.lineWidth, k));
+            state.textPen = false;
             p.setBrush(Qt::NoBrush);
             p.drawPolyline(points);
             break;
