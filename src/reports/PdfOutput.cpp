@@ -142,12 +142,18 @@ void PdfOutput::joinOldest()
     auto [part, done] = std::move(m_waiting.front());
     m_waiting.pop_front();
     done.wait();
+    join(*part);
+}
+
+void PdfOutput::join(Part &part)
+{
     if (!m_why.isEmpty())
         return;
-    if (!part->why.isEmpty())
-        m_why = part->why;
-    else if (!m_join.append(part->pdf, &m_why) && m_why.isEmpty())
-        m_why = QStringLiteral("documento PDF non riconosciuto");
+    if (!part.why.isEmpty())
+        m_why = part.why;
+    else
+        m_join.append(part.pdf, &m_why);
+    part.pdf.clear();
 }
 
 bool PdfOutput::finish(const QString &path, QString *error)
@@ -155,12 +161,8 @@ bool PdfOutput::finish(const QString &path, QString *error)
     if (m_filling && m_why.isEmpty()) {
         if (m_waiting.empty()) {
             // A single part: painted here, without a thread.
-            Part &part = *m_filling;
-            paintPart(part.pages, part.totals, m_cancel, part.pdf, part.why);
-            if (!part.why.isEmpty())
-                m_why = part.why;
-            else if (!m_join.append(part.pdf, &m_why) && m_why.isEmpty())
-                m_why = QStringLiteral("documento PDF non riconosciuto");
+            paintPart(m_filling->pages, m_filling->totals, m_cancel, m_filling->pdf, m_filling->why);
+            join(*m_filling);
             m_filling.reset();
         } else {
             submit();

@@ -23,7 +23,8 @@ class WorkerThreads;
 class PdfOutput {
 public:
     static constexpr int DefaultPagesPerPart = 32;
-    // Threads at most: a report rarely gains from more, and the machine is shared.
+    // Threads at most: beyond them a report gains little (the layout on the caller's thread
+    // paces them) while the pages waiting for a thread grow.
     static constexpr int MostThreads = 8;
 
     // pagesPerPart: the pages of a run painted into one document (0: the default).
@@ -49,6 +50,7 @@ private:
     Part &filling();
     void submit();
     void joinOldest();
+    void join(Part &part);
 
     int m_pagesPerPart;
     QString m_why;
