@@ -1,6 +1,7 @@
 #include "analysis/AnalysisEngine.h"
 
 #include "archive/Tdm.h"
+#include "archive/db/DbError.h"
 #include "archive/db/Transaction.h"
 #include "core/Clock.h"
 #include "core/Progress.h"
@@ -46,6 +47,7 @@ void AnalysisEngine::splitDayNight(TDateTime utcStart, TDateTime utcEnd, int &da
 }
 
 AnalysisEngine::AnalysisEngine() = default;
+AnalysisEngine::AnalysisEngine(ArchiveConnection archive, ProgressSink *progress) : m_archive(archive), m_progress(progress) {}
 AnalysisEngine::~AnalysisEngine() = default;
 
 void AnalysisEngine::ResetRapportoLavoro()
@@ -59,8 +61,53 @@ void AnalysisEngine::ResetRapportoLavoro()
 
 void AnalysisEngine::pollStop()
 {
-    if (ProgressStoppedByUser())
+    if (m_progress ? m_progress->stopRequested() : ProgressStoppedByUser())
         throw Terminate();
+}
+
+void AnalysisEngine::progressStart(const QString &title)
+{
+    if (m_progress)
+        m_progress->start(title, QString(), QString());
+    else
+        ProgressInfoStart(title, QString(), QString());
+}
+
+void AnalysisEngine::progressLimits(int min, int max)
+{
+    if (m_progress)
+        m_progress->setLimits(min, max);
+    else
+        ProgressSetLimits(min, max);
+}
+
+void AnalysisEngine::progressStep(int count)
+{
+    if (m_progress)
+        m_progress->stepBy(count);
+    else
+        ProgressStepBy(count);
+}
+
+void AnalysisEngine::progressStop()
+{
+    if (m_progress)
+        m_progress->stop();
+    else
+        ProgressStop();
+}
+
+QString AnalysisEngine::driverName(int driverId) const
+{
+    // As Tdm::getDriverName, on the engine's connection.
+    try {
+        auto q = m_archive.query(QStringLiteral("SELECT FIRST_NAME, SURNAME FROM DRIVERS WHERE DRIVERS_ID = :ID"));
+        q->setInt(QStringLiteral("ID"), driverId);
+        q->execute();
+        return q->next() ? q->asText(0) + u' ' + q->asText(1) : QString();
+    } catch (const DbError &) {
+        return QString();
+    }
 }
 
 bool AnalysisEngine::crossingMark(int activity, TDateTime start, TDateTime end,
@@ -204,7 +251,7 @@ void AnalysisEngine::buildTimeline(int driverId, const std::vector<ActivityChang
         // One step of progress per change, the user's stop request looked at now and then.
         if (++m_rowsSincePoll >= RowsPerPoll) {
             m_rowsSincePoll = 0;
-            ProgressStepBy(RowsPerPoll);
+            progressStep(RowsPerPoll);
             pollStop();
         }
         const ActivityChange &r = changes[i];
@@ -233,7 +280,7 @@ void AnalysisEngine::buildTimeline(int driverId, const std::vector<ActivityChang
         curCalc = nextCalc;
     }
 
-    ProgressStepBy(m_rowsSincePoll + 1);
+    progressStep(m_rowsSincePoll + 1);
     m_rowsSincePoll = 0;
     // The last activity runs to the end of its day when that is still inside the control
     // period; whole days up to the control end follow as unknown time.
@@ -256,7 +303,7 @@ std::vector<ActivityChange> AnalysisEngine::readChanges(int driverId, TDateTime 
     if (!to.isZero())
         sql += QStringLiteral(" AND (SHORT_DATE <= :DATAFINE) AND (FULL_DATE < :FULLFINE)");
     sql += QStringLiteral(" ORDER BY FULL_DATE, DRIVER_ACT_ID");
-    auto q = dm->creaQuery(sql);
+    auto q = m_archive.query(sql);
     q->setInt(QStringLiteral("ID"), driverId);
     if (!from.isZero()) {
         q->setDate(QStringLiteral("DATAINIZIO"), from);
@@ -295,7 +342,7 @@ std::vector<VehicleUse> AnalysisEngine::readVehicleUses(int driverId, TDateTime 
     if (!to.isZero())
         sql += QStringLiteral(" AND FIRST_USE <= :FINE");
     sql += QStringLiteral(" ORDER BY FIRST_USE, DRIVER_USEDVEHICLES_ID");
-    auto q = dm->creaQuery(sql);
+    auto q = m_archive.query(sql);
     q->setInt(QStringLiteral("ID"), driverId);
     if (!from.isZero())
         q->setTimestamp(QStringLiteral("INIZIO"), from);
@@ -310,7 +357,7 @@ std::vector<VehicleUse> AnalysisEngine::readVehicleUses(int driverId, TDateTime 
 
 TDateTime AnalysisEngine::latestChange(int driverId)
 {
-    auto q = dm->creaQuery(QStringLiteral("SELECT MAX(FULL_DATE) FROM DRIVER_ACT WHERE DRIVERS_ID = :ID"));
+    auto q = m_archive.query(QStringLiteral("SELECT MAX(FULL_DATE) FROM DRIVER_ACT WHERE DRIVERS_ID = :ID"));
     q->setInt(QStringLiteral("ID"), driverId);
     q->execute();
     return q->next() && !q->isNull(0) ? q->asDateTime(0) : TDateTime();
@@ -328,7 +375,7 @@ void AnalysisEngine::clearWorkTables(unsigned tables)
     // them empty.
     if (tables == NoWorkTables)
         return;
-    Transaction clear(dm->Database1());
+    Transaction clear(m_archive.database());
     for (size_t i = 0; i < std::size(workTables); ++i)
         if (tables & (1u << i))
             Statement(clear, QStringLiteral("DELETE FROM %1").arg(QLatin1String(workTables[i]))).execute();
@@ -343,7 +390,7 @@ void AnalysisEngine::writeWorkTables(unsigned tables)
     if (!m_completed || tables == NoWorkTables)
         return;
     clearWorkTables(tables);
-    Transaction work(dm->Database1());
+    Transaction work(m_archive.database());
     m_work = &work;
     struct Reset {
         Transaction *&w;
@@ -516,17 +563,17 @@ void AnalysisEngine::runChecks(TDateTime dataInizio, TDateTime dataFine, TDateTi
     VerificaLimitiGiornalieriRiposoSpecialeMP(checkEnd);
     {
         const TLuoghiRegistrati places(TLuoghiRegistrati::Driver, m_driverId, dataInizio,
-                                       checkEnd.isZero() ? TDateTime() : checkEnd.addDays(1));
+                                       checkEnd.isZero() ? TDateTime() : checkEnd.addDays(1), m_archive);
         if (opt24h)
             ElaboraRapportoOre24h(dataInizio, checkEnd, places);
         else
             ElaboraRapportoOre(dataInizio, checkEnd, places);
     }
-    ProgressStepBy(10);
+    progressStep(10);
     ElaboraGuidaSettimanale();
-    ProgressStepBy(10);
+    progressStep(10);
     VerificaSuperamentoGuidaSettimanale(dataInizio, checkEnd);
-    ProgressStepBy(10);
+    progressStep(10);
     pollStop();
     TRapportoLavoro &rl = glbRapportoLavoro;
     rl.riposoContinuato = 0;
@@ -537,7 +584,7 @@ void AnalysisEngine::runChecks(TDateTime dataInizio, TDateTime dataFine, TDateTi
     // Without an end asked for, the days run to the control end.
     if (optpaese)
         VerificaInserimentoPaeseInizioFine(dataInizio, dataFine.isZero() ? checkEnd : dataFine);
-    ProgressStepBy(80);
+    progressStep(80);
 }
 
 bool AnalysisEngine::ElaboraViolazioniDriver(int driverId, TDateTime dataInizio, TDateTime dataFine, TDateTime lastDown,
@@ -548,7 +595,7 @@ bool AnalysisEngine::ElaboraViolazioniDriver(int driverId, TDateTime dataInizio,
     m_timeline.clear();
     m_driverId = driverId;
     glbRapportoLavoro.driversId = driverId;
-    if (!dm || !dm->isOpen()) {
+    if (!m_archive.isOpen()) {
         m_failure = QStringLiteral("archivio non aperto");
         return false;
     }
@@ -557,8 +604,12 @@ bool AnalysisEngine::ElaboraViolazioniDriver(int driverId, TDateTime dataInizio,
         dataInizio = TDateTime();
     if (dataFine.seconds() <= 0)
         dataFine = TDateTime();
-    Transaction &tra = dm->Transaction1();
-    ProgressGuard progress(QStringLiteral("Analisi Attività ") + dm->getDriverName(driverId), QString(), QString());
+    Transaction &tra = m_archive.transaction();
+    progressStart(QStringLiteral("Analisi Attività ") + driverName(driverId));
+    struct ProgressEnd {
+        AnalysisEngine *e;
+        ~ProgressEnd() { e->progressStop(); }
+    } progressEnd{this};
     try {
         // Work still pending in the program's transaction is not mixed with the run. The
         // transaction is really ended and started again: while one stays open the engine keeps
@@ -583,11 +634,11 @@ bool AnalysisEngine::ElaboraViolazioniDriver(int driverId, TDateTime dataInizio,
         const TDateTime conditionsEnd = open || dataFine >= lastDown ? lastDown : dataFine.addDays(1);
         const TDateTime usesEnd = open || dataFine > lastDown ? lastDown : dataFine.addDays(1);
 
-        const TCondizioniSpecifiche conditions(0, driverId, lookBack, conditionsEnd);
+        const TCondizioniSpecifiche conditions(0, driverId, lookBack, conditionsEnd, m_archive);
         const std::vector<VehicleUse> uses = readVehicleUses(driverId, lookBack, usesEnd);
         const std::vector<ActivityChange> changes = readChanges(driverId, lookBack, m_controlEnd);
         // One step per change, then 110 for the checks.
-        ProgressSetLimits(0, int(std::min<size_t>(changes.size(), 1u << 30)) + 110);
+        progressLimits(0, int(std::min<size_t>(changes.size(), 1u << 30)) + 110);
         pollStop();
 
         buildTimeline(driverId, changes, uses, conditions, m_controlEnd);

@@ -16,11 +16,19 @@
 // of a run the tables asked for, and those the engine wrote before (all of them at its first
 // run), are emptied, so a reader never meets the rows of an earlier run. Readers that ask: `cronarca analyse --timeline`
 // (TEST_ACT) and `--hours` (TEST_ORE); the activity chart reads timeline() instead.
+//
+// Connection and progress. An engine reads the archive through the connection it was given
+// and reports to the progress sink it was given; the default engine has the program's own
+// (dm) and the progress procedures. An engine of its own connection and sink shares nothing
+// that a run changes, so several of them may run at once, one on each thread (the fleet
+// analysis): what they share is read only, the settings of ActiveUser (time zone, summer time,
+// night hours), the clock and the program folder, none of which may change during their runs.
 
 #include "analysis/AnalysisRecords.h"
 #include "analysis/IsoWeek.h"
 #include "analysis/TCondizioniSpecifiche.h"
 #include "analysis/TLuoghiRegistrati.h"
+#include "archive/ArchiveConnection.h"
 
 #include <QString>
 #include <algorithm>
@@ -28,6 +36,7 @@
 #include <optional>
 #include <vector>
 
+class ProgressSink;
 class Statement;
 class Transaction;
 
@@ -75,8 +84,16 @@ public:
         AllWorkTables = 31,
     };
 
+    // Reads through the program's connection, reports to the progress procedures.
     AnalysisEngine();
+    // Reads through the connection given and reports to progress (not owned; nullptr: to the
+    // progress procedures). Both outlive the engine's runs.
+    explicit AnalysisEngine(ArchiveConnection archive, ProgressSink *progress = nullptr);
     ~AnalysisEngine();
+    AnalysisEngine(const AnalysisEngine &) = delete;
+    AnalysisEngine &operator=(const AnalysisEngine &) = delete;
+
+    const ArchiveConnection &archive() const { return m_archive; }
 
     // The work tables the next runs write (none unless asked).
     void requestWorkTables(unsigned tables) { m_requested = tables & AllWorkTables; }
@@ -164,6 +181,12 @@ private:
     // The crossings that can mark a stretch [start, end) (UTC): all of them unless in time order.
     std::pair<size_t, size_t> crossingWindow(TDateTime start, TDateTime end) const;
     void pollStop();
+    // The run's progress: to the sink given, else to the progress procedures.
+    void progressStart(const QString &title);
+    void progressLimits(int min, int max);
+    void progressStep(int count);
+    void progressStop();
+    QString driverName(int driverId) const;
 
     std::vector<ActivityChange> readChanges(int driverId, TDateTime from, TDateTime to);
     std::vector<VehicleUse> readVehicleUses(int driverId, TDateTime from, TDateTime to);
@@ -202,6 +225,8 @@ private:
     void VerificaInserimentoPaeseInizioFine(TDateTime dataInizio, TDateTime dataFine);
     std::vector<std::pair<TDateTime, int>> readDriverPlaces(int driverId, TDateTime from, TDateTime to);
 
+    ArchiveConnection m_archive;
+    ProgressSink *m_progress = nullptr;
     int m_driverId = 0;
     TDateTime m_controlEnd;
     QString m_failure;

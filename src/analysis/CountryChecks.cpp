@@ -14,7 +14,7 @@ bool isEndEntry(int t) { return t == 1 || t == 3 || t == 5 || t == 7; }
 
 std::vector<std::pair<TDateTime, int>> AnalysisEngine::readDriverPlaces(int driverId, TDateTime from, TDateTime to)
 {
-    auto q = dm->creaQuery(QStringLiteral("SELECT ENTRY_TIME, DAILY_WP_ID FROM DRIVER_PLACES WHERE (DRIVERS_ID = :ID) "
+    auto q = m_archive.query(QStringLiteral("SELECT ENTRY_TIME, DAILY_WP_ID FROM DRIVER_PLACES WHERE (DRIVERS_ID = :ID) "
                                           "AND (ENTRY_TIME >= :DA) AND (ENTRY_TIME <= :A) ORDER BY ENTRY_TIME, DRIVER_PLACES_ID"));
     q->setInt(QStringLiteral("ID"), driverId);
     q->setTimestamp(QStringLiteral("DA"), from);

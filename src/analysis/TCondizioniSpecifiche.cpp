@@ -11,8 +11,9 @@ bool bounded(TDateTime t) { return t.seconds() > TDateTime::SecsPerDay; }
 enum : int { OutOfScopeBegin = 1, OutOfScopeEnd = 2, FerryTrainCrossing = 3 };
 } // namespace
 
-TCondizioniSpecifiche::TCondizioniSpecifiche(int tipo, int id, TDateTime start, TDateTime end)
-    : tipoId(tipo), vehiclesId(tipo != 0 ? id : 0), driversId(tipo == 0 ? id : 0), startTime(start), endTime(end)
+TCondizioniSpecifiche::TCondizioniSpecifiche(int tipo, int id, TDateTime start, TDateTime end, ArchiveConnection archive)
+    : tipoId(tipo), vehiclesId(tipo != 0 ? id : 0), driversId(tipo == 0 ? id : 0), startTime(start), endTime(end),
+      m_archive(archive)
 {
     BuildDataSet();
 }
@@ -40,7 +41,7 @@ void TCondizioniSpecifiche::BuildDataSet()
         sql += QStringLiteral(" AND %1ENTRY_TIME <= :ETIME").arg(col);
     sql += QStringLiteral(" ORDER BY %1ENTRY_TIME, %1SPECIFIC_CONDITION_TYPE").arg(col);
 
-    auto q = dm->creaQuery(sql);
+    auto q = m_archive.query(sql);
     q->setInt(QStringLiteral("ID"), tipoId == 0 ? driversId : vehiclesId);
     if (bounded(startTime))
         q->setTimestamp(QStringLiteral("STIME"), startTime);

@@ -3,6 +3,7 @@
 // regulation's scope and the ferry or train crossings, with the two questions the analysis and
 // the day views ask of them.
 
+#include "archive/ArchiveConnection.h"
 #include "core/TDateTime.h"
 
 #include <utility>
@@ -20,8 +21,9 @@ struct TFarryTrainCrossing {
 class TCondizioniSpecifiche {
 public:
     // tipoId 0 for a driver, any other value for a vehicle. Loads at once from the archive
-    // (dm); throws DbError when the archive cannot be read.
-    TCondizioniSpecifiche(int tipoId, int id, TDateTime startTime, TDateTime endTime);
+    // (the program's connection unless another is given); throws DbError when the archive
+    // cannot be read.
+    TCondizioniSpecifiche(int tipoId, int id, TDateTime startTime, TDateTime endTime, ArchiveConnection archive = {});
     // Empty, for callers that build the lists from rows of their own.
     TCondizioniSpecifiche() = default;
 
@@ -40,4 +42,6 @@ public:
 
 private:
     void BuildDataSet();
+
+    ArchiveConnection m_archive;
 };

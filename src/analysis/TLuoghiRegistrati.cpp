@@ -23,8 +23,9 @@ const QString driverEntries = QStringLiteral(
     "WHERE DRIVERS_ID = :ID AND ENTRY_TIME >= :STIME AND ENTRY_TIME <= :ETIME ORDER BY ENTRY_TIME, DAILY_WP_ID");
 } // namespace
 
-TLuoghiRegistrati::TLuoghiRegistrati(int tipo, int id, TDateTime start, TDateTime end)
-    : tipoId(tipo == Driver ? Driver : Vehicle), driversId(tipo == Driver ? id : 0), vehiclesId(tipo == Driver ? 0 : id)
+TLuoghiRegistrati::TLuoghiRegistrati(int tipo, int id, TDateTime start, TDateTime end, ArchiveConnection archive)
+    : tipoId(tipo == Driver ? Driver : Vehicle), driversId(tipo == Driver ? id : 0), vehiclesId(tipo == Driver ? 0 : id),
+      m_archive(archive)
 {
     buildWPdata(start, end);
 }
@@ -32,7 +33,7 @@ TLuoghiRegistrati::TLuoghiRegistrati(int tipo, int id, TDateTime start, TDateTim
 std::vector<TLuogoEntry> TLuoghiRegistrati::readEntries(bool vehicleQuery, int id) const
 {
     std::vector<TLuogoEntry> entries;
-    auto q = dm->creaQuery(vehicleQuery ? vehicleEntries : driverEntries);
+    auto q = m_archive.query(vehicleQuery ? vehicleEntries : driverEntries);
     q->setInt(QStringLiteral("ID"), id);
     q->setTimestamp(QStringLiteral("STIME"), startTime.addDays(-1));
     q->setTimestamp(QStringLiteral("ETIME"), endTime);
@@ -150,7 +151,7 @@ void TLuoghiRegistrati::buildFromEntries(const std::vector<TLuogoEntry> &entries
 
 void TLuoghiRegistrati::readGnss()
 {
-    auto q = dm->creaQuery(QStringLiteral(
+    auto q = m_archive.query(QStringLiteral(
         "SELECT VP.ENTRY_TIME, VP.LATITUDE, VP.LONGITUDE FROM VEHICLE_GNSS VP "
         "LEFT OUTER JOIN VEHICLE_OVERVIEW VO ON (VO.VEHICLE_OVERVIEW_ID = VP.VEHICLE_OVERVIEW_ID) "
         "WHERE VO.VEHICLES_ID = :ID AND VP.ENTRY_TIME >= :STIME AND VP.ENTRY_TIME <= :ETIME ORDER BY VP.ENTRY_TIME"));

@@ -3,6 +3,7 @@
 // and end entries of cards and vehicle units, with countries, regions and coordinates, and the
 // GNSS positions of a vehicle.
 
+#include "archive/ArchiveConnection.h"
 #include "core/TDateTime.h"
 
 #include <array>
@@ -37,8 +38,9 @@ class TLuoghiRegistrati {
 public:
     enum : int { Driver = 0, Vehicle = 1 };
 
-    // Builds at once from the archive (dm). Errors end the walk; what was built stays.
-    TLuoghiRegistrati(int tipoId, int id, TDateTime startTime, TDateTime endTime);
+    // Builds at once from the archive (the program's connection unless another is given).
+    // Errors end the walk; what was built stays.
+    TLuoghiRegistrati(int tipoId, int id, TDateTime startTime, TDateTime endTime, ArchiveConnection archive = {});
     TLuoghiRegistrati() = default;
 
     void buildWPdata(TDateTime startTime, TDateTime endTime);
@@ -61,4 +63,6 @@ public:
 private:
     std::vector<TLuogoEntry> readEntries(bool vehicleQuery, int id) const;
     void readGnss();
+
+    ArchiveConnection m_archive;
 };

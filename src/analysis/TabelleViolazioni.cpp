@@ -63,7 +63,7 @@ TabelleViolazioni::TabelleViolazioni()
       mtArt8_1(QStringLiteral("Art8_1")), mtArt8_1_2(QStringLiteral("Art8_1_2")), mtArt8_2(QStringLiteral("Art8_2")),
       mtArt8_4(QStringLiteral("Art8_4")), mtArt8_4_E(QStringLiteral("Art8_4_Extra")),
       mtArt8_6_2(QStringLiteral("Art8_6_2")), mtArt19_1(QStringLiteral("Art19_1")),
-      mtAttivitaD(QStringLiteral("GraficoAttivita"))
+      mtAttivitaD(QStringLiteral("GraficoAttivita")), m_picture(workdir() + QStringLiteral("immagini/boh.png"))
 {
     for (MemTable *t : {&mtArt6_1, &mtArt6_1_1_1, &mtArt7})
         for (const auto &[name, type] : std::initializer_list<std::pair<const char *, T>>{
@@ -430,7 +430,6 @@ void TabelleViolazioni::periodiNonRegistrati(const AnalysisEngine &e, TDateTime 
     guarded(QStringLiteral("MI"), [&] {
         const bool from = dal.seconds() > TDateTime::SecsPerDay, to = al.seconds() > TDateTime::SecsPerDay;
         const TDateTime lo = dal.date(), hi = endOfDay(al);
-        const QString picture = workdir() + QStringLiteral("immagini/boh.png");
         // The run's start and end in UTC: stretches are joined, and measured, in real time, so
         // one that runs across a change of the clock stays one period.
         TDateTime start, end;
@@ -439,7 +438,7 @@ void TabelleViolazioni::periodiNonRegistrati(const AnalysisEngine &e, TDateTime 
                 return;
             const int minutes = int((end.seconds() - start.seconds()) / 60);
             mtAttivitaD.append({AnalysisEngine::localTime(start), AnalysisEngine::localTime(end), -1, minutes,
-                                Tdm::mkHM(minutes), picture, 52.0, 1});
+                                Tdm::mkHM(minutes), m_picture, 52.0, 1});
             start = end = TDateTime();
         };
         for (const TestActRow &r : e.timeline()) {

@@ -96,4 +96,7 @@ public:
 private:
     std::vector<SezioneViolazioni> m_sezioni;
     bool m_attivita = false;
+    // The picture of an unrecorded period, named from the program folder when the tables are
+    // made: filling them reads nothing of the program's (they may be filled on a worker thread).
+    QString m_picture;
 };

@@ -173,6 +173,7 @@ bool Tdm::DataModuleCreate(const QString &archive)
 void Tdm::openArchive(const QString &name)
 {
     DataModuleDestroy();
+    m_login.reset();
     fb_embedded = !Database::isServerName(name);
     if (fb_embedded) {
         m_db.open(name);
@@ -182,6 +183,14 @@ void Tdm::openArchive(const QString &name)
     if (!login)
         throw DbError(QStringLiteral("Utente e password del server database non disponibili."));
     m_db.open(name, login->user, login->password);
+    m_login = login;
+}
+
+ArchiveAddress Tdm::address() const
+{
+    if (!m_db.isOpen())
+        throw DbError(QStringLiteral("Archivio non aperto."));
+    return {m_db.name(), m_login};
 }
 
 void Tdm::DataModuleDestroy()

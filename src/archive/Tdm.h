@@ -8,6 +8,7 @@
 #include "archive/db/DbRecord.h"
 #include "archive/db/Statement.h"
 #include "core/TDateTime.h"
+#include "archive/ArchiveConnection.h"
 #include "archive/TUser.h"
 
 #include <QString>
@@ -45,6 +46,9 @@ public:
     // Closes the connection. Settings are not written here: each change is saved when it is made.
     void DataModuleDestroy();
     bool isOpen() const { return m_db.isOpen(); }
+    // The archive open here and its login: for further attachments, of work that runs on a
+    // thread of its own beside the program's connection. Throws DbError when none is open.
+    ArchiveAddress address() const;
 
     Database &Database1() { return m_db; }
     Transaction &Transaction1() { return m_db.transaction(); }
@@ -160,6 +164,8 @@ private:
     static constexpr int SaveAttempts = 10;
 
     Database m_db;
+    // The server's login the archive was opened with (none for an embedded archive).
+    std::optional<ServerLogin> m_login;
     bool m_settingsLoaded = false;
 };
 

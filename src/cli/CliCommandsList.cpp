@@ -20,13 +20,15 @@ const CliCommand commands[] = {
     {"import", "import PATH...", "import download files, .zip/.rar archives and folders into the archive", cmdImport},
     {"settings", "settings [KEY[=VALUE]]...", "read or change the archive's settings", cmdSettings},
     {"analyse", "analyse --driver ID|CARD --from DD/MM/YYYY [--to DD/MM/YYYY] [--24h] [--paese] [--timeline] [--hours] [--infringements [--format json|text]]",
-     "driving and rest time analysis of one driver, as JSON", cmdAnalyse},
+     "driving and rest time analysis of one driver, as JSON; with (--driver ID|CARD ... | --all) --summary [--workers N], "
+     "each driver's infringement figures as a JSON line",
+     cmdAnalyse},
     {"history", "history [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--refused] [--driver TEXT] [--vehicle TEXT] [--format text|json|xlsx] [--out FILE] | --delete-refused [--before DD/MM/YYYY]",
      "the download log, newest first; --delete-refused deletes the rows of refused files", cmdHistory},
     {"report", "report NAME ... --out FILE.pdf|FILE.xlsx | --out-dir DIR",
-     "a report as PDF or spreadsheet: attivita, ore, grafico, violazioni (drivers), verifiche (cross-checks), eventi, "
-     "velocita, velocita-sec, attivita-veicolo, riepilogo-veicoli, gnss, guida-senza-carta (vehicles); 'cronarca report' "
-     "lists them",
+     "a report as PDF or spreadsheet: attivita, ore, grafico, violazioni (drivers), riepilogo-violazioni (the company "
+     "view), verifiche (cross-checks), eventi, velocita, velocita-sec, attivita-veicolo, riepilogo-veicoli, gnss, "
+     "guida-senza-carta (vehicles); 'cronarca report' lists them",
      nullptr},
     {"scadenze", "scadenze [--days N] [--format text|json]",
      "downloads due, cards expiring and calibrations due, most urgent first", cmdScadenze},

@@ -106,7 +106,13 @@ const CliManualCommand commands[] = {
       "(per giornata lavorativa: con --24h è un errore d'uso)\n\n"
       "@--format json|text\ncon --infringements: text stampa le violazioni come tabella invece che in "
       "JSON (json è il formato predefinito)\n\n"
-      "Stato di uscita 0 analisi completata, 1 analisi fallita, 2 errore d'uso o conducente sconosciuto.",
+      "@--summary\ncon --driver ripetuto o --all (ogni conducente con la carta in vigore): i conteggi, "
+      "le sanzioni in centesimi, i punti e i minuti di guida e di lavoro di ogni conducente nel periodo, "
+      "come li conta il suo rapporto delle violazioni, un oggetto JSON per riga scritto appena finisce "
+      "l'analisi di quel conducente; i conducenti sono analizzati in parallelo\n\n"
+      "@--workers N\ncon --summary: i thread dell'analisi (da 1 a 256; senza, uno per core fino a 8)\n\n"
+      "Stato di uscita 0 analisi completata, 1 analisi fallita (con --summary: di almeno un conducente), "
+      "2 errore d'uso o conducente sconosciuto.",
       "Runs the driving and rest time analysis of one driver (EC Regulation 561/2006) and prints it as "
       "one JSON object.\n\n"
       "@--driver ID|CARD\nthe archive's driver id, a card number or the 14-character driver "
@@ -121,7 +127,13 @@ const CliManualCommand commands[] = {
       "day: with --24h it is bad usage)\n\n"
       "@--format json|text\nwith --infringements: text prints the infringements as a table instead of "
       "JSON (json is the default)\n\n"
-      "Exit status 0 when the run completed, 1 when it failed, 2 for bad usage or an unknown driver."}},
+      "@--summary\nwith --driver given again and again or --all (every driver with a card in force): the "
+      "counts, the fines in cents, the points and the minutes of driving and of work of each driver in the "
+      "period, as its infringement report counts them, one JSON object a line written as soon as that "
+      "driver's analysis ends; the drivers are analysed in parallel\n\n"
+      "@--workers N\nwith --summary: the analysis' threads (1 to 256; without it one per core up to 8)\n\n"
+      "Exit status 0 when the run completed, 1 when it failed (with --summary: for at least one driver), "
+      "2 for bad usage or an unknown driver."}},
     {"history", "il registro degli scarichi, i più recenti per primi; --delete-refused elimina le righe dei file rifiutati",
      {"Elenca il registro degli scarichi, ogni file che un'importazione ha memorizzato o rifiutato, "
       "l'operazione più recente per prima. In testo una riga per scarico, con sei campi separati da "
@@ -248,6 +260,25 @@ const CliManualReport reports[] = {
       "The activity chart (template report/GraficoAttivita.crr): one row per day with its 24-hour chart "
       "and totals; code GRA, the files of --out-dir always PDF. --driver, --all, --from, --to, --out, "
       "--out-dir and --format as for attivita."}},
+    {"riepilogo-violazioni",
+     {"Il riepilogo delle violazioni dell'azienda (modello report/RiepilogoViolazioni.crr): per ogni "
+      "conducente le violazioni del periodo da --from a --to, come le conta il suo rapporto delle "
+      "violazioni, raggruppate per articolo, le sanzioni, i punti, le ore di guida e di lavoro e il "
+      "confronto con il periodo precedente della stessa durata (gli stessi giorni subito prima: per "
+      "questo servono --from e --to); i conducenti in ordine di sanzioni, un grafico a barre delle "
+      "sanzioni in prima pagina. --driver si ripete, --all prende ogni conducente con la propria carta "
+      "in vigore; --out scrive il PDF o il file .xlsx; --workers N i thread dell'analisi (senza, uno per "
+      "core fino a 8). Una riga per conducente sullo standard output; un conducente non analizzato è "
+      "elencato con il motivo e lo stato di uscita è 1.",
+      "The company's infringement summary (template report/RiepilogoViolazioni.crr): for each driver "
+      "the infringements of the period from --from to --to, as its infringement report counts them, "
+      "summed by article, the fines, the points, the hours of driving and of work, and the comparison "
+      "with the previous period of the same length (the same number of days just before: hence --from "
+      "and --to are both needed); the drivers by fines, a bar chart of the fines on the first page. "
+      "--driver is given again for more drivers, --all takes every driver with his own card in force; "
+      "--out writes the PDF or the .xlsx file; --workers N the analysis' threads (without it one per "
+      "core up to 8). One line per driver on standard output; a driver not analysed is listed with "
+      "the reason and the exit status is 1."}},
     {"verifiche",
      {"Una delle due verifiche incrociate (modelli report/Verifica1.crr e report/Verifica2.crr): "
       "veicoli-conducenti, gli inserimenti di carte registrati dalle unità dei veicoli con la carta di "

@@ -12,7 +12,9 @@
 #include "import/TachoImporter.h"
 #include "storage/PendingCopies.h"
 #include "desktop/TfrmMain.h"
+#include "core/UserSettings.h"
 #include "desktop/TurquoiseGray.h"
+#include "desktop/WindowMemory.h"
 #include "desktop/WidgetDesktopService.h"
 #include "desktop/WidgetInteraction.h"
 
@@ -65,8 +67,12 @@ int runDesktop(int &argc, char **argv, const CliContext &context)
     QElapsedTimer splashShown;
     splashShown.start();
 
-    app.setStyleSheet(turquoiseGrayStyleSheet());
+    applyTurquoiseGray(app);
     DesktopSeams seams;
+    // Window sizes, columns and the last folders of the user, kept between runs.
+    enableUserSettings();
+    WindowMemory memory;
+    app.installEventFilter(&memory);
     // Start-up check for scripts: the windows come up without an archive, are listed, and the
     // program quits.
     const bool smoke = qEnvironmentVariableIsSet("CRONARCA_SMOKE");

@@ -25,6 +25,7 @@ QString reportNotWritten(const QString &out);
 
 int reportDriver(CliContext &c);
 int reportVerifiche(CliContext &c);
+int reportRiepilogo(CliContext &c);
 // cronarca report eventi|gnss|...: the vehicle reports (report_vehicle.cpp); the report is the
 // entry of vehicleReportTable() with the command's name.
 int reportVehicle(CliContext &c);

@@ -239,9 +239,14 @@ QString infringementsText(const QString &driver, const AnalyseArgs &a, const Tab
 }
 } // namespace
 
-// cronarca analyse: one analysis run, printed as one JSON object.
+int analyseSummary(CliContext &c);
+
+// cronarca analyse: one analysis run, printed as one JSON object; with --summary the figures
+// of many drivers, a line each (cmd_analyse_summary.cpp).
 int cmdAnalyse(CliContext &c)
 {
+    if (c.args.contains(QStringLiteral("--summary")))
+        return analyseSummary(c);
     const auto args = parseArgs(c);
     if (!args)
         return ExitUsage;

@@ -16,6 +16,10 @@ const ReportCommand reports[] = {
     {"ore", "ore " DRIVERS_OPTIONS " [--24h]", reportDriver},
     {"grafico", "grafico " DRIVERS_OPTIONS, reportDriver},
     {"violazioni", "violazioni " DRIVERS_OPTIONS, reportDriver},
+    {"riepilogo-violazioni",
+     "riepilogo-violazioni (--driver ID|CARD ... | --all) --from DD/MM/YYYY --to DD/MM/YYYY --out FILE.pdf|FILE.xlsx "
+     "[--workers N]",
+     reportRiepilogo},
     {"verifiche",
      "verifiche veicoli-conducenti|conducenti-veicoli (--vehicle VRN... --driver ID|CARD... | --all) "
      "[--from DD/MM/YYYY] [--to DD/MM/YYYY] --out FILE.pdf|FILE.xlsx",

@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/CliArchive.h"
+#include "cli/DriverSelection.h"
 #include "cli/ReportCommands.h"
 
 #include "analysis/AnalysisEngine.h"
@@ -8,8 +9,6 @@
 #include "core/Interrupt.h"
 #include "core/Progress.h"
 #include "reports/DriverReports.h"
-#include "reports/PagePainter.h"
-#include "reports/XlsxExport.h"
 
 #include <QDir>
 #include <optional>
@@ -109,25 +108,6 @@ std::optional<ReportArgs> parseArgs(CliContext &c)
     return a;
 }
 
-// The drivers asked for, in the order given (each once); nullopt after saying which is unknown.
-std::optional<std::vector<DriverSubject>> driversOf(CliContext &c, const ReportArgs &a)
-{
-    if (a.all)
-        return driversWithCard();
-    std::vector<DriverSubject> out;
-    for (const QString &key : a.drivers) {
-        const auto row = findDriver(key);
-        const auto d = row ? driverSubject(row->id) : std::nullopt;
-        if (!d) {
-            printLine(c.err, QStringLiteral("cronarca report: no driver %1 in the archive").arg(printableLine(key)));
-            return std::nullopt;
-        }
-        if (std::none_of(out.begin(), out.end(), [&](const DriverSubject &o) { return o.drvId == d->drvId; }))
-            out.push_back(*d);
-    }
-    return out;
-}
-
 QString noun(const ReportArgs &a)
 {
     switch (a.kind) {
@@ -185,7 +165,7 @@ int reportDriver(CliContext &c)
         return ExitFailed;
     std::optional<std::vector<DriverSubject>> drivers;
     try {
-        drivers = driversOf(c, *args);
+        drivers = selectedDrivers(c, "report", args->drivers, args->all);
     } catch (const DbError &e) {
         archive.closeWithoutSaving();
         if (interruptRequested())

@@ -62,9 +62,10 @@ std::optional<QString> ScriptedInteraction::chooseItem(const QString &, const QS
     return t;
 }
 
-QStringList ScriptedInteraction::chooseOpenFiles(const QString &caption, const QString &, const QString &)
+QStringList ScriptedInteraction::chooseOpenFiles(const QString &caption, const QString &dir, const QString &)
 {
     record(Kind::OpenFiles, caption);
+    m_log.back().dir = dir;
     if (m_files.empty())
         return {};
     QStringList f = m_files.front();
@@ -72,9 +73,10 @@ QStringList ScriptedInteraction::chooseOpenFiles(const QString &caption, const Q
     return f;
 }
 
-QString ScriptedInteraction::chooseFolder(const QString &caption, const QString &)
+QString ScriptedInteraction::chooseFolder(const QString &caption, const QString &dir)
 {
     record(Kind::Folder, caption);
+    m_log.back().dir = dir;
     if (m_paths.empty())
         return {};
     QString p = m_paths.front();
@@ -82,9 +84,10 @@ QString ScriptedInteraction::chooseFolder(const QString &caption, const QString 
     return p;
 }
 
-QString ScriptedInteraction::chooseSaveFile(const QString &caption, const QString &, const QString &)
+QString ScriptedInteraction::chooseSaveFile(const QString &caption, const QString &dir, const QString &)
 {
     record(Kind::SaveFile, caption);
+    m_log.back().dir = dir;
     if (m_paths.empty())
         return {};
     QString p = m_paths.front();
@@ -107,4 +110,15 @@ QStringList ScriptedInteraction::texts(Kind kind) const
         if (e.kind == kind)
             r << e.text;
     return r;
+}
+
+int ScriptedInteraction::buttonChoice(const QString &text, const QStringList &buttons, const QString &title)
+{
+    record(Kind::ButtonChoice, text, title);
+    m_log.back().buttons = buttons;
+    if (m_choices.empty())
+        return -1;
+    const int i = m_choices.front();
+    m_choices.pop_front();
+    return i;
 }

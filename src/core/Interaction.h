@@ -26,6 +26,14 @@ public:
     virtual QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter) = 0;
     // One of the items from a drop-down list under an instruction; nullopt when cancelled.
     virtual std::optional<QString> chooseItem(const QString &caption, const QString &instruction, const QStringList &items) = 0;
+    // A message with a button for each choice; the index of the one pressed, -1 when the
+    // message was closed. Esc closes it.
+    virtual int buttonChoice(const QString &text, const QStringList &buttons, const QString &title = QString())
+    {
+        Q_UNUSED(buttons);
+        information(text, title);
+        return -1;
+    }
 };
 
 Interaction &userInteraction();
@@ -34,12 +42,14 @@ void setUserInteraction(Interaction *impl);
 
 class ScriptedInteraction : public Interaction {
 public:
-    enum class Kind { Information, Warning, Error, Question, TextInput, OpenFiles, Folder, SaveFile, Choice };
+    enum class Kind { Information, Warning, Error, Question, TextInput, OpenFiles, Folder, SaveFile, Choice, ButtonChoice };
     struct Entry {
         Kind kind;
         QString text;
         QString title;          // messages and questions: as asked (empty = application title)
         bool defaultYes = true; // questions only
+        QString dir{};          // file and folder choices: the folder they start in
+        QStringList buttons{};  // button choices: the buttons offered
     };
 
     // When echo is on, messages are also written to standard error (command line use).
@@ -57,6 +67,7 @@ public:
     // Plays back the queued texts (queueText), as textInput does; a text that is not one of
     // the items counts as cancelled.
     std::optional<QString> chooseItem(const QString &caption, const QString &instruction, const QStringList &items) override;
+    int buttonChoice(const QString &text, const QStringList &buttons, const QString &title = QString()) override;
 
     // Answers played back in order; with none queued a question answers defaultAnswer and
     // choosers answer "cancelled".
@@ -64,6 +75,7 @@ public:
     void queueText(std::optional<QString> text) { m_texts.push_back(std::move(text)); }
     void queueFiles(QStringList files) { m_files.push_back(std::move(files)); }
     void queuePath(QString path) { m_paths.push_back(std::move(path)); }
+    void queueButton(int index) { m_choices.push_back(index); }
     bool defaultAnswer = false;
 
     const std::vector<Entry> &log() const { return m_log; }
@@ -79,6 +91,7 @@ private:
     std::deque<std::optional<QString>> m_texts;
     std::deque<QStringList> m_files;
     std::deque<QString> m_paths;
+    std::deque<int> m_choices;
 };
 
 // Keeps an implementation installed for the lifetime of the guard.

@@ -124,3 +124,20 @@ void TerminalProgressSink::stop()
     fprintf(stderr, "\r\033[K");
     fflush(stderr);
 }
+
+ProgressPart::ProgressPart(const QString &title, const QString &fileName, const QString &info) : m_own(!open)
+{
+    if (m_own) {
+        ProgressInfoStart(title, fileName, info);
+        return;
+    }
+    ProgressUpdateTitle(title);
+    ProgressUpdateFileName(fileName);
+    ProgressUpdateInfo(info);
+}
+
+ProgressPart::~ProgressPart()
+{
+    if (m_own)
+        ProgressStop();
+}

@@ -47,6 +47,20 @@ public:
     ProgressGuard &operator=(const ProgressGuard &) = delete;
 };
 
+// One part of a longer operation: while an operation is open (the import of a list of files),
+// the part shows its lines in that same window and leaves it open; alone it opens and closes
+// a window of its own.
+class ProgressPart {
+public:
+    ProgressPart(const QString &title, const QString &fileName, const QString &info);
+    ~ProgressPart();
+    ProgressPart(const ProgressPart &) = delete;
+    ProgressPart &operator=(const ProgressPart &) = delete;
+
+private:
+    bool m_own;
+};
+
 // Test sink: records every call as a line, and answers "stop" from the Nth poll on.
 class RecordingProgressSink : public ProgressSink {
 public:

@@ -6,7 +6,8 @@
 #include <QTableView>
 
 ActivityLinesModel::ActivityLinesModel(MemTable &table, std::vector<Column> columns, QObject *parent)
-    : MemTableModel(table, columns, parent), m_typeField(table.fieldIndex(QStringLiteral("act_type")))
+    : MemTableModel(table, columns, parent), m_typeField(table.fieldIndex(QStringLiteral("act_type"))),
+      m_beginField(table.fieldIndex(QStringLiteral("act_begin")))
 {
     for (const Column &c : columns)
         m_names.push_back(c.field);
@@ -32,9 +33,10 @@ QVariant ActivityLinesModel::data(const QModelIndex &index, int role) const
     const QString &name = m_names[size_t(index.column())];
     if (role == Qt::DisplayRole && (name == u"act_begin" || name == u"act_end")) {
         const TDateTime v = t.asDateTime(index.row(), name);
-        const QString time = QString::asprintf("%.2d:%.2d", v.hour(), v.minute());
-        return m_severalDays ? QString::asprintf("%.2d/%.2d ", v.day(), v.month()) + time : time;
+        return QString::asprintf("%.2d:%.2d", v.hour(), v.minute());
     }
+    if (role == Qt::DisplayRole && name == u"act_day" && m_beginField >= 0)
+        return t.asDateTime(index.row(), m_beginField).toItalianDate();
     return MemTableModel::data(index, role);
 }
 
@@ -49,8 +51,19 @@ void ActivityLinesModel::setUpGrid(QTableView *grid, ActivityLinesModel *model)
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->setStyleSheet(QStringLiteral("QTableView { selection-background-color: navy; selection-color: white; }"));
     for (int c = 0; c < model->columnCount(); ++c) {
-        if (model->m_names[size_t(c)] == u"act_type")
+        if (model->m_names[size_t(c)] == u"act_type" || model->m_names[size_t(c)] == u"act_day")
             grid->hideColumn(c);
+    }
+}
+
+void ActivityLinesModel::showSeveralDays(QTableView *grid, bool several)
+{
+    auto *model = qobject_cast<ActivityLinesModel *>(grid->model());
+    if (!model)
+        return;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->m_names[size_t(c)] == u"act_day")
+            grid->setColumnHidden(c, !several);
     }
 }
 
@@ -65,4 +78,9 @@ QString incompleteText()
 {
     return QStringLiteral("Non è stato possibile leggere dall'archivio tutte le attività dei giorni scelti: "
                           "l'elenco mostrato può essere incompleto.");
+}
+
+QString nothingToPrintText()
+{
+    return QStringLiteral("Nessuna attività registrata nei giorni scelti: non c'è nulla da stampare.");
 }

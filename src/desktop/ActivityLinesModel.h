@@ -1,7 +1,8 @@
 #pragma once
 // The activity lines of a day detail in a grid: each row takes the colour of its activity
-// (act_type), times show as hours and minutes (with the day when several days are shown), and
-// the selected row is drawn navy with bold white text.
+// (act_type), times show as hours and minutes, the column "act_day" ("Giorno", shown only when
+// several days are listed) gives the day of the line's start, and the selected row is drawn
+// navy with bold white text.
 
 #include "desktop/MemTableModel.h"
 
@@ -14,17 +15,16 @@ class ActivityLinesModel : public MemTableModel {
 public:
     ActivityLinesModel(MemTable &table, std::vector<Column> columns, QObject *parent = nullptr);
     QVariant data(const QModelIndex &index, int role) const override;
-    // Several days shown: the times carry their day.
-    void setSeveralDays(bool on) { m_severalDays = on; }
-
     // Sets up a grid for the lines: the model, the drawing of the selected row, whole rows
-    // selected one at a time; act_type (when among the columns) hidden.
+    // selected one at a time; act_type hidden, act_day hidden until several days are shown.
     static void setUpGrid(QTableView *grid, ActivityLinesModel *model);
+    // One day or several: the day column of the grid shows only for several.
+    static void showSeveralDays(QTableView *grid, bool several);
 
 private:
     std::vector<QString> m_names;
     int m_typeField;
-    bool m_severalDays = false;
+    int m_beginField;
 };
 
 class SelectedRowDelegate : public QStyledItemDelegate {
@@ -37,3 +37,5 @@ protected:
 
 // The warning of a day detail whose lines could not all be read from the archive.
 QString incompleteText();
+// What a day detail says to "Stampa" when its days hold no line.
+QString nothingToPrintText();

@@ -1,8 +1,11 @@
 #include "desktop/DayDateBar.h"
 
-#include <QDateEdit>
+#include "core/Interaction.h"
+#include "desktop/PeriodBox.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -19,31 +22,24 @@ QToolButton *toolButton(const QString &text, const QString &name, const QString 
     b->setMinimumWidth(26);
     return b;
 }
-
-QDateEdit *dateEdit(const QString &name, QWidget *parent)
-{
-    auto *e = new QDateEdit(parent);
-    e->setObjectName(name);
-    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    e->setCalendarPopup(true);
-    // Typing does not rebuild at each key: the date counts once chosen, left or confirmed.
-    e->setKeyboardTracking(false);
-    return e;
-}
 } // namespace
 
 DayDateBar::DayDateBar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DayDateBar"));
     lblData = new QLabel(QStringLiteral("Attività data:"), this);
-    btnPrior = toolButton(QStringLiteral("<"), QStringLiteral("btnPrior"), QString(), this);
-    edData1 = dateEdit(QStringLiteral("edData1"), this);
+    btnPrior = toolButton(QStringLiteral("<"), QStringLiteral("btnPrior"), QStringLiteral("Un giorno in più prima"), this);
+    edData1 = new DateField(this);
+    edData1->setObjectName(QStringLiteral("edData1"));
     btnPiu = toolButton(QStringLiteral("+"), QStringLiteral("btnPiu"), QStringLiteral("Giorno successivo"), this);
     btnMeno = toolButton(QStringLiteral("-"), QStringLiteral("btnMeno"), QStringLiteral("Giorno precedente"), this);
-    edData2 = dateEdit(QStringLiteral("edData2"), this);
-    btnNext = toolButton(QStringLiteral(">"), QStringLiteral("btnNext"), QString(), this);
+    edData2 = new DateField(this);
+    edData2->setObjectName(QStringLiteral("edData2"));
+    btnNext = toolButton(QStringLiteral(">"), QStringLiteral("btnNext"), QStringLiteral("Un giorno in più dopo"), this);
     btnStampa = new QPushButton(QStringLiteral("Stampa"), this);
     btnStampa->setObjectName(QStringLiteral("btnStampa"));
+    // Enter belongs to the date fields: printing is asked for by the button alone.
+    btnStampa->setAutoDefault(false);
 
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -57,20 +53,27 @@ DayDateBar::DayDateBar(QWidget *parent) : QWidget(parent)
     connect(btnPiu, &QToolButton::clicked, this, &DayDateBar::dayAfter);
     connect(btnMeno, &QToolButton::clicked, this, &DayDateBar::dayBefore);
     connect(btnStampa, &QPushButton::clicked, this, &DayDateBar::stampa);
-    connect(edData1, &QDateEdit::dateChanged, this, [this] { dateEdited(edData1); });
-    connect(edData2, &QDateEdit::dateChanged, this, [this] { dateEdited(edData2); });
+    for (DateField *f : {edData1, edData2}) {
+        connect(f, &DateField::applied, this, [this, f] { dateEdited(f, true); });
+        connect(f->edit, &QLineEdit::editingFinished, this, [this, f] {
+            if (f == edData1 || m_lastOnLeave)
+                dateEdited(f, false);
+        });
+    }
 }
 
-void DayDateBar::addButton(QPushButton *button) { m_layout->addWidget(button); }
+void DayDateBar::addButton(QPushButton *button)
+{
+    button->setAutoDefault(false);
+    m_layout->addWidget(button);
+}
 
 void DayDateBar::setRange(TDateTime first, TDateTime last)
 {
     m_first = first.date();
     m_last = last.date();
-    m_showing = true;
-    edData1->setDate(m_first.toQDate());
-    edData2->setDate(m_last.toQDate());
-    m_showing = false;
+    edData1->setDate(m_first);
+    edData2->setDate(m_last);
 }
 
 QString DayDateBar::firstText() const { return m_first.toItalianDate(); }
@@ -112,15 +115,24 @@ void DayDateBar::dayBefore()
         change(m_first.addDays(-1), m_first.addDays(-1));
 }
 
-void DayDateBar::dateEdited(QDateEdit *edit)
+void DayDateBar::dateEdited(DateField *field, bool confirmed)
 {
-    if (m_showing || !edit->date().isValid())
+    if (!field->isEnabled())
         return;
+    const TDateTime shown = field == edData1 ? m_first : m_last;
+    const TDateTime d = field->date();
+    if (d.isZero()) {
+        // Empty or no date: the days shown stay.
+        const QString typed = field->text();
+        field->setDate(shown);
+        if (confirmed && !typed.isEmpty())
+            userInteraction().warning(QStringLiteral("La data \"%1\" non è valida: scriverla come gg/mm/aaaa.").arg(typed));
+        return;
+    }
     // A first day chosen after the last one takes the last along, and the other way round:
     // the days shown are never an empty range.
-    const TDateTime d = TDateTime::fromQDate(edit->date());
-    if (edit == edData1 && d != m_first)
+    if (field == edData1 && d != m_first)
         change(d, std::max(d, m_last));
-    else if (edit == edData2 && d != m_last)
+    else if (field == edData2 && d != m_last)
         change(std::min(m_first, d), d);
 }

@@ -3,12 +3,16 @@
 // with "+" and "-" (the next or previous single day), the last day, ">" (one day more after)
 // and "Stampa"; a dialog may add buttons of its own. Every change of the days shown is told
 // through rangeChanged, after the bar already shows the new days.
+//
+// The days are typed whole (gg/mm/aaaa) or chosen in the calendar pop-up; Enter applies the
+// day typed and presses no button of the dialog. A day that cannot be read is not applied: the
+// field shows the days shown again (after a warning when Enter was pressed).
 
 #include "core/TDateTime.h"
 
 #include <QWidget>
 
-class QDateEdit;
+class DateField;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -29,6 +33,9 @@ public:
     // Off while the lines are built: the first day and its buttons wait.
     void setBuilding(bool building);
     void addButton(QPushButton *button);
+    // Whether leaving the last day's field applies what was typed there (on by default; the
+    // vehicle detail applies it on Enter and on a calendar choice only).
+    void setLastAppliedOnLeave(bool on) { m_lastOnLeave = on; }
 
     void prior();     // "<"
     void next();      // ">"
@@ -37,7 +44,7 @@ public:
 
     QLabel *lblData;
     QToolButton *btnPrior, *btnNext, *btnPiu, *btnMeno;
-    QDateEdit *edData1, *edData2;
+    DateField *edData1, *edData2;
     QPushButton *btnStampa;
 
 signals:
@@ -46,9 +53,11 @@ signals:
 
 private:
     void change(TDateTime first, TDateTime last);
-    void dateEdited(QDateEdit *edit);
+    // What the field holds becomes its day; confirmed: Enter or the calendar (a day that cannot
+    // be read is then told).
+    void dateEdited(DateField *field, bool confirmed);
 
     TDateTime m_first, m_last;
     QHBoxLayout *m_layout;
-    bool m_showing = false;
+    bool m_lastOnLeave = true;
 };

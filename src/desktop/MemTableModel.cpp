@@ -34,6 +34,11 @@ QVariant MemTableModel::data(const QModelIndex &index, int role) const
         const FieldValue &v = m_table.value(index.row(), field);
         if (v.index() == 3) // amounts in euro
             return QLocale(QLocale::Italian).toString(std::get<double>(v), 'f', 2);
+        if (const TDateTime *t = std::get_if<TDateTime>(&v)) {
+            if (t->isZero())
+                return QString();
+            return m_columns[size_t(index.column())].dayOnly ? t->toItalianDate() : t->toItalianDateTime();
+        }
         return m_table.asText(index.row(), field);
     }
     if (role == Qt::EditRole && !check) {
@@ -46,7 +51,7 @@ QVariant MemTableModel::data(const QModelIndex &index, int role) const
             const TDateTime t = std::get<TDateTime>(v);
             if (t.isZero())
                 return {};
-            return t.secondOfDay() == 0 ? QVariant(t.toQDate()) : QVariant(t.toQDateTimeUtc());
+            return m_columns[size_t(index.column())].dayOnly ? QVariant(t.toQDate()) : QVariant(t.toQDateTimeUtc());
         }
         default: return m_table.asText(index.row(), field);
         }

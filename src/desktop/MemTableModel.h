@@ -2,6 +2,8 @@
 // A table model over an in-memory table: chosen fields as read-only columns with their titles,
 // and optionally one integer field (0/1) shown as an editable check box. Typed values (numbers,
 // dates) for a spreadsheet through the edit role; a row background from a function of the row.
+// Date-time values show their time always ("16/01/2020 00:00", never a bare day beside
+// "15/01/2020 23:30"), unless the column holds days.
 
 #include "core/MemTable.h"
 
@@ -16,6 +18,7 @@ public:
         QString field;
         QString title;
         bool check = false; // a 0/1 field shown as a check box the user may change
+        bool dayOnly = false; // a date-time field that holds days: shown "dd/mm/yyyy"
     };
 
     MemTableModel(MemTable &table, std::vector<Column> columns, QObject *parent = nullptr);

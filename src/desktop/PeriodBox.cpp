@@ -61,6 +61,8 @@ void DateField::setDate(TDateTime date)
     edit->setText(date.isZero() ? QString() : date.toQDate().toString(QStringLiteral("dd/MM/yyyy")));
 }
 
+void DateField::setText(const QString &text) { edit->setText(text); }
+
 void DateField::clear() { edit->clear(); }
 
 void DateField::setTimeOfDay(int hour, int minute)

@@ -34,6 +34,7 @@ public:
     // The text as typed, trimmed ("" when empty).
     QString text() const;
     void setDate(TDateTime date); // zero empties the field
+    void setText(const QString &text); // as if typed
     void clear();
     // Hour and minute taken by date() when a date is read (the "Al:" of the vehicle reports
     // ends at 23:59); zero by default.

@@ -23,7 +23,19 @@ void TCalendarGrid::setMonthsShown(bool on)
     update();
 }
 
-QSize TCalendarGrid::sizeHint() const { return {MonthColumnWidth + 31 * DayColumnWidth + 1, rowCount() * RowHeight + 1}; }
+void TCalendarGrid::setHint(const QString &hint)
+{
+    m_hint = hint;
+    setFixedSize(sizeHint());
+    update();
+}
+
+// Without months, room under the title row for the hint.
+QSize TCalendarGrid::sizeHint() const
+{
+    const int rows = rowCount() + (!m_shown && !m_hint.isEmpty() ? 2 : 0);
+    return {MonthColumnWidth + 31 * DayColumnWidth + 1, rows * RowHeight + 1};
+}
 
 QRect TCalendarGrid::cellRect(int row, int column) const
 {
@@ -31,54 +43,93 @@ QRect TCalendarGrid::cellRect(int row, int column) const
     return QRect(x, row * RowHeight, column == 0 ? MonthColumnWidth : DayColumnWidth, RowHeight);
 }
 
+QPoint TCalendarGrid::scrolled() const
+{
+    // A scroll area moves its widget up and left: what lies above and left of its viewport.
+    return {std::max(0, -pos().x()), std::max(0, -pos().y())};
+}
+
+QRect TCalendarGrid::shownCellRect(int row, int column) const
+{
+    QRect r = cellRect(row, column);
+    const QPoint off = scrolled();
+    if (row == 0)
+        r.moveTop(off.y());
+    if (column == 0)
+        r.moveLeft(off.x());
+    return r;
+}
+
 QPoint TCalendarGrid::cellAt(const QPoint &pos) const
 {
     if (pos.x() < 0 || pos.y() < 0)
         return {-1, -1};
-    const int row = pos.y() / RowHeight;
-    const int column = pos.x() < MonthColumnWidth ? 0 : 1 + (pos.x() - MonthColumnWidth) / DayColumnWidth;
-    if (row >= rowCount() || column > 31)
+    const QPoint off = scrolled();
+    const int row = pos.y() - off.y() < RowHeight ? 0 : pos.y() / RowHeight;
+    const int column = pos.x() - off.x() < MonthColumnWidth ? 0 : 1 + (pos.x() - MonthColumnWidth) / DayColumnWidth;
+    if (row >= rowCount() || column > 31 || (column > 0 && pos.x() < MonthColumnWidth))
         return {-1, -1};
     return {column, row};
+}
+
+void TCalendarGrid::moveEvent(QMoveEvent *e)
+{
+    QWidget::moveEvent(e);
+    update(); // the fixed title row and month column are drawn where the view now is
+}
+
+void TCalendarGrid::paintCell(QPainter &p, int row, int column, const QRect &r) const
+{
+    const QRect cell = r.adjusted(0, 0, -1, -1);
+    if (row == 0) {
+        p.fillRect(r, Silver);
+        p.setPen(palette().color(QPalette::Text));
+        if (column == 0)
+            p.drawText(r.adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Mese \\ Giorno"));
+        else
+            p.drawText(r.adjusted(2, 2, -2, -2), Qt::AlignCenter, QString::number(column));
+    } else {
+        const auto &m = m_grid.stDays[size_t(row - 1)];
+        if (m[1] < 1 || m[1] > 12 || m[0] <= 0)
+            return;
+        if (column == 0) {
+            p.fillRect(r, Silver);
+            QFont bold = font();
+            bold.setBold(true);
+            p.setFont(bold);
+            p.setPen(palette().color(QPalette::Text));
+            p.drawText(r.adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, CalendarGrid::monthTitle(m[0], m[1]));
+            p.setFont(font());
+        } else if (column <= TDateTime::daysInMonth(m[0], m[1])) {
+            p.drawImage(r, m_pictures.picture(m[size_t(column + 1)], m_grid.dateOf(row - 1, column).dayOfWeek()));
+        }
+    }
+    p.setPen(QColor(160, 160, 160));
+    p.drawRect(cell);
 }
 
 void TCalendarGrid::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Base));
-    p.setPen(palette().color(QPalette::Text));
-    // Title row.
-    p.fillRect(cellRect(0, 0), Silver);
-    p.drawText(cellRect(0, 0).adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Mese \\ Giorno"));
-    for (int d = 1; d <= 31; ++d) {
-        p.fillRect(cellRect(0, d), Silver);
-        p.drawText(cellRect(0, d).adjusted(2, 2, -2, -2), Qt::AlignCenter, QString::number(d));
-    }
-    if (m_shown) {
-        QFont bold = font();
-        bold.setBold(true);
-        for (int m = 0; m < m_grid.stMonths(); ++m) {
-            const auto &r = m_grid.stDays[size_t(m)];
-            const int row = m + 1;
-            if (r[1] >= 1 && r[1] <= 12 && r[0] > 0) {
-                p.fillRect(cellRect(row, 0), Silver);
-                p.setFont(bold);
-                p.drawText(cellRect(row, 0).adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                           CalendarGrid::monthTitle(r[0], r[1]));
-                p.setFont(font());
-                const int days = TDateTime::daysInMonth(r[0], r[1]);
-                for (int d = 1; d <= days; ++d)
-                    p.drawImage(cellRect(row, d), m_pictures.picture(r[size_t(d + 1)], m_grid.dateOf(m, d).dayOfWeek()));
-            }
-        }
-    }
-    // Grid lines.
-    p.setPen(QColor(160, 160, 160));
-    for (int row = 0; row <= rowCount(); ++row)
-        p.drawLine(0, row * RowHeight, width(), row * RowHeight);
-    for (int c = 0; c <= 32; ++c) {
-        const int x = c == 0 ? 0 : MonthColumnWidth + (c - 1) * DayColumnWidth;
-        p.drawLine(x, 0, x, rowCount() * RowHeight);
+    const int months = m_shown ? m_grid.stMonths() : 0;
+    // The days first, then the month column over them, then the title row over both.
+    for (int row = 1; row <= months; ++row)
+        for (int d = 1; d <= 31; ++d)
+            paintCell(p, row, d, cellRect(row, d));
+    for (int row = 1; row <= months; ++row)
+        paintCell(p, row, 0, shownCellRect(row, 0));
+    for (int d = 1; d <= 31; ++d)
+        paintCell(p, 0, d, shownCellRect(0, d));
+    paintCell(p, 0, 0, shownCellRect(0, 0));
+    if (!m_shown && !m_hint.isEmpty()) {
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        QFont f = font();
+        f.setItalic(true);
+        p.setFont(f);
+        const QPoint off = scrolled();
+        p.drawText(QRect(off.x() + 8, RowHeight + 4, width() - 16, 2 * RowHeight - 4), Qt::AlignLeft | Qt::AlignVCenter,
+                   m_hint);
     }
 }
 

@@ -12,11 +12,16 @@
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace {
 constexpr int FilterRowHeight = 24;
 constexpr int MaxFilterChars = 50;
 constexpr int KeptRowSearch = 10000;
+// The sort marker: a light badge with a turquoise arrow (and the place in the order), readable
+// on the dark titles of the program's style and on light ones alike.
+constexpr int MarkerHeight = 14, ArrowWidth = 12, NumberWidth = 9;
+const QColor MarkerFill(0xe9, 0xf6, 0xf5), MarkerInk(0x12, 0x6b, 0x67);
 
 bool hasBands(const QAbstractItemModel *m)
 {
@@ -61,6 +66,10 @@ void popupOn(QAbstractItemView *view, QMenu *menu)
 
 TGridHeader::TGridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
 {
+    m_typing = new QTimer(this);
+    m_typing->setSingleShot(true);
+    m_typing->setInterval(TypingPauseMs);
+    connect(m_typing, &QTimer::timeout, this, &TGridHeader::filterApplied);
     setSectionsClickable(true);
     setHighlightSections(false);
     setDefaultAlignment(Qt::AlignCenter);
@@ -107,10 +116,11 @@ void TGridHeader::rebuildEditors()
             edit->setMaxLength(MaxFilterChars);
             edit->setFrame(false);
             edit->setPlaceholderText(QStringLiteral("filtro"));
-            connect(edit, &QLineEdit::returnPressed, this, &TGridHeader::filterApplied);
+            connect(edit, &QLineEdit::textEdited, m_typing, qOverload<>(&QTimer::start));
+            connect(edit, &QLineEdit::returnPressed, this, &TGridHeader::applyFilter);
             connect(edit, &QLineEdit::editingFinished, this, [this, edit, c] {
                 if (edit->text() != model()->headerData(c, Qt::Horizontal, GridModel::FilterTextRole).toString())
-                    emit filterApplied();
+                    applyFilter();
             });
             edit->show();
         }
@@ -120,12 +130,62 @@ void TGridHeader::rebuildEditors()
     placeEditors();
 }
 
+void TGridHeader::applyFilter()
+{
+    m_typing->stop();
+    emit filterApplied();
+}
+
 void TGridHeader::syncFilters()
 {
     for (int c = 0; c < int(m_edits.size()); ++c) {
-        if (m_edits[size_t(c)])
-            m_edits[size_t(c)]->setText(model()->headerData(c, Qt::Horizontal, GridModel::FilterTextRole).toString());
+        QLineEdit *e = m_edits[size_t(c)];
+        const QString text = model()->headerData(c, Qt::Horizontal, GridModel::FilterTextRole).toString();
+        // Only a cell whose text differs is set: the one being typed in keeps its cursor.
+        if (e && e->text() != text)
+            e->setText(text);
     }
+}
+
+int TGridHeader::sortedColumns() const
+{
+    int n = 0;
+    for (int c = 0; model() && c < model()->columnCount(); ++c)
+        n += model()->headerData(c, Qt::Horizontal, GridModel::SortRole).toInt() != int(GridModel::Sort::None);
+    return n;
+}
+
+QRect TGridHeader::titleRectOf(const QRect &section, int logicalIndex) const
+{
+    const int titles = titleHeight();
+    const bool band = !model()->headerData(logicalIndex, Qt::Horizontal, GridModel::BandRole).toString().isEmpty();
+    return band ? QRect(section.left(), section.top() + titles / 2, section.width(), titles - titles / 2)
+                : QRect(section.left(), section.top(), section.width(), titles);
+}
+
+void TGridHeader::fitSortedTitles()
+{
+    // A marked title keeps its whole text beside the marker: its column widens when needed.
+    const int markerWidth = ArrowWidth + (sortedColumns() > 1 ? NumberWidth : 0);
+    for (int c = 0; c < count(); ++c) {
+        if (model()->headerData(c, Qt::Horizontal, GridModel::SortRole).toInt() == int(GridModel::Sort::None))
+            continue;
+        const QString title = model()->headerData(c, Qt::Horizontal, GridModel::TitleRole).toString();
+        const int needed = fontMetrics().horizontalAdvance(title) + markerWidth + 18;
+        if (sectionSize(c) < needed)
+            resizeSection(c, needed);
+    }
+}
+
+QRect TGridHeader::sortMarkerRect(int logicalIndex) const
+{
+    if (!model() || logicalIndex < 0 || logicalIndex >= count() ||
+        model()->headerData(logicalIndex, Qt::Horizontal, GridModel::SortRole).toInt() == int(GridModel::Sort::None))
+        return QRect();
+    const QRect section(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), height());
+    const QRect title = titleRectOf(section, logicalIndex);
+    const int w = ArrowWidth + (sortedColumns() > 1 ? NumberWidth : 0);
+    return QRect(title.right() - w - 2, title.center().y() - MarkerHeight / 2 + 1, w, MarkerHeight);
 }
 
 void TGridHeader::placeEditors()
@@ -170,28 +230,34 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
     const auto sort = GridModel::Sort(model()->headerData(logicalIndex, Qt::Horizontal, GridModel::SortRole).toInt());
     const int sortPos = model()->headerData(logicalIndex, Qt::Horizontal, GridModel::SortPositionRole).toInt();
 
-    // wrapped: the text is laid out on as many lines as the cell's width asks (a title without
-    // a band, over both levels).
-    auto drawCell = [&](const QRect &r, const QString &text, bool wrapped = false) {
+    // labelRight: where the label ends (the sort marker after it). wrapped: the text is laid
+    // out on as many lines as the cell's width asks (a title without a band, over both levels).
+    auto drawCell = [&](const QRect &r, const QString &text, int labelRight, bool wrapped = false) {
         QStyleOptionHeader opt;
         initStyleOption(&opt);
         opt.rect = r;
         opt.section = logicalIndex;
-        opt.text = wrapped ? QString() : text;
         opt.textAlignment = Qt::AlignCenter;
         opt.position = QStyleOptionHeader::Middle;
         // The style puts back the clip it found as a region: an empty one when there was none,
         // which would hide everything drawn after it (the wrapped title, the sort marker).
         painter->save();
-        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
         painter->restore();
+        const QRect label(r.left(), r.top(), labelRight - r.left(), r.height());
         if (wrapped) {
             painter->setPen(palette().color(QPalette::ButtonText));
-            painter->drawText(r.adjusted(3, 1, -3, -1), Qt::AlignCenter | Qt::TextWordWrap, text);
+            painter->drawText(label.adjusted(3, 1, -3, -1), Qt::AlignCenter | Qt::TextWordWrap, text);
+            return;
         }
+        opt.rect = label;
+        opt.text = text;
+        painter->save();
+        style()->drawControl(QStyle::CE_HeaderLabel, &opt, painter, this);
+        painter->restore();
     };
 
-    QRect titleRect(rect.left(), rect.top(), rect.width(), titles);
+    const QRect titleRect = titleRectOf(rect, logicalIndex);
     const bool twoLevels = hasBands(model());
     if (!band.isEmpty()) {
         // The band spans its neighbours with the same band: each draws its own part of it.
@@ -205,41 +271,44 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
         const int right = std::min(viewport()->width(), sectionViewportPosition(last) + sectionSize(last));
         const QRect bandRect(left, rect.top(), right - left, titles / 2);
         painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), titles / 2));
-        drawCell(bandRect, band);
+        drawCell(bandRect, band, bandRect.right() + 1);
         painter->setClipping(false);
-        titleRect = QRect(rect.left(), rect.top() + titles / 2, rect.width(), titles - titles / 2);
     }
-    drawCell(titleRect, title, band.isEmpty() && twoLevels);
+    const QRect marker = sortMarkerRect(logicalIndex).translated(0, rect.top());
+    drawCell(titleRect, title, marker.isEmpty() ? titleRect.right() + 1 : marker.left() - 1, band.isEmpty() && twoLevels);
 
     if (sort != GridModel::Sort::None) {
-        // A small triangle at the right of the title, with its place in the order.
-        const int s = 7;
-        const QPoint c(titleRect.right() - s - 2, titleRect.center().y());
-        QPolygon tri;
-        if (sort == GridModel::Sort::Up)
-            tri << QPoint(c.x() - s / 2, c.y() + s / 2) << QPoint(c.x() + s / 2, c.y() + s / 2) << QPoint(c.x(), c.y() - s / 2);
-        else
-            tri << QPoint(c.x() - s / 2, c.y() - s / 2) << QPoint(c.x() + s / 2, c.y() - s / 2) << QPoint(c.x(), c.y() + s / 2);
         painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(MarkerInk, 1));
+        painter->setBrush(MarkerFill);
+        painter->drawRoundedRect(QRectF(marker).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        const QPointF c(marker.left() + ArrowWidth / 2.0, marker.center().y() + 0.5);
+        const double h = 3.5;
+        QPolygonF tri;
+        if (sort == GridModel::Sort::Up)
+            tri << QPointF(c.x() - h, c.y() + h - 1) << QPointF(c.x() + h, c.y() + h - 1) << QPointF(c.x(), c.y() - h);
+        else
+            tri << QPointF(c.x() - h, c.y() - h + 1) << QPointF(c.x() + h, c.y() - h + 1) << QPointF(c.x(), c.y() + h);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(palette().color(QPalette::Text));
+        painter->setBrush(MarkerInk);
         painter->drawPolygon(tri);
-        if (sortPos > 0) {
+        if (sortedColumns() > 1 && sortPos > 0) {
             QFont f = font();
-            f.setPointSizeF(f.pointSizeF() * 0.75);
+            f.setBold(true);
+            f.setPixelSize(MarkerHeight - 4);
             painter->setFont(f);
-            painter->setPen(palette().color(QPalette::Text));
-            painter->drawText(QRect(c.x() - s - 10, titleRect.top(), 10, titleRect.height()), Qt::AlignVCenter | Qt::AlignRight,
-                              QString::number(sortPos));
+            painter->setPen(MarkerInk);
+            painter->drawText(QRect(marker.left() + ArrowWidth - 2, marker.top(), NumberWidth, marker.height()),
+                              Qt::AlignCenter, QString::number(sortPos));
         }
     }
 
     // The filter row: the cell of a column without a filter is left plain.
     const QRect filterRect(rect.left(), rect.top() + titles, rect.width(), rect.height() - titles);
-    painter->setPen(palette().color(QPalette::Mid));
+    painter->setPen(QApplication::palette().color(QPalette::Mid));
     painter->setBrush(model()->headerData(logicalIndex, Qt::Horizontal, GridModel::FilterableRole).toBool()
-                          ? palette().color(QPalette::Base)
-                          : palette().color(QPalette::Window));
+                          ? QApplication::palette().color(QPalette::Base)
+                          : QApplication::palette().color(QPalette::Window));
     painter->drawRect(filterRect.adjusted(0, 0, -1, -1));
     painter->restore();
 }
@@ -296,6 +365,7 @@ void TDataGrid::toggleSort(int column, bool add)
     if (!add)
         m_model->clearSortMarkers();
     m_model->setSortMarker(column, next);
+    m_header->fitSortedTitles();
     rebuild();
 }
 
@@ -351,6 +421,40 @@ bool TDataGrid::exportToXls()
 {
     m_model->fetchAll();
     return saveToXls(*m_model, m_model->dataColumns(), window()->windowTitle(), GridModel::ExportTitleRole);
+}
+
+void TDataGrid::setEmptyTexts(const QString &noRows, const QString &noMatch)
+{
+    m_noRows = noRows;
+    m_noMatch = noMatch;
+    viewport()->update();
+}
+
+QString TDataGrid::emptyText() const
+{
+    if (!m_model->isOpen() || m_model->rowCount() > 0)
+        return QString();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const QString f = m_model->filterText(c);
+        const GridColumn *col = m_model->gridColumn(c);
+        if (!f.trimmed().isEmpty() || (col && col->blankMeansEmpty && !f.isEmpty()))
+            return m_noMatch;
+    }
+    return m_noRows;
+}
+
+void TDataGrid::paintEvent(QPaintEvent *e)
+{
+    QTableView::paintEvent(e);
+    const QString text = emptyText();
+    if (text.isEmpty())
+        return;
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::PlaceholderText));
+    QFont f = font();
+    f.setItalic(true);
+    p.setFont(f);
+    p.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
 }
 
 void TDataGrid::keyPressEvent(QKeyEvent *e)

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/Interaction.h"
 #include "desktop/DueLegend.h"
+#include "desktop/PeriodBox.h"
 #include "desktop/TCalendarGrid.h"
 #include "desktop/TDataGrid.h"
 #include "desktop/TfrmPreview.h"
@@ -70,6 +71,7 @@ QWidget *TRegisterDialog::buildListGroup(const Setup &s)
     list->setCheckable(true);
     list->setRowColor(s.rowColor);
     grid = new TDataGrid(list, group);
+    grid->setEmptyTexts(s.noRows, s.noMatch);
     grid->installEventFilter(this);
     connect(grid, &TDataGrid::currentRowChanged, this, &TRegisterDialog::currentChanged);
 
@@ -88,12 +90,13 @@ QWidget *TRegisterDialog::buildListGroup(const Setup &s)
 QWidget *TRegisterDialog::buildFilterGroup(const Setup &s)
 {
     auto *group = new QGroupBox(QStringLiteral("Filtro"), this);
-    eDal = new QLineEdit(group);
+    eDal = new DateField(group);
     eDal->setObjectName(QStringLiteral("eDal"));
-    eDal->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
-    eAl = new QLineEdit(group);
+    eAl = new DateField(group);
     eAl->setObjectName(QStringLiteral("eAl"));
-    eAl->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
+    // Enter in a date builds the calendar for the period typed, as "Ricarica" does.
+    for (DateField *f : {eDal, eAl})
+        connect(f, &DateField::applied, this, [this] { buildAttivita(); });
     eOppure = new QComboBox(group);
     eOppure->setObjectName(QStringLiteral("eOppure"));
     eOppure->addItem(QString(), QString());
@@ -141,6 +144,7 @@ QWidget *TRegisterDialog::buildPages(const Setup &s)
     // "Attività": the calendar, its status line and the legend.
     auto *att = new QWidget(pages);
     gridAtt = new TCalendarGrid(calendar, pictures, att);
+    gridAtt->setHint(s.calendarHint);
     scrollAtt = new QScrollArea(att);
     scrollAtt->setWidget(gridAtt);
     scrollAtt->setWidgetResizable(false);
@@ -174,6 +178,7 @@ QWidget *TRegisterDialog::buildPages(const Setup &s)
     IBQrDownloadInfo = new GridModel(s.downloadsQuery, s.downloadsColumns, this);
     gridDownloads = new TDataGrid(IBQrDownloadInfo, pages);
     gridDownloads->setObjectName(QStringLiteral("gridDownloads"));
+    gridDownloads->setEmptyTexts(s.noDownloads, s.noDownloads);
     auto *downMenu = new QMenu(this);
     QMenu *open = downMenu->addMenu(QStringLiteral("Apri percorso file..."));
     actOrigine = open->addAction(QStringLiteral("Origine"), this, [this] { openDownloadPath(QStringLiteral("FNAME_SRC")); });
@@ -218,6 +223,10 @@ void TRegisterDialog::removeWorkingListRow(int r)
 
 void TRegisterDialog::showEvent(QShowEvent *e)
 {
+    // Enter belongs to the fields (the filter row, the dates): no button of the register, the
+    // ones a register adds included, is pressed by it.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
     QDialog::showEvent(e);
     if (!m_shownOnce) {
         m_shownOnce = true;
@@ -255,8 +264,8 @@ void TRegisterDialog::applyOppure(const QString &key)
     periodOf(key, dal, al);
     if (dal.isZero() && al.isZero())
         return;
-    eDal->setText(dal.toItalianDate());
-    eAl->setText(al.toItalianDate());
+    eDal->setDate(dal);
+    eAl->setDate(al);
 }
 
 bool TRegisterDialog::readPeriod(CalendarPeriod &period)
@@ -320,6 +329,10 @@ bool TRegisterDialog::prepareStampa()
     if (m_built.id != grid->currentKey() || LastBuilded != m_built.id || !gridAtt->monthsShown()) {
         if (!buildAttivita())
             return false;
+    }
+    if (calendar.stMonths() == 0) {
+        userInteraction().information(QStringLiteral("Il periodo scelto non comprende nessun mese: non c'è nulla da stampare."));
+        return false;
     }
     mtGriglia = buildGriglia(calendar, pictures);
     return reportCalendar(grid->currentDataRow());

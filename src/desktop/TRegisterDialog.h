@@ -7,6 +7,7 @@
 
 #include "core/MemTable.h"
 #include "desktop/MemTableModel.h"
+#include "desktop/PeriodBox.h"
 #include "registers/CalendarGrid.h"
 #include "registers/GridModel.h"
 #include "registers/RegisterWork.h"
@@ -48,6 +49,9 @@ public:
         std::vector<std::pair<QString, QString>> periods; // caption, key
         QString searchField;                            // a letter key finds the first row beginning with it
         bool searchDigits = false;                      // digits find too
+        QString noRows, noMatch;                        // the empty list: none in the archive, none for the filter
+        QString noDownloads;                            // the current row has no download
+        QString calendarHint;                           // the calendar not built for the current row
     };
 
     TRegisterDialog(Setup setup, QWidget *parent = nullptr);
@@ -85,7 +89,7 @@ public:
     TCalendarGrid *gridAtt;
     QScrollArea *scrollAtt;
     QLabel *statusAtt;
-    QLineEdit *eDal, *eAl;
+    DateField *eDal, *eAl;
     QComboBox *eOppure;
     QRadioButton *rbTutto, *rbFiltro;
     QPushButton *btnRicarica, *btnStampa, *btnUscita;

@@ -11,6 +11,7 @@ TSplashForm *SplashForm = nullptr;
 TSplashForm::TSplashForm(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
 {
     setObjectName(QStringLiteral("SplashForm"));
+    setProperty("rememberLayout", false); // sized by its picture
     setFixedSize(520, 300);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 28, 28, 20);

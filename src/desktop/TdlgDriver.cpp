@@ -33,6 +33,10 @@ TRegisterDialog::Setup driverSetup()
     s.addedText = QStringLiteral("%1 conducenti sono stati aggiunti alla lista osservazioni");
     s.periods = RegisterWork::periodEntries();
     s.searchField = QStringLiteral("SURNAME");
+    s.noRows = QStringLiteral("Nessun conducente nell'archivio: i conducenti arrivano con l'importazione delle loro carte.");
+    s.noMatch = QStringLiteral("Nessun conducente corrisponde al filtro");
+    s.noDownloads = QStringLiteral("Nessun file importato per questo conducente");
+    s.calendarHint = QStringLiteral("Premere Ricarica per mostrare il calendario del conducente selezionato.");
     return s;
 }
 } // namespace

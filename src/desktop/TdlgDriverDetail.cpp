@@ -32,6 +32,7 @@ TdlgDriverDetail::TdlgDriverDetail(QWidget *parent) : QDialog(parent)
 
     m_model = new ActivityLinesModel(m_detail.mtDriverAct,
                                      {{QStringLiteral("act_cnt"), QStringLiteral("#")},
+                                      {QStringLiteral("act_day"), QStringLiteral("Giorno")},
                                       {QStringLiteral("act_descr"), QStringLiteral("Attività")},
                                       {QStringLiteral("act_begin"), QStringLiteral("Ora inizio")},
                                       {QStringLiteral("act_end"), QStringLiteral("Ora fine")},
@@ -45,7 +46,7 @@ TdlgDriverDetail::TdlgDriverDetail(QWidget *parent) : QDialog(parent)
     gridAttivita = new QTableView(this);
     gridAttivita->setObjectName(QStringLiteral("gridAttivita"));
     ActivityLinesModel::setUpGrid(gridAttivita, m_model);
-    const int widths[] = {34, 150, 80, 80, 60, 260, 100, 90, 120};
+    const int widths[] = {34, 90, 150, 80, 80, 60, 260, 100, 90, 120};
     for (int c = 0; c < int(std::size(widths)); ++c)
         gridAttivita->setColumnWidth(c, widths[c]);
     gridAttivita->horizontalHeader()->setStretchLastSection(true);
@@ -139,9 +140,9 @@ bool TdlgDriverDetail::InitForm(int driversId, TDateTime actDate)
 bool TdlgDriverDetail::rebuild()
 {
     dateBar->setBuilding(true);
-    m_model->setSeveralDays(dateBar->first() != dateBar->last());
     const bool ok = m_detail.BuildDriverActDataSet(m_driversId, dateBar->first(), dateBar->last());
     m_model->reload();
+    ActivityLinesModel::showSeveralDays(gridAttivita, dateBar->first() != dateBar->last());
     if (m_model->rowCount() > 0)
         gridAttivita->selectRow(0);
     dateBar->setBuilding(false);
@@ -231,6 +232,10 @@ void TdlgDriverDetail::refreshActivityCounter()
 
 bool TdlgDriverDetail::prepareStampa()
 {
+    if (m_detail.mtDriverAct.rowCount() == 0) {
+        userInteraction().information(nothingToPrintText(), windowTitle());
+        return false;
+    }
     const QString driver = info[QStringLiteral("Cognome")]->text() + u' ' + info[QStringLiteral("Nome")]->text();
     return reportAttivitaDriverGiornaliera(m_detail, driver, info[QStringLiteral("Numero  della carta")]->text(),
                                            dateBar->firstText(), dateBar->lastText());

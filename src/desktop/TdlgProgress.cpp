@@ -1,6 +1,7 @@
 #include "desktop/TdlgProgress.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -11,6 +12,7 @@ TdlgProgress::TdlgProgress(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("dlgProgress"));
+    setProperty("rememberLayout", false); // sized by its lines
     setWindowTitle(QStringLiteral("Elaborazione dati in corso ..."));
     auto *layout = new QVBoxLayout(this);
     auto makeLabel = [this, layout](const char *name) {
@@ -38,6 +40,15 @@ TdlgProgress::TdlgProgress(QWidget *parent)
     connect(btnTermina, &QPushButton::clicked, this, [this] { FTermina = true; });
     connect(AdvProgressBar1, &QProgressBar::valueChanged, this, [this] { updateBarColour(); });
     updateBarColour();
+}
+
+void TdlgProgress::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TdlgProgress::setPosition(int value) { AdvProgressBar1->setValue(value); }

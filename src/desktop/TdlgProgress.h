@@ -25,6 +25,10 @@ public:
 
     void setPosition(int value);
 
+protected:
+    // Esc does not close the window of an operation still running: "Termina operazione" asks it to stop.
+    void keyPressEvent(QKeyEvent *e) override;
+
 private:
     void updateBarColour();
     bool FTermina = false;

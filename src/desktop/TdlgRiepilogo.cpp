@@ -1,5 +1,7 @@
 #include "desktop/TdlgRiepilogo.h"
 
+#include "core/UserSettings.h"
+
 #include "core/Codec.h"
 #include "core/FileAccess.h"
 #include "core/Interaction.h"
@@ -61,10 +63,11 @@ bool TdlgRiepilogo::saveTo(const QString &path, QString *error) const
 
 void TdlgRiepilogo::salvaReport()
 {
-    QString path = userInteraction().chooseSaveFile(QStringLiteral("Salva il report in un file txt"), QDir::currentPath(),
-                                                    QStringLiteral("Text file (*.txt)"));
+    QString path = userInteraction().chooseSaveFile(QStringLiteral("Salva il report in un file txt"),
+                                                    lastFolder(FolderPurpose::Export), QStringLiteral("Text file (*.txt)"));
     if (path.isEmpty())
         return;
+    rememberFolder(FolderPurpose::Export, path);
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".txt");
     QString why;

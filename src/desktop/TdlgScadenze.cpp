@@ -54,7 +54,7 @@ TdlgScadenze::TdlgScadenze(QWidget *parent)
     mtScadenzeModel = new MemTableModel(mtScadenze, {{QStringLiteral("TIPO"), QStringLiteral("Scadenza")},
                                                      {QStringLiteral("NOME"), QStringLiteral("Conducente / Veicolo")},
                                                      {QStringLiteral("NUMERO"), QStringLiteral("Carta / Telaio")},
-                                                     {QStringLiteral("DATA"), QStringLiteral("Data")},
+                                                     {QStringLiteral("DATA"), QStringLiteral("Data"), false, true},
                                                      {QStringLiteral("GIORNI"), QStringLiteral("Giorni rimasti")},
                                                      {QStringLiteral("STATO"), QStringLiteral("Stato")}},
                                         this);

@@ -4,6 +4,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -57,6 +60,25 @@ std::vector<Col> columnsOf(const QString &sigla)
             c("Fine", "Paese fine"), c("Sanzione", "Importo"), {QStringLiteral("Abil"), QStringLiteral("Seleziona"), true}};
 }
 
+// Room above and below a section's title, which may take two or three lines.
+class RoomyRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 10);
+    }
+};
+
+// The width a grid needs to show every column whole, without scrolling.
+int neededWidth(const QTableView *view)
+{
+    int w = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width() + 2;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        w += view->columnWidth(c);
+    return w;
+}
+
 // The sections of the header, in review order (the detail tables go on their summary's page).
 const char *const headerOrder[] = {"6_1", "6_1_1", "6_2", "6_3", "7", "8_1", "8_1_2", "8_2", "8_4", "8_6_2", "MI", "19_1"};
 } // namespace
@@ -86,7 +108,9 @@ TdlgSelectItemsViolazioni::TdlgSelectItemsViolazioni(TabelleViolazioni &tables, 
     mtHeader->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     mtHeader->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     mtHeader->setWordWrap(true);
-    mtHeader->setMinimumWidth(360);
+    mtHeader->setItemDelegateForColumn(0, new RoomyRows(mtHeader));
+    mtHeader->setMinimumWidth(380);
+    mtHeader->setMaximumWidth(420);
     auto *aggiorna = new QAction(QStringLiteral("Aggiorna conteggi"), mtHeader);
     mtHeader->addAction(aggiorna);
     mtHeader->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -123,7 +147,35 @@ TdlgSelectItemsViolazioni::TdlgSelectItemsViolazioni(TabelleViolazioni &tables, 
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
 
+    for (QPushButton *b : {btnAggiorna, btnApplica, btnIgnora})
+        b->setAutoDefault(false);
     FormShow();
+    fitToColumns();
+}
+
+void TdlgSelectItemsViolazioni::fitToColumns()
+{
+    // Column widths are measured with the program's style in force (its title padding).
+    ensurePolished();
+    int pagesWidth = 0;
+    for (const auto &[sigla, view] : m_grids) {
+        view->ensurePolished();
+        view->horizontalHeader()->ensurePolished();
+        view->resizeColumnsToContents();
+        pagesWidth = std::max(pagesWidth, neededWidth(view));
+    }
+    pages->setMinimumWidth(pagesWidth);
+    const QMargins m = layout()->contentsMargins();
+    int width = std::max(900, m.left() + m.right() + mtHeader->maximumWidth() + layout()->spacing() + pagesWidth + 12);
+    int height = 600;
+    // Never larger than the screen: there the widest sections scroll.
+    if (const QScreen *screen = this->screen()) {
+        const QRect free = screen->availableGeometry();
+        width = std::min(width, free.width() - 40);
+        height = std::min(height, free.height() - 60);
+        pages->setMinimumWidth(std::min(pagesWidth, width - mtHeader->maximumWidth() - 40));
+    }
+    resize(width, height);
 }
 
 EsitoRevisione TdlgSelectItemsViolazioni::revisione(TabelleViolazioni &tables, const QString &driver, QWidget *parent)

@@ -60,6 +60,8 @@ private:
     };
     QTableView *addGrid(QWidget *page, const QString &sigla);
     void FormShow();
+    // Every column of every section whole: the dialog opens wide enough to show them.
+    void fitToColumns();
 
     TabelleViolazioni &m_tables;
     std::vector<Page> m_pages;

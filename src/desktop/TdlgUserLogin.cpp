@@ -14,6 +14,7 @@
 TdlgUserLogin::TdlgUserLogin(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgUserLogin"));
+    setProperty("rememberLayout", false); // sized by its fields
     setWindowTitle(QStringLiteral("Login Utente"));
     setModal(true);
 

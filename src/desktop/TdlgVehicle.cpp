@@ -38,6 +38,10 @@ TRegisterDialog::Setup vehicleSetup()
     s.periods = VehicleRegister::periodEntries();
     s.searchField = QStringLiteral("VEHICLE_REGISTRATION_NUMBER");
     s.searchDigits = true;
+    s.noRows = QStringLiteral("Nessun veicolo nell'archivio: i veicoli arrivano con l'importazione dei file dei tachigrafi.");
+    s.noMatch = QStringLiteral("Nessun veicolo corrisponde al filtro");
+    s.noDownloads = QStringLiteral("Nessun file importato per questo veicolo");
+    s.calendarHint = QStringLiteral("Premere Ricarica per mostrare il calendario del veicolo selezionato.");
     return s;
 }
 } // namespace

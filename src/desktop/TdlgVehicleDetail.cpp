@@ -26,6 +26,7 @@ TdlgVehicleDetail::TdlgVehicleDetail(QWidget *parent) : QDialog(parent)
     resize(1240, 820);
 
     dateBar = new DayDateBar(this);
+    dateBar->setLastAppliedOnLeave(false);
     btnLocation = new QPushButton(QStringLiteral("Location"), this);
     btnLocation->setObjectName(QStringLiteral("btnLocation"));
     dateBar->addButton(btnLocation);
@@ -44,6 +45,7 @@ TdlgVehicleDetail::TdlgVehicleDetail(QWidget *parent) : QDialog(parent)
         m_models[size_t(slot)] = new ActivityLinesModel(
             m_detail.mtVehicleAct[size_t(slot)],
             {{QStringLiteral("act_cnt"), QStringLiteral("#")},
+             {QStringLiteral("act_day"), QStringLiteral("Giorno")},
              {QStringLiteral("act_descr"), QStringLiteral("Attività")},
              {QStringLiteral("act_begin"), QStringLiteral("Ora inizio")},
              {QStringLiteral("act_end"), QStringLiteral("Ora fine")},
@@ -58,7 +60,7 @@ TdlgVehicleDetail::TdlgVehicleDetail(QWidget *parent) : QDialog(parent)
         QTableView *g = new QTableView(this);
         g->setObjectName(QStringLiteral("gridLettore%1").arg(slot + 1));
         ActivityLinesModel::setUpGrid(g, m_models[size_t(slot)]);
-        const int widths[] = {34, 140, 80, 80, 60, 220, 170, 110, 80, 80};
+        const int widths[] = {34, 90, 140, 80, 80, 60, 220, 170, 110, 80, 80};
         for (int c = 0; c < int(std::size(widths)); ++c)
             g->setColumnWidth(c, widths[c]);
         g->horizontalHeader()->setStretchLastSection(true);
@@ -115,8 +117,8 @@ bool TdlgVehicleDetail::rebuild()
     const bool several = dateBar->first() != dateBar->last();
     const bool ok = m_detail.build(dateBar->first(), dateBar->last(), cbGuidaSenzaCarta->isChecked());
     for (int slot = 0; slot < 2; ++slot) {
-        m_models[size_t(slot)]->setSeveralDays(several);
         m_models[size_t(slot)]->reload();
+        ActivityLinesModel::showSeveralDays(grids[size_t(slot)], several);
         if (m_models[size_t(slot)]->rowCount() > 0)
             grids[size_t(slot)]->selectRow(0);
     }
@@ -167,14 +169,22 @@ bool TdlgVehicleDetail::Location()
     if (lat == u"0")
         std::tie(lat, lon) = currentPosition(1);
     const QString url = VehicleDayDetail::mapUrl(lat, lon);
-    if (url.isEmpty())
+    if (url.isEmpty()) {
+        userInteraction().information(QStringLiteral("La riga scelta non ha una posizione registrata: "
+                                                     "scegliere una riga con latitudine e longitudine."),
+                                      windowTitle());
         return false;
+    }
     desktopService().openUrl(url);
     return true;
 }
 
 bool TdlgVehicleDetail::prepareStampa()
 {
+    if (m_detail.mtVehicleAct[0].rowCount() == 0 && m_detail.mtVehicleAct[1].rowCount() == 0) {
+        userInteraction().information(nothingToPrintText(), windowTitle());
+        return false;
+    }
     return reportAttivitaVeicoloGiornaliera(m_detail, dateBar->firstText(), dateBar->lastText());
 }
 

@@ -4,6 +4,8 @@
 #include "archive/Tdm.h"
 #include "core/AppPaths.h"
 #include "core/Interaction.h"
+#include "core/UserSettings.h"
+#include "desktop/PeriodBox.h"
 #include "desktop/TdlgSelectItemsViolazioni.h"
 #include "desktop/TfrmPreview.h"
 #include "reports/ReportOutputs.h"
@@ -37,12 +39,13 @@ TdlgViolazioniConducente::TdlgViolazioniConducente(AnalysisEngine &engine, QWidg
     cbDriver = new QComboBox(this);
     cbDriver->setObjectName(QStringLiteral("cbDriver"));
     cbDriver->setMinimumWidth(420);
-    edDal = new QLineEdit(this);
+    period = new PeriodBox(this);
+    edDal = period->eDal;
+    edAl = period->eAl;
     edDal->setObjectName(QStringLiteral("edDal"));
-    edDal->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
-    edAl = new QLineEdit(this);
     edAl->setObjectName(QStringLiteral("edAl"));
-    edAl->setPlaceholderText(QStringLiteral("gg/mm/aaaa (vuoto: fino all'ultimo scarico)"));
+    edAl->edit->setPlaceholderText(QStringLiteral("vuoto: fino all'ultimo scarico"));
+    edAl->edit->setMinimumWidth(edAl->edit->fontMetrics().horizontalAdvance(edAl->edit->placeholderText()) + 16);
     btnEsegui = new QPushButton(QStringLiteral("Esegui"), this);
     btnEsegui->setObjectName(QStringLiteral("btnEsegui"));
     btnEsegui->setDefault(true);
@@ -72,15 +75,13 @@ TdlgViolazioniConducente::TdlgViolazioniConducente(AnalysisEngine &engine, QWidg
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Conducente:"), cbDriver);
-    auto *period = new QHBoxLayout;
-    period->addWidget(new QLabel(QStringLiteral("Dal:"), this));
-    period->addWidget(edDal);
-    period->addWidget(new QLabel(QStringLiteral("Al:"), this));
-    period->addWidget(edAl, 1);
-    period->addWidget(btnEsegui);
-    form->addRow(period);
+    auto *run = new QHBoxLayout;
+    run->addWidget(period);
+    run->addStretch(1);
+    run->addWidget(btnEsegui, 0, Qt::AlignBottom);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addLayout(run);
     layout->addWidget(gridRiepilogo, 1);
     layout->addWidget(lblTotali);
     auto *outputs = new QHBoxLayout;
@@ -122,16 +123,11 @@ bool TdlgViolazioniConducente::Esegui()
         userInteraction().information(QStringLiteral("Selezionare un conducente."));
         return false;
     }
-    const auto dal = TDateTime::parseItalianDate(edDal->text());
-    if (!dal) {
-        userInteraction().information(QStringLiteral("Indicare la data di inizio del periodo (gg/mm/aaaa)."));
+    TDateTime dal, al;
+    if (!period->readPeriod(dal, al))
         return false;
-    }
-    std::optional<TDateTime> al = TDateTime();
-    if (!edAl->text().trimmed().isEmpty())
-        al = TDateTime::parseItalianDate(edAl->text());
-    if (!al || (!al->isZero() && *al < *dal)) {
-        userInteraction().information(QStringLiteral("La data finale del periodo non è valida."));
+    if (dal.isZero()) {
+        userInteraction().information(QStringLiteral("Indicare la data di inizio del periodo (gg/mm/aaaa)."));
         return false;
     }
     ReportViolazioniInput in;
@@ -140,8 +136,8 @@ bool TdlgViolazioniConducente::Esegui()
     in.cardExpire = TDateTime::fromSeconds(driver[2].toLongLong());
     in.cardId = driver[3].toString();
     in.driver = dm->getDriverName(in.drvId); // first name and surname, as the reports print it
-    in.dal = *dal;
-    in.al = *al;
+    in.dal = dal;
+    in.al = al;
     gridRiepilogo->setRowCount(0);
     lblTotali->clear();
     enableOutputs(false);
@@ -159,8 +155,10 @@ bool TdlgViolazioniConducente::Esegui()
         m_tables.initMT();
         return false;
     }
-    if (!prepared && stop) // the review was closed
+    if (!prepared && stop) { // the review was closed
+        lblTotali->setText(QStringLiteral("Revisione annullata: il rapporto non è stato preparato. Premere Esegui per ripetere l'analisi."));
         return false;
+    }
     // Without the template (the user was told) the summary is still worth showing.
     showSummary();
     enableOutputs(prepared);
@@ -175,21 +173,35 @@ void TdlgViolazioniConducente::enableOutputs(bool on)
 
 void TdlgViolazioniConducente::Anteprima() { showReportPreview(frxRep1(), this); }
 
+namespace {
+// A name for the report in the folder last used for reports; the extension added when missing.
+QString chooseReportFile(const QString &caption, const QString &filter, const QString &extension)
+{
+    QString file = userInteraction().chooseSaveFile(caption, lastFolder(FolderPurpose::Report), filter);
+    if (file.isEmpty())
+        return file;
+    rememberFolder(FolderPurpose::Report, file);
+    return file.endsWith(extension, Qt::CaseInsensitive) ? file : file + extension;
+}
+} // namespace
+
 bool TdlgViolazioniConducente::SalvaPdf()
 {
-    const QString file = userInteraction().chooseSaveFile(QStringLiteral("Salva PDF"), saveDialogFolder(), QStringLiteral("File PDF (*.pdf)"));
-    if (file.isEmpty())
+    const QString file = chooseReportFile(QStringLiteral("Salva PDF"), QStringLiteral("File PDF (*.pdf)"), QStringLiteral(".pdf"));
+    if (file.isEmpty() || !mySaveReport(file))
         return false;
-    return mySaveReport(file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? file : file + QStringLiteral(".pdf"));
+    offerToOpenSaved(file);
+    return true;
 }
 
 bool TdlgViolazioniConducente::SalvaExcel()
 {
     const QString file =
-        userInteraction().chooseSaveFile(QStringLiteral("Salva Excel"), saveDialogFolder(), QStringLiteral("File di excel (*.xlsx)"));
-    if (file.isEmpty())
+        chooseReportFile(QStringLiteral("Salva Excel"), QStringLiteral("File di excel (*.xlsx)"), QStringLiteral(".xlsx"));
+    if (file.isEmpty() || !mySaveReportExcel(file))
         return false;
-    return mySaveReportExcel(file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ? file : file + QStringLiteral(".xlsx"));
+    offerToOpenSaved(file);
+    return true;
 }
 
 void TdlgViolazioniConducente::showSummary()

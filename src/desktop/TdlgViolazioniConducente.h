@@ -4,6 +4,7 @@
 // infringement report: preview, PDF or spreadsheet.
 
 #include "analysis/TabelleViolazioni.h"
+#include "desktop/PeriodBox.h"
 
 #include <QDialog>
 
@@ -20,7 +21,9 @@ public:
     TdlgViolazioniConducente(AnalysisEngine &engine, QWidget *parent = nullptr);
 
     QComboBox *cbDriver;
-    QLineEdit *edDal, *edAl;
+    // "Periodo": "Dal:", "Al:" (empty: up to the latest download) and the period list.
+    PeriodBox *period;
+    DateField *edDal, *edAl;
     QPushButton *btnEsegui;
     // Enabled once a run has prepared the report.
     QPushButton *btnAnteprima, *btnSalvaPdf, *btnSalvaExcel;
@@ -33,7 +36,8 @@ public:
     const TabelleViolazioni &tabelle() const { return m_tables; }
 
     void Anteprima();
-    // Ask for a file name through the user interaction, then write the prepared report.
+    // Ask for a file name through the user interaction (in the folder last used for reports),
+    // write the prepared report and offer to open the file or its folder.
     bool SalvaPdf();
     bool SalvaExcel();
 

@@ -15,6 +15,7 @@
 #include "desktop/TdlgUserLogin.h"
 #include "desktop/TfrmUtenti.h"
 #include "desktop/TdlgReportAttivita.h"
+#include "desktop/TdlgRiepilogoViolazioni.h"
 #include "desktop/TdlgSelectItemsViolazioni.h"
 #include "desktop/TdlgViolazioniConducente.h"
 #include "desktop/TdlgDownloadHistory.h"
@@ -108,11 +109,38 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     actReportVeicoli = makeAction("actReportVeicoli", QStringLiteral("Rapporti Veicoli"));
     actVerificheIncrociate = makeAction("actVerificheIncrociate", QStringLiteral("Verifiche incrociate"));
     actViolazioni = makeAction("actViolazioni", QStringLiteral("Violazioni conducente"));
+    actRiepilogoViolazioni = makeAction("actRiepilogoViolazioni", QStringLiteral("Riepilogo violazioni"));
     actLettore = makeAction("actLettore", QStringLiteral("Lettore carte"));
     actCaricaDaFile = makeAction("actCaricaDaFile", QStringLiteral("Carica da file"));
     actCaricaDaCartella = makeAction("actCaricaDaCartella", QStringLiteral("Carica da Cartella"));
     actManuale = makeAction("actManuale", QStringLiteral("Manuale d'uso"));
     actChiudi = makeAction("actChiudi", QStringLiteral("Chiudi programma"));
+
+    // Every command has its keys, shown in the menu and in the side bar's tips; they
+    // work whichever section of the side bar is open.
+    const std::pair<QAction *, QKeySequence> keys[] = {
+        {actGestioneUtenti, QKeySequence(Qt::CTRL | Qt::Key_U)},
+        {actImpostazioni, QKeySequence(Qt::CTRL | Qt::Key_I)},
+        {actStorico, QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {actAnagConducenti, QKeySequence(Qt::Key_F2)},
+        {actAnagVeicoli, QKeySequence(Qt::Key_F3)},
+        {actScadenze, QKeySequence(Qt::Key_F4)},
+        {actViolazioni, QKeySequence(Qt::Key_F5)},
+        {actRiepilogoViolazioni, QKeySequence(Qt::SHIFT | Qt::Key_F5)},
+        {actReportConducenti, QKeySequence(Qt::Key_F6)},
+        {actReportVeicoli, QKeySequence(Qt::Key_F7)},
+        {actVerificheIncrociate, QKeySequence(Qt::Key_F8)},
+        {actLettore, QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {actCaricaDaFile, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {actCaricaDaCartella, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+        {actManuale, QKeySequence(Qt::Key_F1)},
+        {actChiudi, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+    for (const auto &[action, key] : keys) {
+        action->setShortcut(key);
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(action->text(), key.toString(QKeySequence::NativeText)));
+        addAction(action);
+    }
 
     connect(actGestioneUtenti, &QAction::triggered, this, &TfrmMain::actGestioneUtentiExecute);
     connect(actAggiornamento, &QAction::triggered, this, &TfrmMain::actAggiornamentoExecute);
@@ -121,6 +149,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(actManuale, &QAction::triggered, this, &TfrmMain::actManualeExecute);
     connect(actViolazioni, &QAction::triggered, this, &TfrmMain::actViolazioniExecute);
     connect(actReportConducenti, &QAction::triggered, this, &TfrmMain::doReportConducente);
+    connect(actRiepilogoViolazioni, &QAction::triggered, this, &TfrmMain::doRiepilogoViolazioni);
     connect(actAnagConducenti, &QAction::triggered, this, &TfrmMain::actAnagConducentiExecute);
     connect(actAnagVeicoli, &QAction::triggered, this, &TfrmMain::actAnagVeicoliExecute);
     connect(actStorico, &QAction::triggered, this, &TfrmMain::actStoricoExecute);
@@ -138,7 +167,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     sideBar->addItem(sectionPage(sideBar, {actGestioneUtenti, actAggiornamento, actImpostazioni, actInformazioni, actStorico}),
                      QStringLiteral("Principale"));
     sideBar->addItem(sectionPage(sideBar, {actAnagConducenti, actAnagVeicoli, actScadenze}), QStringLiteral("Anagrafiche"));
-    sideBar->addItem(sectionPage(sideBar, {actReportConducenti, actViolazioni, actReportVeicoli, actVerificheIncrociate}),
+    sideBar->addItem(sectionPage(sideBar, {actReportConducenti, actViolazioni, actRiepilogoViolazioni, actReportVeicoli, actVerificheIncrociate}),
                      QStringLiteral("Rapporti"));
     sideBar->addItem(sectionPage(sideBar, {actLettore, actCaricaDaFile, actCaricaDaCartella}), QStringLiteral("Files"));
 
@@ -150,7 +179,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     row->addWidget(new Background(central), 1);
     setCentralWidget(central);
 
-    QMenu *menu = menuBar()->addMenu(QStringLiteral("Principale"));
+    QMenu *menu = menuBar()->addMenu(QStringLiteral("&Principale"));
     menu->addAction(actGestioneUtenti);
     menu->addAction(actAggiornamento);
     menu->addAction(actManuale);
@@ -292,6 +321,12 @@ void TfrmMain::doReportConducente()
 {
     TdlgReportAttivita dlg(analisi, this);
     dlg.setWindowTitle(QStringLiteral("Rapporti conducenti"));
+    dlg.exec();
+}
+
+void TfrmMain::doRiepilogoViolazioni()
+{
+    TdlgRiepilogoViolazioni dlg(this);
     dlg.exec();
 }
 

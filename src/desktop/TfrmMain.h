@@ -27,7 +27,7 @@ public:
 
     QAction *actGestioneUtenti, *actAggiornamento, *actImpostazioni, *actInformazioni, *actStorico;
     QAction *actAnagConducenti, *actAnagVeicoli, *actScadenze;
-    QAction *actReportConducenti, *actReportVeicoli, *actVerificheIncrociate, *actViolazioni;
+    QAction *actReportConducenti, *actReportVeicoli, *actVerificheIncrociate, *actViolazioni, *actRiepilogoViolazioni;
     QAction *actLettore, *actCaricaDaFile, *actCaricaDaCartella;
     QAction *actManuale, *actChiudi;
     QLabel *sbPanel0, *sbPanel1;
@@ -53,6 +53,8 @@ public:
     void actViolazioniExecute();
     // "Rapporti conducenti": the driver reports of many drivers.
     void doReportConducente();
+    // "Riepilogo violazioni": every driver's infringements over a period, analysed in parallel.
+    void doRiepilogoViolazioni();
     // The driver register.
     void actAnagConducentiExecute();
     void actAnagVeicoliExecute();

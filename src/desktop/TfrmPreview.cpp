@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Interaction.h"
+#include "core/UserSettings.h"
 #include "desktop/ReportPageView.h"
 #include "reports/PagePainter.h"
 #include "reports/ReportEngine.h"
@@ -42,6 +43,7 @@ QToolButton *toolButton(QWidget *parent, const QString &text, QStyle::StandardPi
 
 TfrmPreview::TfrmPreview(ReportEngine &engine, QWidget *parent) : QDialog(parent), m_engine(engine)
 {
+    setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(QStringLiteral("Anteprima di stampa"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     auto *layout = new QVBoxLayout(this);
@@ -240,8 +242,11 @@ void TfrmPreview::print()
 
 QString TfrmPreview::chooseFile(const QString &caption, const QString &filter, const QString &extension)
 {
-    QString file = userInteraction().chooseSaveFile(caption, saveDialogFolder(), filter);
-    if (!file.isEmpty() && !file.endsWith(extension, Qt::CaseInsensitive))
+    QString file = userInteraction().chooseSaveFile(caption, lastFolder(FolderPurpose::Report), filter);
+    if (file.isEmpty())
+        return file;
+    rememberFolder(FolderPurpose::Report, file);
+    if (!file.endsWith(extension, Qt::CaseInsensitive))
         file += extension;
     return file;
 }
@@ -249,16 +254,16 @@ QString TfrmPreview::chooseFile(const QString &caption, const QString &filter, c
 void TfrmPreview::savePdf()
 {
     const QString file = chooseFile(QStringLiteral("Salva come PDF"), QStringLiteral("File PDF (*.pdf)"), QStringLiteral(".pdf"));
-    if (!file.isEmpty())
-        mySaveReport(file, m_engine);
+    if (!file.isEmpty() && mySaveReport(file, m_engine))
+        offerToOpenSaved(file);
 }
 
 void TfrmPreview::saveExcel()
 {
     const QString file =
         chooseFile(QStringLiteral("Salva come foglio di calcolo"), QStringLiteral("File di excel (*.xlsx)"), QStringLiteral(".xlsx"));
-    if (!file.isEmpty())
-        mySaveReportExcel(file, m_engine);
+    if (!file.isEmpty() && mySaveReportExcel(file, m_engine))
+        offerToOpenSaved(file);
 }
 
 void TfrmPreview::keyPressEvent(QKeyEvent *event)
@@ -293,6 +298,10 @@ bool TfrmPreview::eventFilter(QObject *watched, QEvent *event)
 
 void showReportPreview(ReportEngine &engine, QWidget *parent)
 {
+    if (engine.prepared().isEmpty() && !engine.hasPendingReport()) {
+        userInteraction().information(QStringLiteral("Il rapporto non ha pagine da mostrare."));
+        return;
+    }
     TfrmPreview preview(engine, parent);
     preview.exec();
 }

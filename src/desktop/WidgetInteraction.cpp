@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 int showBox(QMessageBox::Icon icon, const QString &title, const QString &text, QMessageBox::StandardButtons buttons,
@@ -76,4 +77,23 @@ QString WidgetInteraction::chooseFolder(const QString &caption, const QString &d
 QString WidgetInteraction::chooseSaveFile(const QString &caption, const QString &dir, const QString &filter)
 {
     return QFileDialog::getSaveFileName(parent(), caption, dir, filter);
+}
+
+int WidgetInteraction::buttonChoice(const QString &text, const QStringList &buttons, const QString &title)
+{
+    QMessageBox box(QMessageBox::Information, title.isEmpty() ? QApplication::applicationDisplayName() : title, text,
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    box.setWindowIcon(QApplication::windowIcon());
+    std::vector<QAbstractButton *> offered;
+    for (const QString &b : buttons)
+        offered.push_back(box.addButton(b, QMessageBox::ActionRole));
+    // Esc and the window's close box answer "none of these".
+    QAbstractButton *close = box.addButton(QStringLiteral("Chiudi"), QMessageBox::RejectRole);
+    box.setEscapeButton(close);
+    box.setDefaultButton(qobject_cast<QPushButton *>(close));
+    box.exec();
+    for (size_t i = 0; i < offered.size(); ++i)
+        if (box.clickedButton() == offered[i])
+            return int(i);
+    return -1;
 }

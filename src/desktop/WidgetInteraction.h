@@ -18,6 +18,7 @@ public:
     QString chooseFolder(const QString &caption, const QString &dir) override;
     QString chooseSaveFile(const QString &caption, const QString &dir, const QString &filter) override;
     std::optional<QString> chooseItem(const QString &caption, const QString &instruction, const QStringList &items) override;
+    int buttonChoice(const QString &text, const QStringList &buttons, const QString &title = QString()) override;
 
 private:
     static QWidget *parent();

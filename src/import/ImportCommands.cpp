@@ -6,6 +6,7 @@
 #include "import/ArchiveExtractor.h"
 #include "core/Constants.h"
 #include "core/Interaction.h"
+#include "core/UserSettings.h"
 #include "core/FileAccess.h"
 
 #include <QCoreApplication>
@@ -191,9 +192,11 @@ ImportRun ImportCommands::runAndSummarise(const ImportList &list)
 
 ImportRun ImportCommands::actCaricaDaFileExecute()
 {
-    const QStringList chosen = userInteraction().chooseOpenFiles(QStringLiteral("Carica da file"), QString(), QString());
+    const QStringList chosen =
+        userInteraction().chooseOpenFiles(QStringLiteral("Carica da file"), lastFolder(FolderPurpose::Import), QString());
     if (chosen.isEmpty())
         return {};
+    rememberFolder(FolderPurpose::Import, chosen.first());
     return caricaFiles(chosen);
 }
 
@@ -214,9 +217,10 @@ ImportRun ImportCommands::caricaFiles(const QStringList &chosen)
 
 ImportRun ImportCommands::actCaricaDaCartellaExecute()
 {
-    const QString folder = userInteraction().chooseFolder(QStringLiteral("Carica da Cartella"), QString());
+    const QString folder = userInteraction().chooseFolder(QStringLiteral("Carica da Cartella"), lastFolder(FolderPurpose::Import));
     if (folder.isEmpty())
         return {};
+    rememberFolder(FolderPurpose::Import, folder);
     return caricaCartella(folder);
 }
 

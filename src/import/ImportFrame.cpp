@@ -2,6 +2,7 @@
 
 #include "core/Constants.h"
 #include "core/FileAccess.h"
+#include "core/Progress.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -32,10 +33,14 @@ ImportRun runImportFrame(const QStringList &files, const FileImporter &importer)
     run.files = files;
     run.outcomes.assign(size_t(files.size()), FileOutcome());
     const int total = int(files.size());
+    // One progress window for the whole list, its bar counting the files.
+    ProgressGuard progress(QStringLiteral("Importazione"), QString(), QString());
+    ProgressSetLimits(0, total);
     for (int i = 0; i < total; ++i) {
         bool termina = false;
         FileOutcome o;
         o = importer(files[i], i + 1, total, total < 2, termina);
+        ProgressStepBy(1);
         run.outcomes[size_t(i)] = o;
         switch (o.code) {
         case TACHO_SUCCESSFULL:

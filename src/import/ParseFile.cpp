@@ -100,7 +100,8 @@ int TTachoFile::ParseFile(const QString &fName, int cntFiles, int totaleFiles, b
     }
     file.close();
 
-    ProgressGuard progress(QStringLiteral("Analisi file"), shown, QString());
+    // One window for a whole import: each file names itself in it.
+    ProgressPart progress(QStringLiteral("Analisi file"), shown, QString());
     int result = TACHO_UNDEFINED;
     const auto finish = [&] {
         termina = ProgressStoppedByUser();
@@ -189,7 +190,7 @@ int TTachoFile::ParseFile(const QString &fName, int cntFiles, int totaleFiles, b
         if (info == TACHO_SUCCESSFULL)
             tell(*this, QStringLiteral("Importazione del file %1: terminata con successo").arg(shown));
         else
-            tell(*this, QStringLiteral("Importazione del file %1: terminata con successo (verifica firma fallita)").arg(shown));
+            tellWarning(*this, QStringLiteral("Importazione del file %1: terminata con successo (verifica firma fallita)").arg(shown));
         result = info;
         return finish();
     }

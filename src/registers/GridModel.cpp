@@ -44,6 +44,7 @@ GridModel::GridModel(GridQuery query, std::vector<GridColumn> columns, QObject *
     m_filters.resize(m_columns.size());
     m_sorts.resize(m_columns.size(), Sort::None);
     m_fieldOf.resize(m_columns.size(), -1);
+    m_kindFormat.resize(m_columns.size());
 }
 
 GridModel::~GridModel() { closeCursor(); }
@@ -217,8 +218,17 @@ bool GridModel::refresh()
         }
         for (const MemTable::Field &f : m_query.calcFields)
             m_rows.addField(f.name, f.type);
-        for (size_t i = 0; i < m_columns.size(); ++i)
+        for (size_t i = 0; i < m_columns.size(); ++i) {
             m_fieldOf[i] = m_rows.fieldIndex(m_columns[i].field);
+            // A date column shows the day; a timestamp (and a calculated instant) its time as
+            // well, midnight included, so that 00:00 never reads as a day alone.
+            const int f = m_fieldOf[i];
+            m_kindFormat[i].clear();
+            if (f >= 0 && m_rows.field(f).type == MemTable::Type::DateTime)
+                m_kindFormat[i] = f < m_queryColumns && m_cursor->columnKind(f) == Statement::Kind::Date
+                                      ? QStringLiteral("dd/mm/yyyy")
+                                      : QStringLiteral("dd/mm/yyyy hh:nn");
+        }
         m_keyField = m_query.keyField.isEmpty() ? -1 : m_rows.fieldIndex(m_query.keyField);
         m_open = true;
         appendRows(readRows(m_pageSize));
@@ -422,10 +432,11 @@ FieldValue GridModel::shown(int row, int d) const
     return v;
 }
 
-QString GridModel::formatValue(const FieldValue &v, const GridColumn &column)
+QString GridModel::formatValue(const FieldValue &v, const GridColumn &column, const QString &defaultFormat)
 {
-    if (v.index() == 5 && !column.format.isEmpty())
-        return formatDate(std::get<TDateTime>(v), column.format);
+    const QString &format = column.format.isEmpty() ? defaultFormat : column.format;
+    if (v.index() == 5 && !format.isEmpty())
+        return formatDate(std::get<TDateTime>(v), format);
     return fieldValueText(v).trimmed();
 }
 
@@ -447,8 +458,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         if (c.picture)
             return {};
-        return formatValue(shown(index.row(), d), c);
-    case Qt::ToolTipRole: return formatValue(shown(index.row(), d), c);
+        return formatValue(shown(index.row(), d), c, m_kindFormat[size_t(d)]);
+    case Qt::ToolTipRole: return formatValue(shown(index.row(), d), c, m_kindFormat[size_t(d)]);
     case Qt::DecorationRole: {
         if (!c.picture)
             return {};
@@ -467,7 +478,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
             const TDateTime t = std::get<TDateTime>(v);
             if (t.isZero())
                 return {};
-            if (c.format == u"dd/mm/yyyy" || (c.format.isEmpty() && t.secondOfDay() == 0))
+            if ((c.format.isEmpty() ? m_kindFormat[size_t(d)] : c.format) == u"dd/mm/yyyy")
                 return t.toQDate();
             return t.toQDateTimeUtc();
         }

@@ -47,7 +47,8 @@ struct GridColumn {
     Filter filter = Filter::None;   // what the column's filter cell does
     QString sql{};                    // the column in the statement (e.g. "D.SURNAME"); empty: field
     QString sortKey{};                // what "order by" uses; empty: sql; "-": the column does not sort
-    QString format{};                 // dates: "dd/mm/yyyy", "dd/mm/yyyy hh:nn"; empty: the value's text
+    QString format{};                 // dates: "dd/mm/yyyy", "dd/mm/yyyy hh:nn"; empty: by the column's
+                                      // kind (a timestamp always with its time, midnight too; a date without)
     bool localTime = false;         // a UTC instant shown in local time
     bool blankMeansEmpty = false;   // a filter of one blank lists the rows whose value is null or blank
     int width = 0;                  // preferred width in pixels (0: the view's default)
@@ -157,8 +158,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
-    // A value as a column shows it.
-    static QString formatValue(const FieldValue &v, const GridColumn &column);
+    // A value as a column shows it; defaultFormat stands in for an empty column format.
+    static QString formatValue(const FieldValue &v, const GridColumn &column, const QString &defaultFormat = QString());
 
 signals:
     void checksChanged();
@@ -178,6 +179,7 @@ private:
     GridQuery m_query;
     std::vector<GridColumn> m_columns;
     std::vector<int> m_fieldOf; // data column -> field of m_rows (-1 when absent)
+    std::vector<QString> m_kindFormat; // data column -> the format of its kind of date ("" for others)
     std::vector<QString> m_filters;
     std::vector<Sort> m_sorts;
     bool m_checkable = false;

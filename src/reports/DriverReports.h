@@ -14,6 +14,7 @@
 
 #include "analysis/AnalysisEngine.h"
 #include "analysis/TabelleViolazioni.h"
+#include "archive/DriverSubject.h"
 #include "reports/DriverReportInput.h"
 #include "reports/GraficoAttivita.h"
 #include "reports/ReportAttivitaD.h"
@@ -25,26 +26,8 @@
 #include <optional>
 #include <vector>
 
-// A driver as the reports take it from the drivers list.
-struct DriverSubject {
-    int drvId = 0;
-    QString identification; // DRIVER_IDENTIFICATION
-    QString firstName, surname;
-    QString remarks;        // OSSERVAZIONI
-    TDateTime lastDownload; // ULTIMO_DOWNLOAD (UTC; zero: none)
-    TDateTime cardExpire;   // CARD_VALIDITY_EXPIRE of the card in force (zero: none)
-
-    // First name and surname, as the reports print it.
-    QString name() const;
-    BatchSubject batchSubject() const;
-};
-
-// The drivers whose card in force (V_VALID_CARDS) begins with their identification, ordered by
-// surname and first name: all of them, or those of ids (the print list). Throws DbError.
-std::vector<DriverSubject> driversWithCard(const std::vector<int> &ids = {});
-// One driver by DRIVERS_ID, with the card in force when there is one; nullopt when there is no
-// such driver. Throws DbError.
-std::optional<DriverSubject> driverSubject(int drvId);
+// The driver in a batch: its name, remarks and file-name parts.
+BatchSubject batchSubjectOf(const DriverSubject &d);
 
 enum class DriverReportKind { Attivita, Grafico, OreLavoro, Violazioni };
 

@@ -36,6 +36,8 @@ std::shared_ptr<const TextStyle> chartStyle(Qt::Alignment align, double size = 6
     return s;
 }
 
+} // namespace
+
 double niceStep(double range)
 {
     if (range <= 0)
@@ -48,8 +50,6 @@ double niceStep(double range)
     }
     return 10 * mag;
 }
-
-} // namespace
 
 void ReportBuilder::Acc::add(const FieldValue &v)
 {
@@ -180,7 +180,7 @@ void ReportBuilder::printSection(const Section &s)
         return;
     m_section = &s;
     m_sectionData = data;
-    if (m_keepRows)
+    if (m_keepRows && s.exported)
         m_export.beginSection(s);
     m_fieldCache.clear();
     m_line = 0;
@@ -272,7 +272,7 @@ void ReportBuilder::printSection(const Section &s)
         printBand(*s.footer, SectionScope);
         m_usePrev = false;
     }
-    if (m_keepRows)
+    if (m_keepRows && s.exported)
         m_export.endSection();
     m_section = nullptr;
     m_sectionData = nullptr;
@@ -381,7 +381,7 @@ void ReportBuilder::printBand(const Band &b, int scope, bool exported)
     m_y += h;
     if (!pageBand)
         m_freshPage = false;
-    if (exported && m_keepRows)
+    if (exported && m_keepRows && (!m_section || m_section->exported))
         exportBand(b, texts);
     m_scope = savedScope;
 }
@@ -589,7 +589,7 @@ void ReportBuilder::exportBand(const Band &b, const std::vector<EvaluatedText> &
         if (m_section && !m_section->groupHeaders.empty())
             m_export.groupHeader(int(&b - m_section->groupHeaders.data()), texts);
         break;
-    case BandKind::Data: m_export.record(texts); break;
+    case BandKind::Data: m_export.record(texts, m_section && m_section->data && &b != &*m_section->data); break;
     case BandKind::Footer: m_export.sectionFooter(texts); break;
     case BandKind::PageHeader:
     case BandKind::PageFooter:

@@ -13,6 +13,9 @@
 class ReportEngine;
 class ReportDataset;
 
+// The step of a chart's value axis: about a fifth of range, 1, 2, 2.5 or 5 times a power of ten.
+double niceStep(double range);
+
 class ReportBuilder : private ExprContext {
 public:
     // Receives each page as soon as it is complete (out holds it as its last page); when

@@ -39,4 +39,6 @@ inline const QString EventiGNSS1 = QStringLiteral("frxEventiGNSS1");     // mtEv
 inline const QString Verifica1 = QStringLiteral("Verifica1");            // mtListaV
 inline const QString Verifica2 = QStringLiteral("Verifica2");            // mtListaC
 inline const QString UChart = QStringLiteral("frxUChart");               // the speed line (LineChartDataset)
+inline const QString RiepilogoViolazioni = QStringLiteral("RiepilogoViolazioni"); // one row per driver
+inline const QString GraficoSanzioni = QStringLiteral("GraficoSanzioni");         // the bars of the fines
 } // namespace ReportDatasets

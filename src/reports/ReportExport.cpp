@@ -236,7 +236,8 @@ void ExportCollector::sectionHeader(const std::vector<BandText> &texts)
                 best = int(i);
         }
         if (best >= 0) {
-            m_table.columns[qsizetype(c)] = texts[size_t(best)].text.trimmed();
+            // A caption broken over lines on the page is one line in the sheet.
+            m_table.columns[qsizetype(c)] = texts[size_t(best)].text.simplified();
             used[size_t(best)] = true;
         }
     }
@@ -279,11 +280,27 @@ void ExportCollector::groupHeader(int level, const std::vector<BandText> &texts)
     }
 }
 
-void ExportCollector::record(const std::vector<BandText> &texts)
+void ExportCollector::record(const std::vector<BandText> &texts, bool byPosition)
 {
     if (!m_inSection)
         return;
     std::vector<ExportCell> row = m_groupValues;
+    if (byPosition) {
+        row.resize(m_columns.size());
+        for (const BandText &t : texts) {
+            if (t.text.trimmed().isEmpty())
+                continue;
+            for (size_t c = m_groupValues.size(); c < m_columns.size(); ++c) {
+                if (isBlank(row[c]) && t.object->rect.x() < m_columns[c].rect.right() &&
+                    t.object->rect.x() >= m_columns[c].rect.x() - 0.01) {
+                    row[c] = t.cell;
+                    break;
+                }
+            }
+        }
+        m_table.rows.push_back(std::move(row));
+        return;
+    }
     for (size_t c = m_groupValues.size(); c < m_columns.size(); ++c) {
         const size_t t = size_t(m_columns[c].text);
         row.push_back(t < texts.size() ? texts[t].cell : ExportCell());

@@ -51,7 +51,9 @@ public:
     void beginSection(const Section &s);
     void sectionHeader(const std::vector<BandText> &texts);
     void groupHeader(int level, const std::vector<BandText> &texts);
-    void record(const std::vector<BandText> &texts);
+    // A row of the first data band: its texts in order, one a column. A further data band
+    // (another layout for some rows) puts each text under the column it stands under.
+    void record(const std::vector<BandText> &texts, bool byPosition = false);
     void sectionFooter(const std::vector<BandText> &texts);
     void endSection();
 

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/DesktopService.h"
 #include "core/Interaction.h"
+#include "core/UserSettings.h"
 #include "reports/PagePainter.h"
 #include "reports/XlsxExport.h"
 
@@ -97,16 +98,27 @@ bool mySaveReportExcel(const QString &fileName, ReportEngine &rep)
     return saveReport(rep, fileName, writeReportXlsx, ExcelError);
 }
 
+void offerToOpenSaved(const QString &file)
+{
+    const int chosen = userInteraction().buttonChoice(QStringLiteral("Il file %1 è stato salvato.").arg(QDir::toNativeSeparators(file)),
+                                                {QStringLiteral("Apri il file"), QStringLiteral("Apri la cartella")});
+    if (chosen == 0)
+        desktopService().openFile(file);
+    else if (chosen == 1)
+        desktopService().showInFileManager(file);
+}
+
 bool saveToXls(const QAbstractItemModel &grid, const QList<int> &visibleColumns, const QString &title, int headerRole)
 {
     if (grid.rowCount() == 0) {
         userInteraction().information(QStringLiteral("Non ci sono dati da esportare."));
         return false;
     }
-    QString file = userInteraction().chooseSaveFile(QStringLiteral("Esporta in Excel"), saveDialogFolder(),
+    QString file = userInteraction().chooseSaveFile(QStringLiteral("Esporta in Excel"), lastFolder(FolderPurpose::Export),
                                                     QStringLiteral("File di excel (*.xlsx)"));
     if (file.isEmpty())
         return false;
+    rememberFolder(FolderPurpose::Export, file);
     if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         file += QStringLiteral(".xlsx");
     QString why;

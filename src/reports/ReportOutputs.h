@@ -20,6 +20,10 @@ bool myShowReportExcel(ReportEngine &rep = frxRep1());
 bool mySaveReport(const QString &fileName, ReportEngine &rep = frxRep1());
 bool mySaveReportExcel(const QString &fileName, ReportEngine &rep = frxRep1());
 
+// After a report was saved: says so and offers to open the file or the folder that holds it
+// (through the desktop service); closing the message does neither.
+void offerToOpenSaved(const QString &file);
+
 // Rows of a grid's model (the given columns, all when empty) to a spreadsheet file the user
 // chooses, under the title (the list's name), then offers to open it. The columns' captions
 // are the header's headerRole.

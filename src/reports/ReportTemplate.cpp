@@ -224,6 +224,7 @@ private:
         if (s.name.isEmpty())
             s.name = s.dataset;
         s.printIfEmpty = flag(QStringLiteral("printIfEmpty"), false);
+        s.exported = flag(QStringLiteral("export"), true);
         while (nextChild()) {
             const auto n = m_xml.name();
             if (n == u"header") s.header = readBand(BandKind::Header, QStringLiteral("Header") + s.name);

@@ -87,6 +87,7 @@ struct Section {
     QString name;
     QString dataset;
     bool printIfEmpty = false;
+    bool exported = true; // false: printed, but no sheet of the spreadsheet output (a chart made of rows)
     std::optional<Band> header, data, footer;
     std::vector<Band> moreData; // further data bands, printed after the first for every row
     std::vector<Band> groupHeaders; // outer group first

@@ -291,7 +291,7 @@ int TTachoFile::UpdateDrivers()
 
 bool TTachoFile::UpdateDriverEvents(int driversId, int driversCardId, const QString &cardNumber)
 {
-    ProgressUpdateInfo(QStringLiteral("EF_Events"));
+    ProgressUpdateInfo(QStringLiteral("Eventi"));
     try {
         auto q = std::make_unique<RowWriter>(
             QStringLiteral("DRIVER_EVENTS"),
@@ -325,7 +325,7 @@ bool TTachoFile::UpdateDriverEvents(int driversId, int driversCardId, const QStr
 
 bool TTachoFile::UpdateDriverFaults(int driversId, int driversCardId, const QString &cardNumber)
 {
-    ProgressUpdateInfo(QStringLiteral("EF_Faults"));
+    ProgressUpdateInfo(QStringLiteral("Anomalie"));
     try {
         auto q = std::make_unique<RowWriter>(
             QStringLiteral("DRIVER_FAULTS"),
@@ -362,7 +362,7 @@ bool TTachoFile::UpdateDriverPlaces(int driversId, int driversCardId, const QStr
     const std::vector<const TEF_Places *> efs = {EF_Places.get(), EF_Places2.get()};
     if (cardPlacesCount(*this) == 0)
         return true;
-    ProgressUpdateInfo(QStringLiteral("EF_Places"));
+    ProgressUpdateInfo(QStringLiteral("Luoghi"));
     try {
         auto q = std::make_unique<RowWriter>(
             QStringLiteral("DRIVER_PLACES"),
@@ -405,7 +405,7 @@ bool TTachoFile::UpdateDriverVehiclesUsed(int driversId, int driversCardId, cons
             records.push_back(&r);
     if (records.empty())
         return true;
-    ProgressUpdateInfo(QStringLiteral("EF_Vehicles_Used"));
+    ProgressUpdateInfo(QStringLiteral("Veicoli utilizzati"));
     try {
         auto q = std::make_unique<RowWriter>(
             QStringLiteral("DRIVER_USEDVEHICLES"),
@@ -450,7 +450,7 @@ bool TTachoFile::UpdateDriverActivities(int driversId, int driversCardId, const 
                 changes += day.activityChangeInfos.size();
     if (changes == 0)
         return true;
-    ProgressUpdateInfo(QStringLiteral("EF_Driver_Activity_Data"));
+    ProgressUpdateInfo(QStringLiteral("Attività del conducente"));
     const TDriverCardFile &rec = driverCardFileRec;
     try {
         auto q = std::make_unique<RowWriter>(
@@ -519,7 +519,7 @@ bool TTachoFile::UpdateDriverSpecificConditions(int driversId, int driversCardId
             n += ef->specificConditionRecords.size();
     if (n == 0)
         return true;
-    ProgressUpdateInfo(QStringLiteral("EF_Specific_Conditions"));
+    ProgressUpdateInfo(QStringLiteral("Condizioni particolari"));
     try {
         auto q = std::make_unique<RowWriter>(
             QStringLiteral("DRIVER_SPCOND"),

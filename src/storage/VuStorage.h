@@ -83,12 +83,12 @@ template <class Fn>
 bool step(const char *info, QString &failureReason, Fn &&fn)
 {
     if (info)
-        ProgressUpdateInfo(QString::fromLatin1(info));
+        ProgressUpdateInfo(QString::fromUtf8(info));
     try {
         fn();
         return true;
     } catch (const std::exception &e) {
-        failureReason = (info ? QString::fromLatin1(info) + QStringLiteral(": ") : QString()) + failureText(e);
+        failureReason = (info ? QString::fromUtf8(info) + QStringLiteral(": ") : QString()) + failureText(e);
         return false;
     }
 }

@@ -182,7 +182,7 @@ bool TTachoFile::UpdateVehicleCardActivities(const TVehicle_Activities &day, int
                                              int &VehicleCardActivitiesId, const QString &vrn)
 {
     VehicleCardActivitiesId = 0;
-    return step("Vehicle Card Activities", failureReason, [&] {
+    return step("Attività giornaliere", failureReason, [&] {
         auto q = dm->cachedQuery(QStringLiteral(
             "UPDATE OR INSERT INTO VEHICLE_CARD_ACTIVITIES (VEHICLE_OVERVIEW_ID, VRN, ACTIVITY_DATE, "
             "ODOMETR_VALUE_AT_MIDNIGHT) VALUES (:VEHICLE_OVERVIEW_ID, :VRN, :ACTIVITY_DATE, "
@@ -206,7 +206,7 @@ bool TTachoFile::UpdateVehicleCardActivities(const TVehicle_Activities &day, int
 bool TTachoFile::UpdateVehicleActivityDaily(const TVehicle_Activities &day, int overviewId, const QString &vrn,
                                             int vcaId)
 {
-    return step("Vehicle Activity Daily Data", failureReason, [&] {
+    return step("Attività dei lettori", failureReason, [&] {
         if (day.vuActivityDailyData.empty())
             return;
         dayRows(gatheredRows(this), activityTable, [&](RowWriter &q) {
@@ -228,7 +228,7 @@ bool TTachoFile::UpdateVehicleActivityDaily(const TVehicle_Activities &day, int 
 
 bool TTachoFile::UpdateVehicleIWData(const TVehicle_Activities &day, int overviewId, const QString &vrn, int vcaId)
 {
-    return step("Vehicle Card IW Data", failureReason, [&] {
+    return step("Inserimenti ed estrazioni delle carte", failureReason, [&] {
         if (day.vuCardIWData.empty())
             return;
         // An insertion recorded again by a later download of the same days is the same row,
@@ -262,7 +262,7 @@ bool TTachoFile::UpdateVehicleIWData(const TVehicle_Activities &day, int overvie
 
 bool TTachoFile::UpdateVehiclePlaceDaily(const TVehicle_Activities &day, int overviewId, const QString &vrn, int vcaId)
 {
-    return step("Vehicle Place Daily Work Period Data", failureReason, [&] {
+    return step("Luoghi", failureReason, [&] {
         if (day.vuPlaceDailyWorkPeriodData.empty())
             return;
         dayRows(gatheredRows(this), placeTable, [&](RowWriter &q) {
@@ -286,7 +286,7 @@ bool TTachoFile::UpdateVehiclePlaceDaily(const TVehicle_Activities &day, int ove
 
 bool TTachoFile::UpdateVehicleGNSSRecord(const TVehicle_Activities &day, int overviewId, const QString &vrn, int vcaId)
 {
-    return step("Vehicle GNSS Place Daily Work Period Data", failureReason, [&] {
+    return step("Posizioni GNSS", failureReason, [&] {
         if (day.vuGNSSPlaceDailyWorkPeriodData.empty())
             return;
         dayRows(gatheredRows(this), gnssTable, [&](RowWriter &q) {
@@ -311,7 +311,7 @@ bool TTachoFile::UpdateVehicleGNSSRecord(const TVehicle_Activities &day, int ove
 bool TTachoFile::UpdateVehicleSpecificConditions(const TVehicle_Activities &day, int overviewId, const QString &vrn,
                                                  int vcaId)
 {
-    return step("Vehicle Specific Condition Data", failureReason, [&] {
+    return step("Condizioni particolari", failureReason, [&] {
         if (day.vuSpecificConditionData.empty())
             return;
         dayRows(gatheredRows(this), conditionTable, [&](RowWriter &q) {

@@ -45,7 +45,7 @@ const TVuCalibrationRecord *latestCalibration(const std::vector<TVuCalibrationRe
 
 bool TTachoFile::UpdateVehicleIdentification(int overviewId, const QString &vrn)
 {
-    return step("Vehicle Events", failureReason, [&] {
+    return step("Eventi", failureReason, [&] {
         if (!VuTechnicalData || vehicleCardFileRec.vu_Technical <= 0)
             return;
         const TVuTechnicalData &t = *VuTechnicalData;
@@ -78,7 +78,7 @@ bool TTachoFile::UpdateVehicleIdentification(int overviewId, const QString &vrn)
 
 bool TTachoFile::UpdateVehicleCalibration(int overviewId, const QString &vrn)
 {
-    return step("Vehicle Calibrations", failureReason, [&] {
+    return step("Tarature", failureReason, [&] {
         if (!VuTechnicalData)
             return;
         const TVuCalibrationRecord *c = latestCalibration(VuTechnicalData->vuCalibrations);
@@ -115,7 +115,7 @@ bool TTachoFile::UpdateVehicleCalibration(int overviewId, const QString &vrn)
 
 bool TTachoFile::UpdateVehicleEvents(int overviewId, const QString &vrn)
 {
-    return step("Vehicle Events", failureReason, [&] {
+    return step("Eventi", failureReason, [&] {
         if (!VuEventFault || VuEventFault->vuEvents.empty())
             return;
         auto q = std::make_unique<RowWriter>(QStringLiteral("VEHICLE_EVENTS"), QStringLiteral(
@@ -144,7 +144,7 @@ bool TTachoFile::UpdateVehicleEvents(int overviewId, const QString &vrn)
 
 bool TTachoFile::UpdateVehicleFaults(int overviewId, const QString &vrn)
 {
-    return step("Vehicle Faults", failureReason, [&] {
+    return step("Anomalie", failureReason, [&] {
         if (!VuEventFault || VuEventFault->vuFaults.empty())
             return;
         auto q = std::make_unique<RowWriter>(QStringLiteral("VEHICLE_FAULTS"), QStringLiteral(
@@ -172,7 +172,7 @@ bool TTachoFile::UpdateVehicleFaults(int overviewId, const QString &vrn)
 
 bool TTachoFile::UpdateVehicleOverSpeed(int overviewId, const QString &vrn)
 {
-    return step("Vehicle OverSpeeding Events", failureReason, [&] {
+    return step("Eccessi di velocità", failureReason, [&] {
         if (!VuEventFault || VuEventFault->vuOverSpeedingEvents.empty())
             return;
         auto q = std::make_unique<RowWriter>(QStringLiteral("VEHICLE_OVER_SPEED"), QStringLiteral(
@@ -201,7 +201,7 @@ bool TTachoFile::UpdateVehicleOverSpeed(int overviewId, const QString &vrn)
 
 bool TTachoFile::UpdateVehicleTimeAdjustment(int overviewId, const QString &vrn)
 {
-    return step("Vehicle Time Adjustments Data", failureReason, [&] {
+    return step("Regolazioni dell'orario", failureReason, [&] {
         if (!VuEventFault || VuEventFault->vuTimeAdjustments.empty())
             return;
         auto q = std::make_unique<RowWriter>(QStringLiteral("VEHICLE_TIME_ADJUST"), QStringLiteral(
@@ -226,7 +226,7 @@ bool TTachoFile::UpdateVehicleTimeAdjustment(int overviewId, const QString &vrn)
 
 bool TTachoFile::UpdateVehicleSpeed(int overviewId, const QString &vrn)
 {
-    return step("Vehicle Speed Data", failureReason, [&] {
+    return step("Velocità dettagliata", failureReason, [&] {
         if (!VuDetailedSpeedData || VuDetailedSpeedData->vuDetailedSpeedBlocks.empty())
             return;
         auto q = std::make_unique<RowWriter>(QStringLiteral("VEHICLE_SPEED"), QStringLiteral(
@@ -252,7 +252,7 @@ bool TTachoFile::UpdateVehicleSpeed(int overviewId, const QString &vrn)
 
 bool TTachoFile::UpdateVehicleControlActivity(int overviewId, const QString &vrn)
 {
-    return step("Vehicle Control Activity", failureReason, [&] {
+    return step("Controlli", failureReason, [&] {
         if (!VuOverview || VuOverview->controlActivity.empty())
             return;
         auto q = std::make_unique<RowWriter>(QStringLiteral("VEHICLE_CONTROL_ACTIVITY"), QStringLiteral(
@@ -277,7 +277,7 @@ bool TTachoFile::UpdateVehicleControlActivity(int overviewId, const QString &vrn
 
 bool TTachoFile::UpdateVehicleCompanyLocks(int overviewId, const QString &vrn, const QString &vin)
 {
-    return step("Vehicle Company Locks", failureReason, [&] {
+    return step("Blocchi aziendali", failureReason, [&] {
         auto q = dm->cachedQuery(QStringLiteral(
             "UPDATE OR INSERT INTO VEHICLE_COMPANY_LOCKS (VEHICLE_OVERVIEW_ID, VRN, VIN, LOCK_IN_TIME, LOCK_OUT_TIME, "
             "COMPANY_NAME, COMPANY_ADDRESS, COMPANY_CARD_NUMBER, CCN_TYPE, CCN_IMS) VALUES (:VEHICLE_OVERVIEW_ID, "

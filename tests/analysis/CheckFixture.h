@@ -56,13 +56,16 @@ inline std::vector<Step> parseSteps(const QString &text)
 
 class CheckArchive {
 public:
-    CheckArchive()
+    // A new embedded archive of its own, or the empty archive named (one on a server, say).
+    explicit CheckArchive(const QString &existing = QString())
     {
-        path = dir.path() + QStringLiteral("/TACHO.FDB");
-        ArchiveCreator::create(path);
+        path = existing.isEmpty() ? dir.path() + QStringLiteral("/TACHO.FDB") : existing;
+        if (existing.isEmpty())
+            ArchiveCreator::create(path);
         tdm = std::make_unique<Tdm>();
         tdm->openArchive(path);
-        tdm->Database1().setForcedWrites(false);
+        if (existing.isEmpty())
+            tdm->Database1().setForcedWrites(false);
         tdm->LoadSettings();
         ActiveUser.FusoOrario = 0;
         ActiveUser.oraLegaleAbilitata = false;

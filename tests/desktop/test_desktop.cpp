@@ -294,7 +294,7 @@ void TestDesktop::readmePictures()
     const QString dir = qEnvironmentVariable("CRONARCA_SCREENSHOTS");
     if (dir.isEmpty())
         QSKIP("CRONARCA_SCREENSHOTS not set");
-    qApp->setStyleSheet(turquoiseGrayStyleSheet());
+    applyTurquoiseGray(*qApp);
     auto framed = [](QWidget &w) {
         const QPixmap body = w.grab();
         const int bar = 26;

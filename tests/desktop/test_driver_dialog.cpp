@@ -12,13 +12,22 @@
 #include "desktop/TDataGrid.h"
 #include "desktop/TdlgDriver.h"
 #include "desktop/TfrmMain.h"
+#include "desktop/TurquoiseGray.h"
+#include "desktop/WindowMemory.h"
+#include "core/UserSettings.h"
+#include "reports/PagePainter.h"
 #include "reports/ReportEngine.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -54,6 +63,7 @@ private:
 private slots:
     void initTestCase()
     {
+        applyTurquoiseGray(*qApp);
         setAppClock(&clock);
         setUserInteraction(&ui);
         archive = std::make_unique<RegisterArchive>();
@@ -175,6 +185,155 @@ private slots:
         d.eDal->setText(QStringLiteral("31/02/2024"));
         QVERIFY(!d.buildAttivita());
         QVERIFY(ui.texts().last().contains(QStringLiteral("31/02/2024")));
+        // A period that holds no month prints nothing, and says so.
+        d.eDal->setText(QStringLiteral("01/09/2024"));
+        d.eAl->clear();
+        d.buildAttivita();
+        QCOMPARE(d.calendar.stMonths(), 0);
+        QVERIFY(!d.prepareStampa());
+        QCOMPARE(ui.texts().last(), QStringLiteral("Il periodo scelto non comprende nessun mese: non c'è nulla da stampare."));
+    }
+
+    void titlesShowTheOrderOfEverySortedColumn()
+    {
+        TdlgDriver d;
+        d.resize(1180, 780);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        TGridHeader *header = d.gridDrivers->gridHeader();
+        const int surname = d.ttDrivers->columnOfField(QStringLiteral("SURNAME"));
+        const int next = d.ttDrivers->columnOfField(QStringLiteral("PROSSIMO_DOWNLOAD"));
+        QVERIFY(header->sortMarkerRect(surname).isEmpty());
+        // A click, then Ctrl+click on a second title: both marked, numbered in the order's places.
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(next) + 10, 8));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          QPoint(header->sectionViewportPosition(surname) + 10, 8));
+        QCOMPARE(d.ttDrivers->sortMarker(next), GridModel::Sort::Up);
+        QCOMPARE(d.ttDrivers->sortMarker(surname), GridModel::Sort::Up);
+        QCOMPARE(d.ttDrivers->headerData(surname, Qt::Horizontal, GridModel::SortPositionRole).toInt(), 1);
+        QCOMPARE(d.ttDrivers->headerData(next, Qt::Horizontal, GridModel::SortPositionRole).toInt(), 2);
+        const auto markerPixels = [&](int column) {
+            const QImage image = header->viewport()->grab().toImage();
+            const QRect r = header->sortMarkerRect(column);
+            int ink = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    ink += QColor(image.pixel(x, y)).lightness() < 130; // the arrow and the number
+            return ink;
+        };
+        // Arrow and number stand out of the light badge on the dark title.
+        QVERIFY(!header->sortMarkerRect(surname).isEmpty());
+        const int numbered = markerPixels(surname);
+        QVERIFY2(numbered > 15, qPrintable(QString::number(numbered)));
+        QVERIFY(markerPixels(next) > 15);
+        if (const QString dir = qEnvironmentVariable("CRONARCA_SCREENSHOTS"); !dir.isEmpty()) {
+            const QImage titles = header->viewport()->grab().toImage();
+            titles.scaled(titles.size() * 2).save(dir + QStringLiteral("/sort-markers.png"));
+        }
+        // A plain click: that column alone, its arrow without a number.
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(surname) + 10, 8));
+        QCOMPARE(d.ttDrivers->sortMarker(surname), GridModel::Sort::Down);
+        QVERIFY(header->sortMarkerRect(next).isEmpty());
+        QVERIFY(markerPixels(surname) > 6 && markerPixels(surname) < numbered);
+    }
+
+    void filterAppliesWhileTypingAndAnEmptyListSaysWhy()
+    {
+        TdlgDriver d;
+        d.show();
+        d.FormShow();
+        QLineEdit *surname = d.gridDrivers->filterEdit(d.ttDrivers->columnOfField(QStringLiteral("SURNAME")));
+        surname->setFocus();
+        QTest::keyClicks(surname, QStringLiteral("ne"));
+        QCOMPARE(shownSurnames(d).size(), 4); // not at each key: after a pause
+        QTRY_COMPARE_WITH_TIMEOUT(shownSurnames(d), QStringList({"Neri"}), 2000);
+        QCOMPARE(surname->text(), QStringLiteral("ne")); // the cell keeps what was typed, and the focus
+        QVERIFY(surname->hasFocus());
+        QCOMPARE(d.gridDrivers->emptyText(), QString());
+        QTest::keyClicks(surname, QStringLiteral("x"));
+        QTRY_COMPARE_WITH_TIMEOUT(d.ttDrivers->rowCount(), 0, 2000);
+        QCOMPARE(d.gridDrivers->emptyText(), QStringLiteral("Nessun conducente corrisponde al filtro"));
+        QCOMPARE(d.gridAtt->hint(), QStringLiteral("Premere Ricarica per mostrare il calendario del conducente selezionato."));
+        QVERIFY(!d.gridAtt->monthsShown());
+        // Enter applies at once.
+        surname->clear();
+        QTest::keyClick(surname, Qt::Key_Return);
+        QCOMPARE(shownSurnames(d).size(), 4);
+    }
+
+    void calendarKeepsItsTitlesInSightWhileScrolling()
+    {
+        TdlgDriver d;
+        d.resize(900, 560);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.FormShow();
+        d.gridDrivers->setCurrentDataRow(d.ttDrivers->rowOfKey(neri));
+        d.rbFiltro->setChecked(true);
+        d.eDal->setText(QStringLiteral("01/01/2021"));
+        d.eAl->setText(QStringLiteral("28/06/2024"));
+        QVERIFY(d.buildAttivita());
+        QCOMPARE(d.calendar.stMonths(), 42);
+        QScrollBar *down = d.scrollAtt->verticalScrollBar();
+        QScrollBar *across = d.scrollAtt->horizontalScrollBar();
+        QVERIFY(down->maximum() > 0);
+        down->setValue(down->maximum());
+        across->setValue(across->maximum());
+        QApplication::processEvents();
+        QWidget *view = d.scrollAtt->viewport();
+        const QImage shown = view->grab().toImage();
+        // The top row of what is seen is still the title row, the left column the months.
+        // The middle of the last day's title cell and of a month cell half-way down the view.
+        const QPoint topRight = d.gridAtt->mapTo(view, d.gridAtt->shownCellRect(0, 28).center());
+        const QPoint left(30, d.gridAtt->mapTo(view, d.gridAtt->shownCellRect(d.calendar.stMonths(), 0).center()).y());
+        QVERIFY(view->rect().contains(topRight) && view->rect().contains(left));
+        QVERIFY(topRight.y() < TCalendarGrid::RowHeight);
+        QCOMPARE(d.gridAtt->cellAt(d.gridAtt->mapFrom(view, topRight)).y(), 0);
+        QCOMPARE(d.gridAtt->cellAt(d.gridAtt->mapFrom(view, left)).x(), 0);
+        QCOMPARE(QColor(shown.pixel(topRight)), QColor(192, 192, 192));
+        QCOMPARE(QColor(shown.pixel(left)), QColor(192, 192, 192));
+        // The month seen in the fixed column is the one of its row: the last months are shown.
+        const QPoint lastMonth = d.gridAtt->mapFrom(view, QPoint(5, view->height() - 5));
+        QCOMPARE(d.gridAtt->cellAt(lastMonth).y(), d.calendar.stMonths());
+        // A double click on the fixed title row does nothing, on a day under it opens it.
+        QSignalSpy spy(&d, &TdlgDriver::dayDetailRequested);
+        QTest::mouseDClick(d.gridAtt, Qt::LeftButton, {}, d.gridAtt->mapFrom(view, topRight));
+        QCOMPARE(spy.count(), 0);
+        if (const QString dir = qEnvironmentVariable("CRONARCA_SCREENSHOTS"); !dir.isEmpty())
+            shown.save(dir + QStringLiteral("/calendar-scrolled.png"));
+    }
+
+    // Size, splitter and column widths given to the register come back when it is opened again.
+    void sizesSplittersAndColumnsComeBackAfterReopening()
+    {
+        QTemporaryDir home;
+        enableUserSettings(home.filePath(QStringLiteral("finestre.ini")));
+        WindowMemory memory;
+        qApp->installEventFilter(&memory);
+        const int surname = 1; // after the check column
+        QList<int> split;
+        {
+            TdlgDriver d;
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            d.resize(1010, 690);
+            auto *splitter = d.findChild<QSplitter *>();
+            QVERIFY(splitter);
+            splitter->setSizes({200, 400});
+            split = splitter->sizes();
+            d.gridDrivers->horizontalHeader()->resizeSection(surname, 222);
+            d.reject();
+        }
+        TdlgDriver again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.size(), QSize(1010, 690));
+        QCOMPARE(again.findChild<QSplitter *>()->sizes(), split);
+        QCOMPARE(again.gridDrivers->horizontalHeader()->sectionSize(surname), 222);
+        again.reject();
+        qApp->removeEventFilter(&memory);
+        disableUserSettings();
+        QVERIFY(QFile::exists(home.filePath(QStringLiteral("finestre.ini"))));
     }
 
     void workingListAndRemarks()
@@ -222,12 +381,24 @@ private slots:
         TdlgDriver d;
         d.resize(1180, 780);
         d.show();
+        // Sorted by the surname, newest download first among namesakes: two markers.
+        d.gridDrivers->toggleSort(d.ttDrivers->columnOfField(QStringLiteral("SURNAME")), false);
+        d.gridDrivers->toggleSort(d.ttDrivers->columnOfField(QStringLiteral("ULTIMO_DOWNLOAD")), true);
+        d.gridDrivers->toggleSort(d.ttDrivers->columnOfField(QStringLiteral("ULTIMO_DOWNLOAD")), true);
         d.gridDrivers->setCurrentDataRow(d.ttDrivers->rowOfKey(neri));
         d.rbTutto->setChecked(true);
         d.buildAttivita();
         QTest::mouseMove(d.gridAtt, cell(d, 0, 30));
         QApplication::processEvents();
         QVERIFY(d.grab().save(dir + QStringLiteral("/driver-register.png")));
+        // The calendar as it prints, legend included: its page at 4 pixels a millimetre.
+        QVERIFY(d.prepareStampa());
+        QImage page(1188, 840, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        paintPreparedPage(painter, frxRep1().prepared(), 0, 4.0);
+        painter.end();
+        QVERIFY(page.save(dir + QStringLiteral("/calendario-stampa.png")));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "core/Codec.h"
 #include "core/DesktopService.h"
 #include "core/Interaction.h"
+#include "desktop/TurquoiseGray.h"
 #include "desktop/PeriodBox.h"
 #include "desktop/TDataGrid.h"
 #include "desktop/TdlgEventiAnomalie.h"
@@ -280,6 +281,7 @@ private slots:
         const QString dir = qEnvironmentVariable("CRONARCA_SCREENSHOTS");
         if (dir.isEmpty())
             QSKIP("CRONARCA_SCREENSHOTS not set");
+        applyTurquoiseGray(*qApp); // the program's look
         TdlgEventiAnomalie d;
         d.setWindowTitle(QStringLiteral("Rapporti veicoli"));
         d.resize(1180, 860);

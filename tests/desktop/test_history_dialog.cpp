@@ -9,6 +9,7 @@
 
 #include "core/Interaction.h"
 #include "core/Progress.h"
+#include "desktop/TurquoiseGray.h"
 #include "desktop/TDataGrid.h"
 #include "desktop/TdlgDownloadHistory.h"
 #include "desktop/TfrmMain.h"
@@ -141,6 +142,7 @@ private slots:
         const QString dir = qEnvironmentVariable("CRONARCA_SCREENSHOTS");
         if (dir.isEmpty())
             QSKIP("CRONARCA_SCREENSHOTS not set");
+        applyTurquoiseGray(*qApp); // the program's look
         // A longer log, with the longest names a row can hold.
         std::vector<LogRow> rows = standardRows();
         LogRow longest{'L', at(2024, 3, 5, 17, 45), at(2024, 3, 5, 16, 2), 200,

@@ -3,7 +3,18 @@
 #include "core/AppPaths.h"
 #include "core/Interaction.h"
 #include "desktop/DesktopApplication.h"
+#include "analysis/AnalysisEngine.h"
+#include "desktop/DayDateBar.h"
+#include "desktop/TDataGrid.h"
+#include "desktop/TdlgDriver.h"
+#include "desktop/TdlgDriverDetail.h"
+#include "desktop/TdlgImpostazioni.h"
+#include "desktop/TdlgProgress.h"
+#include "desktop/TdlgSelectItemsViolazioni.h"
+#include "desktop/TdlgViolazioniConducente.h"
 #include "desktop/TfrmMain.h"
+#include "desktop/TfrmPreview.h"
+#include "reports/ReportEngine.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -12,7 +23,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBox>
 
 class TestMainWindow : public QObject {
@@ -112,6 +126,69 @@ private slots:
         QVERIFY(desktop.calls.first().endsWith(QStringLiteral("/manuale.pdf")));
         setDesktopService(nullptr);
         setWorkdir(QString());
+    }
+
+    // Every command of the menu and the side bar has keys of its own, working whichever
+    // section is open; F2 opens the driver register, and Esc closes it.
+    void everyCommandHasItsKeys()
+    {
+        TfrmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QList<QKeySequence> seen;
+        for (QAction *a : {w.actGestioneUtenti, w.actImpostazioni, w.actStorico, w.actAnagConducenti, w.actAnagVeicoli,
+                           w.actScadenze, w.actViolazioni, w.actReportConducenti, w.actReportVeicoli, w.actVerificheIncrociate,
+                           w.actLettore, w.actCaricaDaFile, w.actCaricaDaCartella, w.actManuale, w.actChiudi}) {
+            QVERIFY2(!a->shortcut().isEmpty(), qPrintable(a->text()));
+            QVERIFY2(!seen.contains(a->shortcut()), qPrintable(a->text()));
+            QVERIFY(a->toolTip().contains(a->shortcut().toString(QKeySequence::NativeText)));
+            seen << a->shortcut();
+        }
+        w.sideBar->setCurrentIndex(0); // "Anagrafiche" closed
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                opened = d->windowTitle() == u"Conducenti";
+                QTest::keyClick(d, Qt::Key_Escape);
+            }
+        });
+        QTest::keyClick(&w, Qt::Key_F2);
+        QVERIFY(opened);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // Esc closes a dialog wherever the cursor is, a date field and a list's filter included;
+    // the progress window of an operation under way stays.
+    void escapeClosesTheDialogs()
+    {
+        TabelleViolazioni tables;
+        tables.initMT();
+        tables.mtArt7.append({TDateTime::fromDateTime(2024, 3, 5, 6, 0), TDateTime::fromDateTime(2024, 3, 5, 11, 0), 271, 270,
+                              QStringLiteral(" "), 1, 1, QStringLiteral("04:31"), QStringLiteral("04:30"),
+                              QStringLiteral("00:01"), 168.0, 0, 2});
+        AnalysisEngine engine;
+        TdlgImpostazioni settings;
+        TdlgSelectItemsViolazioni review(tables, QString());
+        TdlgViolazioniConducente violazioni(engine);
+        TdlgDriverDetail detail;
+        TdlgDriver drivers;
+        TfrmPreview preview(frxRep1());
+        const std::pair<QDialog *, QWidget *> cases[] = {
+            {&settings, settings.eRagSoc},         {&review, review.mtHeader},
+            {&violazioni, violazioni.edDal->edit}, {&detail, detail.dateBar->edData1->edit},
+            {&drivers, drivers.gridDrivers->filterEdit(1)}, {&preview, preview.edFind}};
+        for (const auto &[dialog, field] : cases) {
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QVERIFY(field);
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Escape);
+            QVERIFY2(!dialog->isVisible(), qPrintable(dialog->windowTitle()));
+        }
+        TdlgProgress progress;
+        progress.show();
+        QTest::keyClick(&progress, Qt::Key_Escape);
+        QVERIFY(progress.isVisible());
     }
 
 private:

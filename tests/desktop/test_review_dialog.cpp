@@ -3,8 +3,14 @@
 
 #include "desktop/MemTableModel.h"
 #include "desktop/TdlgSelectItemsViolazioni.h"
+#include "desktop/TurquoiseGray.h"
+
+#include "OfficeScreen.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -50,6 +56,54 @@ void deselect(TdlgSelectItemsViolazioni &d, const QString &sigla, int row)
 class TestReviewDialog : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { applyTurquoiseGray(*qApp); }
+
+    // An instant at midnight keeps its time beside one at 23:30.
+    void dateTimesShowTheirTimeAtMidnightToo()
+    {
+        TabelleViolazioni t;
+        fill(t);
+        t.mtArt7.setValue(0, QStringLiteral("Inizio"), TDateTime::fromDateTime(2024, 3, 5, 23, 30));
+        t.mtArt7.setValue(0, QStringLiteral("Fine"), day(6, 0));
+        TdlgSelectItemsViolazioni d(t, QString());
+        const auto shown = [&](const char *sigla, int col) {
+            return d.grid(QLatin1String(sigla))->model()->index(0, col).data().toString();
+        };
+        QCOMPARE(QStringList({shown("7", 0), shown("7", 1), shown("MI", 0), shown("MI", 1)}),
+                 QStringList({"05/03/2024 23:30", "06/03/2024 00:00", "06/03/2024 00:00", "07/03/2024 00:00"}));
+    }
+
+    // The section with the most columns opens whole: every title and the selection in sight.
+    void opensWideEnoughForEveryColumn()
+    {
+        TabelleViolazioni t;
+        fill(t);
+        t.mtArt8_1_2.append({day(11, 5), day(11, 21), day(12, 4), 420, 540, 120, QStringLiteral("No"), 1, 1,
+                             QStringLiteral("07:00"), QStringLiteral("09:00"), QStringLiteral("02:00"), 1688.0, 3});
+        TdlgSelectItemsViolazioni d(t, QStringLiteral("ROSSI MARIO"));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        for (const char *sigla : {"6_1_1", "6_1_1_1", "7", "8_1_2", "MI"}) {
+            QTableView *g = d.grid(QLatin1String(sigla));
+            for (int r = 0; r < d.mtHeader->rowCount(); ++r)
+                if (d.pages->widget(r)->isAncestorOf(g))
+                    d.mtHeader->setCurrentCell(r, 0);
+            QApplication::processEvents();
+            int used = 0;
+            for (int c = 0; c < g->model()->columnCount(); ++c) {
+                const QString title = g->model()->headerData(c, Qt::Horizontal).toString();
+                const int needed = g->horizontalHeader()->fontMetrics().horizontalAdvance(title);
+                QVERIFY2(g->columnWidth(c) >= needed, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(sigla), title)));
+                used += g->columnWidth(c);
+            }
+            QVERIFY2(used <= g->viewport()->width(), sigla);
+            QVERIFY2(g->horizontalScrollBar()->maximum() == 0, sigla);
+        }
+        // Two- and three-line titles of the sections get room around them.
+        const int lines = d.mtHeader->fontMetrics().lineSpacing();
+        QVERIFY(d.mtHeader->rowHeight(0) >= 2 * lines + 8);
+    }
+
     void listsTheSectionsWithRowsAndRecounts()
     {
         TabelleViolazioni t;
@@ -139,5 +193,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReviewDialog)
+OFFICE_SCREEN_TEST_MAIN(TestReviewDialog)
 #include "test_review_dialog.moc"

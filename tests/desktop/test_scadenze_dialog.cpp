@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/DesktopService.h"
 #include "core/Interaction.h"
+#include "desktop/TurquoiseGray.h"
 #include "desktop/MemTableModel.h"
 #include "desktop/TdlgScadenze.h"
 #include "desktop/TfrmMain.h"
@@ -132,6 +133,7 @@ private slots:
         const QString dir = qEnvironmentVariable("CRONARCA_SCREENSHOTS");
         if (dir.isEmpty())
             QSKIP("CRONARCA_SCREENSHOTS not set");
+        applyTurquoiseGray(*qApp); // the program's look
         TdlgScadenze d;
         d.show();
         d.gridScadenze->clearSelection();

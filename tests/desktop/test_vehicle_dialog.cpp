@@ -12,6 +12,7 @@
 #include "desktop/TCalendarGrid.h"
 #include "desktop/TDataGrid.h"
 #include "desktop/TdlgVehicle.h"
+#include "desktop/TurquoiseGray.h"
 #include "desktop/TfrmMain.h"
 #include "reports/ReportEngine.h"
 
@@ -266,11 +267,35 @@ private slots:
         QCOMPARE(archive->count(QStringLiteral("VEHICLES")), 3);
     }
 
+    // Enter in a filter cell or a date applies it and presses none of the register's buttons.
+    void enterPressesNoButton()
+    {
+        TdlgVehicle d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const auto buttons = d.findChildren<QPushButton *>();
+        QVERIFY(buttons.size() >= 5);
+        for (QPushButton *b : buttons)
+            QVERIFY2(!b->autoDefault() && !b->isDefault(), qPrintable(b->text()));
+        int clicks = 0;
+        for (QPushButton *b : buttons)
+            connect(b, &QPushButton::clicked, &d, [&clicks] { ++clicks; });
+        QLineEdit *plate = d.gridVehicles->filterEdit(d.ttVehicles->columnOfField(QStringLiteral("VEHICLE_IDENTIFICATION_NUMBER")));
+        plate->setFocus();
+        QTest::keyClick(plate, Qt::Key_Return);
+        d.eDal->edit->setFocus();
+        QTest::keyClick(d.eDal->edit, Qt::Key_Return);
+        QCOMPARE(clicks, 0);
+        QVERIFY(d.isVisible());
+        d.reject();
+    }
+
     void screenshot()
     {
         const QString dir = qEnvironmentVariable("CRONARCA_SCREENSHOTS");
         if (dir.isEmpty())
             QSKIP("CRONARCA_SCREENSHOTS not set");
+        applyTurquoiseGray(*qApp);
         TdlgVehicle d;
         d.resize(1180, 780);
         d.show();

@@ -11,6 +11,7 @@
 #include "core/Clock.h"
 #include "core/DesktopService.h"
 #include "core/Interaction.h"
+#include "desktop/TurquoiseGray.h"
 #include "desktop/MemTableModel.h"
 #include "desktop/PeriodBox.h"
 #include "desktop/TDataGrid.h"
@@ -321,6 +322,7 @@ private slots:
         const QString dir = qEnvironmentVariable("CRONARCA_SCREENSHOTS");
         if (dir.isEmpty())
             QSKIP("CRONARCA_SCREENSHOTS not set");
+        applyTurquoiseGray(*qApp); // the program's look
         TdlgVericheIncrociate d;
         d.show();
         d.periodo->applyPeriod(QStringLiteral("MESE"));

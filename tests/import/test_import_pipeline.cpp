@@ -4,11 +4,15 @@
 #include "import/ImportCommands.h"
 #include "core/Interaction.h"
 #include "core/Progress.h"
+#include "core/AppPaths.h"
+#include "core/UserSettings.h"
 #include "RarBuilder.h"
 #include "StorageFixture.h"
 #include "import/TachoImporter.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -80,9 +84,13 @@ TEST_F(ImportPipelineTest, oneFileTellsItsOutcomeAndASecondImportIsRefused)
     ImportRun run = cmd.caricaFiles({f});
     EXPECT_EQ(codes(run), std::vector<int>{TACHO_SIGNATURE_FAILURE1});
     EXPECT_EQ(summary.shown, 0);
-    EXPECT_EQ(ui.texts(ScriptedInteraction::Kind::Information),
+    // Stored, but its signature did not hold: a warning, not a piece of news.
+    EXPECT_EQ(ui.texts(ScriptedInteraction::Kind::Warning),
               QStringList{QStringLiteral("Importazione del file %1: terminata con successo (verifica firma fallita)").arg(f)});
-    EXPECT_TRUE(progress.events.first().startsWith(QStringLiteral("start Analisi file|") + f));
+    EXPECT_TRUE(ui.texts(ScriptedInteraction::Kind::Information).isEmpty());
+    EXPECT_EQ(progress.events.first(), QStringLiteral("start Importazione||"));
+    EXPECT_TRUE(progress.events.contains(QStringLiteral("title Analisi file")));
+    EXPECT_TRUE(progress.events.contains(QStringLiteral("file ") + f));
     EXPECT_EQ(db().count(QStringLiteral("DOWNLOAD_INFO")), 1);
 
     const QString other = copyTo(sample("cards/anon_card_001.DDD"), work.path() + QStringLiteral("/b.DDD"));
@@ -94,6 +102,54 @@ TEST_F(ImportPipelineTest, oneFileTellsItsOutcomeAndASecondImportIsRefused)
                                           QStringLiteral("*** ") + other +
                                               QStringLiteral(": Importato con successo (verifica firma fallita)")}));
     EXPECT_EQ(db().count(QStringLiteral("DOWNLOAD_INFO")), 2); // the refused duplicate writes no record
+}
+
+// Each import's file choice starts in the folder of the last one, not in the program's folder.
+TEST_F(ImportPipelineTest, fileChoiceStartsWhereTheLastImportWasChosen)
+{
+    SKIP_WITHOUT_SAMPLES();
+    QTemporaryDir home;
+    enableUserSettings(home.filePath(QStringLiteral("finestre.ini")));
+    const QString f = copyTo(sample("cards/anon_card_004.DDD"), work.path() + QStringLiteral("/d.DDD"));
+    const auto startedIn = [&](ScriptedInteraction::Kind kind) {
+        QString dir;
+        for (const auto &e : ui.log())
+            if (e.kind == kind)
+                dir = e.dir;
+        return dir;
+    };
+    ui.queueFiles({f});
+    cmd.actCaricaDaFileExecute();
+    EXPECT_NE(startedIn(ScriptedInteraction::Kind::OpenFiles), workdir());
+    cmd.actCaricaDaFileExecute(); // cancelled
+    EXPECT_EQ(startedIn(ScriptedInteraction::Kind::OpenFiles), QFileInfo(work.path()).absoluteFilePath());
+    cmd.actCaricaDaCartellaExecute(); // the folder choice too
+    EXPECT_EQ(startedIn(ScriptedInteraction::Kind::Folder), QFileInfo(work.path()).absoluteFilePath());
+    disableUserSettings();
+}
+
+// The files of one import share one progress window: it opens once, its bar counts the
+// files, each file names itself in it, and its steps are told in Italian.
+TEST_F(ImportPipelineTest, oneProgressWindowForTheWholeImport)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const QString a = copyTo(sample("cards/anon_card_002.DDD"), work.path() + QStringLiteral("/c.DDD"));
+    const QString b = copyTo(sample("vu/anon_vu_001.DDD"), work.path() + QStringLiteral("/v.DDD"));
+    progress.events.clear();
+    const ImportRun run = cmd.caricaFiles({a, b});
+    EXPECT_EQ(run.imported, 2);
+    EXPECT_EQ(progress.events.filter(QRegularExpression(QStringLiteral("^start "))), QStringList{QStringLiteral("start Importazione||")});
+    EXPECT_EQ(progress.events.filter(QRegularExpression(QStringLiteral("^stop$"))).size(), 1);
+    EXPECT_EQ(progress.events.last(), QStringLiteral("stop"));
+    EXPECT_TRUE(progress.events.contains(QStringLiteral("limits 0 2")));
+    EXPECT_EQ(progress.position, 2);
+    EXPECT_TRUE(progress.events.contains(QStringLiteral("file ") + a));
+    EXPECT_TRUE(progress.events.contains(QStringLiteral("file ") + b));
+    EXPECT_TRUE(progress.events.contains(QStringLiteral("title Importazione 2/2")));
+    for (const char *step : {"info Condizioni particolari", "info Attività del conducente", "info Attività dei lettori"})
+        EXPECT_TRUE(progress.events.contains(QString::fromUtf8(step))) << step;
+    for (const QString &e : progress.events)
+        EXPECT_FALSE(e.contains(QLatin1String("EF_")) || e.contains(QLatin1String("Vehicle "))) << e.toStdString();
 }
 
 TEST_F(ImportPipelineTest, zipAndRarArchivesImportTheirFilesAfterTheLooseOne)

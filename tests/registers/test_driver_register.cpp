@@ -345,6 +345,15 @@ TEST_F(DriverRegisterTest, printedCalendarHasTheDriversMonthsAndPictures)
     const QString text = rep.prepared().pageText(0);
     EXPECT_TRUE(text.contains(QStringLiteral("Conducente: Nome Verdi"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("mar,2024")));
+    // The legend: every picture the calendar may show, each with its meaning.
+    for (const char *meaning : {"Legenda", "Disponibilità/lavoro/guida", "Riposo", "Nessuna attività (da lunedì a venerdì)",
+                                "Nessuna attività (sabato e domenica)", "Giorno di scarico, con disponibilità/lavoro/guida",
+                                "Giorno di scarico, con solo riposo"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(meaning))) << meaning;
+    int images = 0;
+    for (const PageItem &item : rep.prepared().pages[0].items)
+        images += item.kind == PageItem::Kind::Image;
+    EXPECT_EQ(images, 29 + 31 + 6) << "a picture per day of the two months, and six in the legend";
 }
 
 } // namespace

@@ -247,3 +247,24 @@ TEST_F(GridModelTest, exportsTheRowsShownAndReadsBack)
 }
 
 } // namespace
+
+// A timestamp column shows its time at midnight too; a date column shows the day. Neither
+// names a format: the kind of the archive's column decides.
+TEST_F(GridModelTest, timestampsShowTheirTimeAtMidnightAndDatesTheirDay)
+{
+    GridQuery q;
+    q.select = QStringLiteral("SELECT CAST('15.01.2020 23:30' AS TIMESTAMP) AS INIZIO, CAST('16.01.2020 00:00' AS TIMESTAMP) AS FINE, "
+                              "CAST('16.01.2020' AS DATE) AS GIORNO FROM RDB$DATABASE");
+    GridModel m(q, {{.field = QStringLiteral("INIZIO"), .title = QStringLiteral("Inizio")},
+                    {.field = QStringLiteral("FINE"), .title = QStringLiteral("Fine")},
+                    {.field = QStringLiteral("GIORNO"), .title = QStringLiteral("Giorno")}});
+    ASSERT_TRUE(m.refresh()) << m.lastError().toStdString();
+    ASSERT_EQ(m.rowCount(), 1);
+    QStringList shown;
+    for (int c = 0; c < 3; ++c)
+        shown << m.data(m.index(0, c), Qt::DisplayRole).toString();
+    EXPECT_EQ(shown, QStringList({"15/01/2020 23:30", "16/01/2020 00:00", "16/01/2020"}));
+    // Spreadsheets get a date-time for the instant, a date for the day.
+    EXPECT_EQ(m.data(m.index(0, 1), Qt::EditRole).metaType().id(), QMetaType::QDateTime);
+    EXPECT_EQ(m.data(m.index(0, 2), Qt::EditRole).metaType().id(), QMetaType::QDate);
+}

@@ -13,6 +13,7 @@
 #include "reports/ReportEventiAnomalieV.h"
 #include "reports/ReportEventiGNSS.h"
 #include "reports/ReportViolazioni.h"
+#include "reports/RiepilogoViolazioni.h"
 #include "reports/VehicleActivityReports.h"
 #include "reports/VehicleDayDetail.h"
 #include "reports/VehicleSpeedReports.h"
@@ -69,6 +70,7 @@ QString longHolder()
 struct TemplateData {
     std::vector<std::unique_ptr<MemTable>> tables;
     TabelleViolazioni violazioni;
+    RiepilogoViolazioni riepilogo;
     MemTable eventi{ReportDatasets::EventiAnomalieDriver,
                     {{QStringLiteral("TIPO"), MemTable::Type::Text},
                      {QStringLiteral("CODICE"), MemTable::Type::Int64},
@@ -259,6 +261,39 @@ const std::map<QString, TemplateCase> &templateCases()
         {"Verifica2",
          {[](ReportEngine &rep, TemplateData &d) { d.bind(rep, ReportDatasets::Verifica2, VerificheIncrociate().mtListaC); },
           {QStringLiteral("31/12/2099 23:59"), QStringLiteral("9999")}}},
+        {"RiepilogoViolazioni",
+         {[](ReportEngine &rep, TemplateData &d) {
+              // Two drivers at the largest: 99999 infringements in every group, 999.999,99
+              // euro, 99999 points, 99999:59 hours; the longest names wrap.
+              DriverFigures f;
+              f.completed = true;
+              f.counts.assign(size_t(DriverFigures::countVars().size()), 99999);
+              f.ntot = 99999;
+              f.fineCents = 99999999;
+              f.points = 99999;
+              f.drivingMinutes = f.workMinutes = maxMinutes;
+              DriverSubject driver;
+              driver.drvId = 1;
+              driver.identification = QStringLiteral("I100000000000000");
+              driver.firstName = QStringLiteral("MARIA ALESSANDRA FRANCESCA");
+              driver.surname = QStringLiteral("DE LA CRUZ SANTAMARIA DEL MONTE");
+              DriverFigures none = f;
+              none.ntot = 0;
+              FleetOutcome out;
+              out.figures = {{f, none}, {f, f}};
+              d.riepilogo.riempi({driver, driver}, out, TDateTime::fromDate(2099, 1, 1), TDateTime::fromDate(2099, 12, 31));
+              rep.setVariable(QStringLiteral("GRAFICOTITOLO"), QStringLiteral("Sanzioni per conducente"));
+              for (int q = 1; q <= 4; ++q)
+                  rep.setVariable(QStringLiteral("SCALA%1").arg(q), q * 250000.0);
+              for (const char *n : {"NTOT", "NTOTPREC", "TOTPUNTI", "NANALIZZATI", "NNONRIUSCITI"})
+                  rep.setVariable(QString::fromLatin1(n), 99999);
+              rep.setVariable(QStringLiteral("TOTSANZIONI"), maxEuro);
+              rep.setVariable(QStringLiteral("DALPREC"), QStringLiteral("31/12/2099"));
+              rep.setVariable(QStringLiteral("ALPREC"), QStringLiteral("31/12/2099"));
+              rep.setDataset(d.riepilogo.mtRiepilogo.name(), d.riepilogo.mtRiepilogo);
+              rep.setDataset(d.riepilogo.mtGrafico.name(), d.riepilogo.mtGrafico);
+          },
+          {QStringLiteral("€ ") + maxEuroText, QStringLiteral("99999"), maxHM, QStringLiteral("+99999")}}},
     };
     return cases;
 }

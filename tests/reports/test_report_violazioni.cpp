@@ -13,6 +13,7 @@
 #include "desktop/TdlgSelectItemsViolazioni.h"
 #include "desktop/TdlgViolazioniConducente.h"
 #include "desktop/TfrmPreview.h"
+#include "desktop/TurquoiseGray.h"
 #include "reports/PagePainter.h"
 #include "reports/ReportFunctions.h"
 #include "reports/ReportViolazioni.h"
@@ -413,6 +414,7 @@ TEST_F(ViolazioniReport, previewPictureWhenAsked)
         GTEST_SKIP() << "CRONARCA_VIOLAZIONI_SHOT not set";
     preparedText();
     ASSERT_TRUE(writeReportPdf(rep.prepared(), shot + QStringLiteral("/violazioni.pdf")));
+    applyTurquoiseGray(*qApp); // the program's look
     TfrmPreview w(rep);
     w.resize(1000, 900);
     w.show();

@@ -555,19 +555,19 @@ TEST_F(CardStorage, progressNamesEachGroup)
     ASSERT_TRUE(ok);
     QStringList infos;
     for (const QString &e : sink.events)
-        if (e.startsWith(QLatin1String("info EF_")))
+        if (e.startsWith(QLatin1String("info ")) && e.size() > 5)
             infos << e.mid(5);
-    QStringList expected = {QStringLiteral("EF_Events"), QStringLiteral("EF_Faults")};
+    QStringList expected = {QStringLiteral("Eventi"), QStringLiteral("Anomalie")};
     // The last four only for an EF with records (either generation).
     if (cardPlacesCount(*f) > 0)
-        expected << QStringLiteral("EF_Places");
+        expected << QStringLiteral("Luoghi");
     if ((f->EF_Vehicles_Used && !f->EF_Vehicles_Used->cardVehicleRecords.empty()) ||
         (f->EF_Vehicles_Used2 && !f->EF_Vehicles_Used2->cardVehicleRecords.empty()))
-        expected << QStringLiteral("EF_Vehicles_Used");
-    expected << QStringLiteral("EF_Driver_Activity_Data");
+        expected << QStringLiteral("Veicoli utilizzati");
+    expected << QStringLiteral("Attività del conducente");
     if ((f->EF_Specific_Conditions && !f->EF_Specific_Conditions->specificConditionRecords.empty()) ||
         (f->EF_Specific_Conditions2 && !f->EF_Specific_Conditions2->specificConditionRecords.empty()))
-        expected << QStringLiteral("EF_Specific_Conditions");
+        expected << QStringLiteral("Condizioni particolari");
     EXPECT_GE(expected.size(), 5);
     EXPECT_EQ(infos, expected);
 }

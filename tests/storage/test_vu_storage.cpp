@@ -529,15 +529,15 @@ TEST_F(VuStorage, progressNamesEachStep)
     for (const QString &e : sink.events)
         if (e.startsWith(QStringLiteral("info ")) && e.size() > 5)
             infos << e.mid(5);
-    const QStringList day = {QStringLiteral("Vehicle Card Activities"), QStringLiteral("Vehicle Activity Daily Data"),
-                             QStringLiteral("Vehicle Card IW Data"), QStringLiteral("Vehicle Place Daily Work Period Data"),
-                             QStringLiteral("Vehicle GNSS Place Daily Work Period Data"),
-                             QStringLiteral("Vehicle Specific Condition Data")};
+    const QStringList day = {QStringLiteral("Attività giornaliere"), QStringLiteral("Attività dei lettori"),
+                             QStringLiteral("Inserimenti ed estrazioni delle carte"), QStringLiteral("Luoghi"),
+                             QStringLiteral("Posizioni GNSS"),
+                             QStringLiteral("Condizioni particolari")};
     const QStringList expected =
-        QStringList{QStringLiteral("Vehicle Events"), QStringLiteral("Vehicle Calibrations"), QStringLiteral("Vehicle Events"),
-                    QStringLiteral("Vehicle Faults"), QStringLiteral("Vehicle OverSpeeding Events"),
-                    QStringLiteral("Vehicle Time Adjustments Data"), QStringLiteral("Vehicle Speed Data"),
-                    QStringLiteral("Vehicle Control Activity"), QStringLiteral("Vehicle Company Locks")} +
+        QStringList{QStringLiteral("Eventi"), QStringLiteral("Tarature"), QStringLiteral("Eventi"),
+                    QStringLiteral("Anomalie"), QStringLiteral("Eccessi di velocità"),
+                    QStringLiteral("Regolazioni dell'orario"), QStringLiteral("Velocità dettagliata"),
+                    QStringLiteral("Controlli"), QStringLiteral("Blocchi aziendali")} +
         day + day;
     EXPECT_EQ(infos, expected);
 }
