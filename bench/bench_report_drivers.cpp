@@ -4,7 +4,8 @@
 // and into a file each; the working hours of the year. One figure per line.
 //
 // Goals: the driver-year under 2 s and 300 MB; the 50 driver-months into one PDF under 10 s.
-// With a folder as argument the files written are kept there.
+// With a folder as argument the files written are kept there, the archive too (dati/TACHO.FDB,
+// made anew).
 
 #include "BenchSupport.h"
 #include "SyntheticDriver.h"
@@ -50,7 +51,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.path();
     QDir().mkpath(outDir);
-    const QString archive = dir.path() + QStringLiteral("/dati/TACHO.FDB");
+    const QString archive = (argc > 1 ? outDir : dir.path()) + QStringLiteral("/dati/TACHO.FDB");
+    QFile::remove(archive);
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/cronarca");
 
     // Driver 1: the year 2023 from Monday 2 January; drivers 2 to 51: March 2023.

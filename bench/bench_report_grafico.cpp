@@ -8,7 +8,8 @@
 //   analyse --timeline of ten years (the JSON on stdout).
 //
 // Goals: any period within 300 MB; the PDF of a year under 1 MB.
-// With a folder as argument the files written are kept there.
+// With a folder as argument the files written are kept there, the archive too (dati/TACHO.FDB,
+// made anew).
 
 #include "BenchSupport.h"
 #include "SyntheticDriver.h"
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -41,7 +43,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.path();
     QDir().mkpath(outDir);
-    const QString archive = dir.path() + QStringLiteral("/dati/TACHO.FDB");
+    const QString archive = (argc > 1 ? outDir : dir.path()) + QStringLiteral("/dati/TACHO.FDB");
+    QFile::remove(archive);
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/cronarca");
 
     // Ten years from Monday 6 January 2014; the year of driver 2 is the first of them.

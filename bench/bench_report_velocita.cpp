@@ -26,7 +26,6 @@ namespace {
 
 const TDateTime Day = TDateTime::fromDate(2024, 3, 5);
 
-
 // A day of driving: the speed wanders between standstill and 90 km/h, second by second.
 void writeSpeedDay()
 {

@@ -2,7 +2,8 @@
 // year of VU data each) into one PDF, as `cronarca report eventi --all --out FILE.pdf` makes it:
 // every event and fault type, over-speeding, out-of-scope periods with their drivers and
 // activities, pages laid out while the file is written (goal < 10 s). Also the type scan of the
-// fleet ("Eventi e anomalie") and one vehicle's report alone. One figure per line.
+// fleet ("Eventi e anomalie") and one vehicle's report alone. One figure per line. With a folder
+// as argument the PDF is kept there.
 
 #include "SyntheticFleet.h"
 #include "core/Clock.h"
@@ -51,7 +52,8 @@ int main(int argc, char **argv)
         std::printf("vehicle_reports failed to open the archive: %s\n", qPrintable(e.message()));
         return 1;
     }
-    QTemporaryDir out;
+    QTemporaryDir temporary;
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path());
     const QString pdf = out.filePath(QStringLiteral("eventi.pdf"));
     const VehicleReportBuilder events = vehicleReportEntry(VehicleReportCode::Eventi)->build;
     ReportEngine &rep = frxRep1();

@@ -10,8 +10,8 @@
 
 void printText(FILE *f, const QByteArray &text)
 {
-    // Written whole even when a signal interrupts the write (the handlers do not restart
-    // system calls): an answer is never cut short by the stop it did not need.
+    // Written whole even when a signal comes meanwhile (a write that was cut short, or wrote
+    // part of the text, goes on): an answer is never cut short by the stop it did not need.
     fflush(f);
     const int fd = fileno(f);
     for (qsizetype done = 0; done < text.size();) {

@@ -26,7 +26,10 @@ std::optional<QString> readHidden(const QString &prompt)
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
     char buf[1024];
+    // Ctrl-C leaves the prompt (the read is cut short) and the terminal gets its echo back.
+    installInterruptHandlers(true);
     const bool got = fgets(buf, sizeof buf, stdin) != nullptr;
+    installInterruptHandlers();
     if (tty)
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
     fputc('\n', stderr);

@@ -17,12 +17,12 @@ void onSignal(int sig)
 }
 } // namespace
 
-void installInterruptHandlers()
+void installInterruptHandlers(bool cutWaits)
 {
     struct sigaction act {};
     act.sa_handler = onSignal;
     sigemptyset(&act.sa_mask);
-    act.sa_flags = 0; // no SA_RESTART: a blocked system call returns and the stop is seen
+    act.sa_flags = cutWaits ? 0 : SA_RESTART;
     sigaction(SIGINT, &act, nullptr);
     sigaction(SIGTERM, &act, nullptr);
 }

@@ -9,7 +9,12 @@
 
 // Installs the handlers (call before the archive is opened, and again after it: the engine
 // puts its own in front of them on its first attachment; InterruptsHeld does both).
-void installInterruptHandlers();
+// A system call the signal comes in is carried on, not cut short: the database engine does
+// not expect its calls to fail for a signal, and once it had one cut short (a thread of ours
+// waiting while pages were painted) it spun for ever on detaching. The stop is seen when the
+// work next asks. Only a wait the user must be able to leave, such as a prompt, asks for its
+// call to be cut short (cutWaits), and puts the usual handlers back when done.
+void installInterruptHandlers(bool cutWaits = false);
 // A signal arrived and asked to stop.
 bool interruptRequested();
 // "SIGINT" or "SIGTERM": the signal that asked; empty when none did.

@@ -1,18 +1,18 @@
 #include "reports/PagePainter.h"
 
-#include "core/FileAccess.h"
-#include "core/Interrupt.h"
+#include "reports/PdfOutput.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cmath>
+#include <list>
+#include <tuple>
 #include <unordered_map>
 
 namespace {
@@ -55,31 +55,48 @@ QPen pen(const QColor &c, double widthMm, double pxPerMm)
     return p;
 }
 
-// Fonts are made once for each style met on a page: most texts share a handful of styles.
+// Fonts are made once for each style met on a page, and shared by the styles that ask for the
+// same font: most texts share a handful of them.
 class FontCache {
 public:
     FontCache(double pxPerMm, const QPaintDevice *device) : m_k(pxPerMm), m_device(device) {}
     const QFont &font(const TextStyle &s)
     {
         if (&s != m_last) {
-            auto it = m_fonts.find(&s);
-            if (it == m_fonts.end())
-                it = m_fonts.emplace(&s, deviceFont(s, m_k, m_device)).first;
+            auto it = m_byStyle.find(&s);
+            if (it == m_byStyle.end()) {
+                const Key key{s.family, s.size, s.bold, s.italic};
+                auto same = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const auto &f) { return f.first == key; });
+                if (same == m_fonts.end())
+                    same = m_fonts.insert(m_fonts.end(), {key, deviceFont(s, m_k, m_device)});
+                it = m_byStyle.emplace(&s, &same->second).first;
+            }
             m_last = &s;
-            m_current = &it->second;
+            m_current = it->second;
         }
         return *m_current;
     }
 
 private:
+    using Key = std::tuple<QString, double, bool, bool>;
     double m_k;
     const QPaintDevice *m_device;
-    std::unordered_map<const TextStyle *, QFont> m_fonts;
+    std::list<std::pair<Key, QFont>> m_fonts; // stable addresses
+    std::unordered_map<const TextStyle *, const QFont *> m_byStyle;
     const TextStyle *m_last = nullptr;
     const QFont *m_current = nullptr;
 };
 
-void paintText(QPainter &p, const PreparedReport &report, const PageItem &item, const QRectF &r, double k, FontCache &fonts)
+// The pen and font last given to the painter: setting them again costs the painter a new font
+// (looked up under a lock all painting threads share) and a new pen for every text.
+struct PainterState {
+    const QFont *font = nullptr; // null: some other font (a fitted one)
+    QColor textColor;
+    bool textPen = false; // the pen is a text's, of textColor
+};
+
+void paintText(QPainter &p, const PreparedReport &report, const PageItem &item, const QRectF &r, double k, FontCache &fonts,
+               PainterState &state)
 {
     const TextStyle &s = *item.style;
     if (s.fill.isValid())
@@ -88,14 +105,30 @@ void paintText(QPainter &p, const PreparedReport &report, const PageItem &item, 
         p.setPen(pen(s.borderColor, s.border, k));
         p.setBrush(Qt::NoBrush);
         p.drawRect(r);
+        state.textPen = false;
     }
     if (item.text.isEmpty())
         return;
     const double pad = s.padding * k;
     const QRectF inner = r.adjusted(pad, 0, -pad, 0);
     const QString text = report.itemText(item);
-    p.setFont(s.shrink ? fittedFont(fonts.font(s), s, text, inner.width(), p.device()) : fonts.font(s));
-    p.setPen(s.color);
+    const QFont &font = fonts.font(s);
+    if (s.shrink) {
+        const QFont fitted = fittedFont(font, s, text, inner.width(), p.device());
+        const bool same = fitted == font;
+        if (!same || state.font != &font) {
+            p.setFont(fitted);
+            state.font = same ? &font : nullptr;
+        }
+    } else if (state.font != &font) {
+        p.setFont(font);
+        state.font = &font;
+    }
+    if (!state.textPen || state.textColor != s.color) {
+        p.setPen(s.color);
+        state.textPen = true;
+        state.textColor = s.color;
+    }
     // Without Qt::TextDontClip a text longer than its frame is cut at the frame, as on paper forms.
     p.drawText(inner, textFlags(s), text);
 }
@@ -127,19 +160,22 @@ void paintPreparedPage(QPainter &p, const PreparedReport &report, const Prepared
         return QRectF(origin.x() + r.x() * k, origin.y() + r.y() * k, r.width() * k, r.height() * k);
     };
     FontCache fonts(k, p.device());
+    PainterState state;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const PageItem &item : page.items) {
         const QRectF r = map(item.rect);
         switch (item.kind) {
-        case PageItem::Kind::Text: paintText(p, report, item, r, k, fonts); break;
+        case PageItem::Kind::Text: paintText(p, report, item, r, k, fonts, state); break;
         case PageItem::Kind::Line:
             p.setPen(pen(item.color, item.lineWidth, k));
+            state.textPen = false;
             p.drawLine(r.topLeft(), r.bottomRight());
             break;
         case PageItem::Kind::Rect:
             p.setPen(pen(item.color, item.lineWidth, k));
+            state.textPen = false;
             p.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
             p.drawRect(r);
             break;
@@ -160,6 +196,7 @@ void paintPreparedPage(QPainter &p, const PreparedReport &report, const Prepared
             for (const QPointF &pt : item.points)
                 points << QPointF(origin.x() + pt.x() * k, origin.y() + pt.y() * k);
             p.setPen(pen(item.color, item.lineWidth, k));
+            state.textPen = false;
             p.setBrush(Qt::NoBrush);
             p.drawPolyline(points);
             break;
@@ -201,117 +238,13 @@ QStringList textOverflows(const PreparedReport &report)
     return overflows;
 }
 
-namespace {
-
-QPageLayout layoutOf(const PreparedPage &page)
+QPageLayout pageLayout(const PreparedPage &page)
 {
     const bool landscape = page.size.width() > page.size.height();
     const QSizeF portrait = landscape ? page.size.transposed() : page.size;
     return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
-
-// The PDF writer has no author or subject: they are added to the document's information
-// dictionary afterwards, and the cross-reference offsets that follow it moved accordingly.
-bool addInfoEntries(QByteArray &pdf, const QByteArray &entries)
-{
-    const int infoRef = pdf.lastIndexOf("/Info ");
-    if (infoRef < 0)
-        return false;
-    const QByteArray objNumber = pdf.mid(infoRef + 6).split(' ').value(0);
-    const int obj = pdf.indexOf("\n" + objNumber + " 0 obj");
-    const int dict = obj < 0 ? -1 : pdf.indexOf("<<", obj);
-    const int xref = pdf.lastIndexOf("\nxref\n");
-    if (dict < 0 || xref < 0 || dict > xref)
-        return false;
-    const int insertAt = dict + 2;
-    pdf.insert(insertAt, entries);
-    const qsizetype delta = entries.size();
-    // After "xref" and the "first count" line come entries of 20 bytes: "0000012345 00000 n \n".
-    const int xrefLine = xref + int(delta) + 1;
-    int pos = pdf.indexOf('\n', pdf.indexOf('\n', xrefLine) + 1) + 1;
-    for (; pos + 20 <= pdf.size(); pos += 20) {
-        const char type = pdf.at(pos + 17);
-        if (type != 'n' && type != 'f')
-            break;
-        const qlonglong off = pdf.mid(pos, 10).toLongLong();
-        if (type == 'n' && off > insertAt)
-            pdf.replace(pos, 10, QByteArray::number(off + delta).rightJustified(10, '0'));
-    }
-    const int start = pdf.lastIndexOf("startxref\n");
-    if (start < 0)
-        return false;
-    const int numAt = start + 10, numEnd = pdf.indexOf('\n', numAt);
-    const qlonglong old = pdf.mid(numAt, numEnd - numAt).trimmed().toLongLong();
-    pdf.replace(numAt, numEnd - numAt, QByteArray::number(old + delta));
-    return true;
-}
-
-} // namespace
-
-namespace {
-
-// A PDF written page by page into memory (a page painted is dropped by its caller; the PDF
-// itself stays small), then put in place whole: a file already there is replaced only by a
-// complete document.
-class PdfOutput {
-public:
-    PdfOutput() : m_writer(&m_buffer)
-    {
-        m_buffer.open(QIODevice::WriteOnly);
-        m_writer.setTitle(QStringLiteral("Cronarca Export"));
-        m_writer.setCreator(QStringLiteral("Cronarca"));
-        m_writer.setResolution(600);
-        m_writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
-    }
-
-    void add(const PreparedReport &report, const PreparedPage &page)
-    {
-        if (!m_why.isEmpty())
-            return;
-        if (interruptRequested()) {
-            m_why = QStringLiteral("interrotto");
-            return;
-        }
-        m_writer.setPageLayout(layoutOf(page));
-        if (!m_painter.isActive()) {
-            if (!m_painter.begin(&m_writer)) {
-                m_why = QStringLiteral("impossibile creare il documento PDF");
-                return;
-            }
-        } else {
-            m_writer.newPage();
-        }
-        paintPreparedPage(m_painter, report, page, m_writer.resolution() / 25.4);
-    }
-
-    bool finish(const QString &path, QString *error)
-    {
-        const bool painted = m_painter.isActive();
-        if (painted && !m_painter.end() && m_why.isEmpty())
-            m_why = QStringLiteral("impossibile creare il documento PDF");
-        if (!painted && m_why.isEmpty())
-            m_why = QStringLiteral("nessuna pagina");
-        if (m_why.isEmpty()) {
-            QByteArray pdf = std::move(m_buffer.buffer());
-            if (!addInfoEntries(pdf, "\n/Author (Cronarca)\n/Subject (Cronarca Export)"))
-                m_why = QStringLiteral("documento PDF non riconosciuto");
-            else
-                replaceFileWith(path, pdf, m_why);
-        }
-        if (!m_why.isEmpty() && error)
-            *error = m_why;
-        return m_why.isEmpty();
-    }
-
-private:
-    QBuffer m_buffer;
-    QPdfWriter m_writer;
-    QPainter m_painter;
-    QString m_why;
-};
-
-} // namespace
 
 bool writeReportPdf(const PreparedReport &report, const QString &path, QString *error)
 {
@@ -321,6 +254,7 @@ bool writeReportPdf(const PreparedReport &report, const QString &path, QString *
         return false;
     }
     PdfOutput pdf;
+    pdf.expectPages(report.pageCount());
     for (const PreparedPage &page : report.pages)
         pdf.add(report, page);
     return pdf.finish(path, error);
@@ -337,7 +271,8 @@ bool writeReportPdf(ReportEngine &rep, const QString &path, QString *error)
         total = out.pageCount();
     }
     PdfOutput pdf;
-    rep.layOut(out, [&](const PreparedReport &r, const PreparedPage &page) { pdf.add(r, page); }, false, total);
+    pdf.expectPages(total);
+    rep.layOut(out, [&](const PreparedReport &r, PreparedPage &page) { pdf.add(r, std::move(page)); }, false, total);
     return pdf.finish(path, error);
 }
 
@@ -347,13 +282,13 @@ bool printReport(const PreparedReport &report, QPrinter &printer, int fromPage, 
         return false;
     const int first = std::max(1, fromPage), last = toPage <= 0 ? report.pageCount() : std::min(toPage, report.pageCount());
     printer.setFullPage(true);
-    printer.setPageLayout(layoutOf(report.pages[size_t(first - 1)]));
+    printer.setPageLayout(pageLayout(report.pages[size_t(first - 1)]));
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     for (int i = first; i <= last; ++i) {
         if (i > first) {
-            printer.setPageLayout(layoutOf(report.pages[size_t(i - 1)]));
+            printer.setPageLayout(pageLayout(report.pages[size_t(i - 1)]));
             printer.newPage();
         }
         const double k = printer.resolution() / 25.4;

@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QStringList>
 
+class QPageLayout;
 class QPainter;
 class QPrinter;
 
@@ -23,6 +24,9 @@ void paintDrawing(QPainter &painter, const QPicture &drawing);
 // The texts that do not fit their frames (wider, or more lines than the frame holds), each as
 // "pagina N: "text" (needed x mm in frame x mm)": what painting would cut at the frame.
 QStringList textOverflows(const PreparedReport &report);
+
+// The page's size and orientation, without margins (the items carry their own).
+QPageLayout pageLayout(const PreparedPage &page);
 
 // Writes the report as PDF (title "Cronarca Export", author and creator "Cronarca"); false
 // with the reason when the file cannot be written.

@@ -18,8 +18,9 @@ double niceStep(double range);
 
 class ReportBuilder : private ExprContext {
 public:
-    // Receives each page as soon as it is complete (out holds it as its last page).
-    using PageSink = std::function<void(const PreparedReport &out, const PreparedPage &page)>;
+    // Receives each page as soon as it is complete (out holds it as its last page); when
+    // streaming it may take the page's items over, the page being dropped next.
+    using PageSink = std::function<void(const PreparedReport &out, PreparedPage &page)>;
 
     ReportBuilder(const ReportEngine &engine, const ReportTemplate &tpl, PreparedReport &out);
     // Streaming: every complete page goes to the sink and is dropped from out at once, so that

@@ -177,7 +177,7 @@ bool ReportEngine::prepareReport(bool clearLastReport)
     return true;
 }
 
-bool ReportEngine::layOut(PreparedReport &out, const std::function<void(const PreparedReport &, const PreparedPage &)> &sink,
+bool ReportEngine::layOut(PreparedReport &out, const std::function<void(const PreparedReport &, PreparedPage &)> &sink,
                           bool keepRows, int pageCount)
 {
     if (m_pending.empty())

@@ -94,10 +94,11 @@ public:
     // Prepared in streaming mode and waiting for an output to lay it out.
     bool hasPendingReport() const { return !m_pending.empty(); }
     // Lays the reports waiting out, one after the other from the first page, into out (emptied
-    // first), handing each page to sink as soon as it is complete and dropping it then;
-    // keepRows false leaves out the spreadsheet rows as well. pageCount: the pages of the whole
-    // output when counted before ([PAGES]). False when no report is pending.
-    bool layOut(PreparedReport &out, const std::function<void(const PreparedReport &, const PreparedPage &)> &sink,
+    // first), handing each page to sink as soon as it is complete and dropping it then (the sink
+    // may take its items over); keepRows false leaves out the spreadsheet rows as well.
+    // pageCount: the pages of the whole output when counted before ([PAGES]). False when no
+    // report is pending.
+    bool layOut(PreparedReport &out, const std::function<void(const PreparedReport &, PreparedPage &)> &sink,
                 bool keepRows, int pageCount = 0);
     // Whether the loaded template, or that of a report waiting, prints the number of pages
     // ([PAGES]): a streamed output then counts the pages first.
