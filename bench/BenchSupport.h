@@ -4,9 +4,12 @@
 
 #include "ProcessRun.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -37,3 +40,17 @@ double timedMs(Fn fn, std::vector<double> *cpuMs = nullptr)
 }
 
 inline double sizeMb(const QString &path) { return double(QFileInfo(path).size()) / (1024.0 * 1024.0); }
+
+// Where a report benchmark writes its files: the folder given as its first argument (kept
+// afterwards), else a temporary one. Its archive, dati/TACHO.FDB there, is removed first.
+struct BenchFolder {
+    BenchFolder(int argc, char **argv)
+        : out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path()),
+          archive(out + QStringLiteral("/dati/TACHO.FDB"))
+    {
+        QDir().mkpath(out);
+        QFile::remove(archive);
+    }
+    QTemporaryDir temp;
+    const QString out, archive;
+};

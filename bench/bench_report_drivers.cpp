@@ -48,11 +48,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dir;
-    const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.path();
-    QDir().mkpath(outDir);
-    const QString archive = (argc > 1 ? outDir : dir.path()) + QStringLiteral("/dati/TACHO.FDB");
-    QFile::remove(archive);
+    const BenchFolder folder(argc, argv);
+    const QString &outDir = folder.out, &archive = folder.archive;
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/cronarca");
 
     // Driver 1: the year 2023 from Monday 2 January; drivers 2 to 51: March 2023.

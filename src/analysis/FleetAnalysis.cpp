@@ -16,20 +16,8 @@
 
 namespace {
 
-// A run's progress that shows nothing; its polls answer what stopRequested() gives.
-class QuietProgress : public ProgressSink {
-public:
-    void start(const QString &, const QString &, const QString &) override {}
-    void setTitle(const QString &) override {}
-    void setFileName(const QString &) override {}
-    void setInfo(const QString &) override {}
-    void setLimits(int, int) override {}
-    void stepBy(int) override {}
-    void stop() override {}
-};
-
 // A worker's engine: a stop asked on the calling thread reaches its polls.
-class WorkerProgress : public QuietProgress {
+class WorkerProgress : public QuietProgressSink {
 public:
     explicit WorkerProgress(const std::atomic<bool> &stop) : m_stop(stop) {}
     bool stopRequested() override { return m_stop.load(std::memory_order_relaxed); }
@@ -40,7 +28,7 @@ private:
 
 // The engine run on the calling thread, between the fleet window's own polls: its polls are
 // the fleet window's, and a stop it sees is kept.
-class HereProgress : public QuietProgress {
+class HereProgress : public QuietProgressSink {
 public:
     bool stopRequested() override
     {

@@ -1,7 +1,9 @@
 #include "cli/DriverSelection.h"
 
+#include "archive/db/DbError.h"
 #include "cli/CliArchive.h"
 #include "core/FileAccess.h"
+#include "core/Interrupt.h"
 
 #include <algorithm>
 
@@ -21,4 +23,35 @@ std::optional<std::vector<DriverSubject>> selectedDrivers(CliContext &c, const c
             out.push_back(*d);
     }
     return out;
+}
+
+std::optional<std::vector<DriverSubject>> batchDrivers(CliContext &c, CliArchive &archive, const char *command,
+                                                       const QStringList &keys, bool all, const QString &stopped,
+                                                       int &exitCode)
+{
+    std::optional<std::vector<DriverSubject>> drivers;
+    try {
+        drivers = selectedDrivers(c, command, keys, all);
+    } catch (const DbError &e) {
+        archive.closeWithoutSaving();
+        if (interruptRequested()) {
+            exitCode = stoppedBySignal(c, command, stopped);
+            return std::nullopt;
+        }
+        printLine(c.err, QStringLiteral("cronarca %1: %2").arg(QLatin1String(command), e.message()));
+        exitCode = ExitFailed;
+        return std::nullopt;
+    }
+    if (!drivers) {
+        archive.closeWithoutSaving();
+        exitCode = ExitUsage;
+        return std::nullopt;
+    }
+    if (drivers->empty()) {
+        archive.closeWithoutSaving();
+        printLine(c.err, QStringLiteral("cronarca %1: no driver with a card in the archive").arg(QLatin1String(command)));
+        exitCode = ExitFailed;
+        return std::nullopt;
+    }
+    return drivers;
 }

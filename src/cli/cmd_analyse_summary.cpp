@@ -77,16 +77,9 @@ std::optional<SummaryArgs> parseArgs(CliContext &c)
 }
 
 // Polls Ctrl-C and SIGTERM; draws nothing (the lines are the progress).
-class SignalProgress : public ProgressSink {
+class SignalProgress : public QuietProgressSink {
 public:
-    void start(const QString &, const QString &, const QString &) override {}
-    void setTitle(const QString &) override {}
-    void setFileName(const QString &) override {}
-    void setInfo(const QString &) override {}
-    void setLimits(int, int) override {}
-    void stepBy(int) override {}
     bool stopRequested() override { return interruptRequested(); }
-    void stop() override {}
 };
 
 QByteArray summaryLine(const DriverSubject &d, const SummaryArgs &a, const DriverFigures &f)
@@ -124,25 +117,10 @@ int analyseSummary(CliContext &c)
     CliArchive archive(c);
     if (!archive.ok())
         return ExitFailed;
-    std::optional<std::vector<DriverSubject>> drivers;
-    try {
-        drivers = selectedDrivers(c, "analyse", args->drivers, args->all);
-    } catch (const DbError &e) {
-        archive.closeWithoutSaving();
-        if (interruptRequested())
-            return stoppedBySignal(c, "analyse", QStringLiteral("nothing was printed"));
-        printLine(c.err, QStringLiteral("cronarca analyse: %1").arg(e.message()));
-        return ExitFailed;
-    }
-    if (!drivers) {
-        archive.closeWithoutSaving();
-        return ExitUsage;
-    }
-    if (drivers->empty()) {
-        archive.closeWithoutSaving();
-        printLine(c.err, QStringLiteral("cronarca analyse: no driver with a card in the archive"));
-        return ExitFailed;
-    }
+    int exitCode = ExitOk;
+    const auto drivers = batchDrivers(c, archive, "analyse", args->drivers, args->all, QStringLiteral("nothing was printed"), exitCode);
+    if (!drivers)
+        return exitCode;
     std::vector<FleetDriver> fleet;
     for (const DriverSubject &d : *drivers)
         fleet.push_back({d.drvId, d.name(), d.lastDownload});

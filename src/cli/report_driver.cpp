@@ -163,25 +163,10 @@ int reportDriver(CliContext &c)
     CliArchive archive(c);
     if (!archive.ok())
         return ExitFailed;
-    std::optional<std::vector<DriverSubject>> drivers;
-    try {
-        drivers = selectedDrivers(c, "report", args->drivers, args->all);
-    } catch (const DbError &e) {
-        archive.closeWithoutSaving();
-        if (interruptRequested())
-            return stoppedBySignal(c, "report", args->out.isEmpty() ? QString() : reportNotWritten(printableLine(args->out)));
-        printLine(c.err, QStringLiteral("cronarca report: %1").arg(e.message()));
-        return ExitFailed;
-    }
-    if (!drivers) {
-        archive.closeWithoutSaving();
-        return ExitUsage;
-    }
-    if (drivers->empty()) {
-        archive.closeWithoutSaving();
-        printLine(c.err, QStringLiteral("cronarca report: no driver with a card in the archive"));
-        return ExitFailed;
-    }
+    int exitCode = ExitOk;
+    const auto drivers = batchDrivers(c, archive, "report", args->drivers, args->all, args->out.isEmpty() ? QString() : reportNotWritten(printableLine(args->out)), exitCode);
+    if (!drivers)
+        return exitCode;
 
     DriverReportRequest request;
     request.kind = args->kind;

@@ -101,25 +101,10 @@ int reportRiepilogo(CliContext &c)
     if (!archive.ok())
         return ExitFailed;
     const QString shownOut = printableLine(args->out);
-    std::optional<std::vector<DriverSubject>> drivers;
-    try {
-        drivers = selectedDrivers(c, "report", args->drivers, args->all);
-    } catch (const DbError &e) {
-        archive.closeWithoutSaving();
-        if (interruptRequested())
-            return stoppedBySignal(c, "report", reportNotWritten(shownOut));
-        printLine(c.err, QStringLiteral("cronarca report: %1").arg(e.message()));
-        return ExitFailed;
-    }
-    if (!drivers) {
-        archive.closeWithoutSaving();
-        return ExitUsage;
-    }
-    if (drivers->empty()) {
-        archive.closeWithoutSaving();
-        printLine(c.err, QStringLiteral("cronarca report: no driver with a card in the archive"));
-        return ExitFailed;
-    }
+    int exitCode = ExitOk;
+    const auto drivers = batchDrivers(c, archive, "report", args->drivers, args->all, reportNotWritten(shownOut), exitCode);
+    if (!drivers)
+        return exitCode;
 
     TerminalProgressSink progress;
     setProgressSink(&progress);

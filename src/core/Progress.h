@@ -61,6 +61,20 @@ private:
     bool m_own;
 };
 
+// A sink that shows nothing, for work whose progress is told another way (or not at all);
+// a subclass answers the polls its own way.
+class QuietProgressSink : public ProgressSink {
+public:
+    void start(const QString &, const QString &, const QString &) override {}
+    void setTitle(const QString &) override {}
+    void setFileName(const QString &) override {}
+    void setInfo(const QString &) override {}
+    void setLimits(int, int) override {}
+    void stepBy(int) override {}
+    bool stopRequested() override { return false; }
+    void stop() override {}
+};
+
 // Test sink: records every call as a line, and answers "stop" from the Nth poll on.
 class RecordingProgressSink : public ProgressSink {
 public:

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Codec.h"
 #include "core/Interaction.h"
+#include "registers/RegisterWork.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -138,22 +139,7 @@ PeriodBox::PeriodBox(QWidget *parent, const QString &title) : QGroupBox(title, p
     layout->addWidget(eOppure, 2, 1);
 }
 
-const std::vector<std::pair<QString, QString>> &PeriodBox::entries()
-{
-    static const std::vector<std::pair<QString, QString>> list = {
-        {QStringLiteral("Oggi"), QStringLiteral("OGGI")},
-        {QStringLiteral("Ieri"), QStringLiteral("IERI")},
-        {QStringLiteral("Settimana corrente"), QStringLiteral("SETT")},
-        {QStringLiteral("Settimana precedente"), QStringLiteral("SETTP")},
-        {QStringLiteral("Mese corrente"), QStringLiteral("MESE")},
-        {QStringLiteral("Mese precedente"), QStringLiteral("MESEP")},
-        {QStringLiteral("Anno corrente"), QStringLiteral("ANNO")},
-        {QStringLiteral("Anno precedente"), QStringLiteral("ANNOP")},
-        {QStringLiteral("Ultimi 6 mesi"), QStringLiteral("ULTIMI6M")},
-        {QStringLiteral("Ultimi 12 mesi"), QStringLiteral("ULTIMI12M")},
-    };
-    return list;
-}
+const std::vector<std::pair<QString, QString>> &PeriodBox::entries() { return RegisterWork::periodEntries(); }
 
 void PeriodBox::applyPeriod(const QString &key)
 {

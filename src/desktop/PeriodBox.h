@@ -60,7 +60,7 @@ class PeriodBox : public QGroupBox {
 public:
     explicit PeriodBox(QWidget *parent = nullptr, const QString &title = QStringLiteral("Periodo"));
 
-    // The ten entries of the period list: caption and key ("Oggi", "OGGI"), ...
+    // The ten entries of the period list: caption and key ("Oggi", "OGGI"), ..., the registers' list.
     static const std::vector<std::pair<QString, QString>> &entries();
 
     // Sets both dates to the period of a key ("MESEP", ...), as choosing it does.

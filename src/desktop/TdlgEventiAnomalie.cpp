@@ -5,6 +5,8 @@
 #include "core/Codec.h"
 #include "core/DesktopService.h"
 #include "core/Interaction.h"
+#include "desktop/DueLegend.h"
+#include "desktop/FormatBox.h"
 #include "desktop/MemTableModel.h"
 #include "desktop/PeriodBox.h"
 #include "desktop/TDataGrid.h"
@@ -44,17 +46,6 @@ bool keypad(QEvent *e, Qt::Key key)
     return k->key() == key && (k->modifiers() & Qt::KeypadModifier);
 }
 
-QLabel *legend(const QString &text, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
-}
 } // namespace
 
 TdlgEventiAnomalie::TdlgEventiAnomalie(QWidget *parent)
@@ -95,14 +86,9 @@ QWidget *TdlgEventiAnomalie::buildUpper()
     gridVehicles = new TDataGrid(QVehicles, pageElenco);
     gridVehicles->setObjectName(QStringLiteral("gridVehicles"));
     gridVehicles->installEventFilter(this);
-    auto *legends = new QHBoxLayout;
-    legends->addWidget(legend(QStringLiteral("()Tempo del download scaduto"), RegisterWork::Overdue, pageElenco));
-    legends->addSpacing(24);
-    legends->addWidget(legend(QStringLiteral("()Richiesta download scaduto da meno di 5 gg"), RegisterWork::DueSoon, pageElenco));
-    legends->addStretch(1);
     auto *el = new QVBoxLayout(pageElenco);
     el->addWidget(gridVehicles, 1);
-    el->addLayout(legends);
+    el->addLayout(downloadDueLegend(pageElenco));
     pagine0->addTab(pageElenco, QStringLiteral("Elenco veicoli"));
 
     pageEventi = buildTypesPage();
@@ -236,15 +222,7 @@ QWidget *TdlgEventiAnomalie::buildLower()
     btnAttivita->setEnabled(available(C::AttivitaDettaglio) || available(C::AttivitaPeriodo));
     btnGNSS->setEnabled(available(C::Gnss));
 
-    auto *formato = new QGroupBox(QStringLiteral("Formato file"), page);
-    formato->setObjectName(QStringLiteral("rgFormato"));
-    rbPdf = new QRadioButton(QStringLiteral("PDF"), formato);
-    rbExcel = new QRadioButton(QStringLiteral("Excel"), formato);
-    rbPdf->setChecked(true);
-    auto *fl = new QVBoxLayout(formato);
-    fl->addWidget(rbPdf);
-    fl->addWidget(rbExcel);
-    fl->addStretch(1);
+    auto *formato = formatBox(page, rbPdf, rbExcel);
 
     auto *row = new QHBoxLayout(page);
     row->addWidget(sel);

@@ -3,6 +3,7 @@
 #include "archive/db/DbError.h"
 #include "core/Interaction.h"
 #include "desktop/DueLegend.h"
+#include "desktop/FormatBox.h"
 #include "desktop/MemTableModel.h"
 #include "desktop/PeriodBox.h"
 #include "desktop/TDataGrid.h"
@@ -130,15 +131,7 @@ TdlgReportAttivita::TdlgReportAttivita(AnalysisEngine &engine, QWidget *parent)
     chkFileSep->setObjectName(QStringLiteral("chkFileSep"));
     period->layout->addWidget(chkFileSep, 3, 0, 1, -1);
 
-    auto *formato = new QGroupBox(QStringLiteral("Formato file"), this);
-    formato->setObjectName(QStringLiteral("rgFormato"));
-    rbPdf = new QRadioButton(QStringLiteral("PDF"), formato);
-    rbExcel = new QRadioButton(QStringLiteral("Excel"), formato);
-    rbPdf->setChecked(true);
-    auto *fl = new QVBoxLayout(formato);
-    fl->addWidget(rbPdf);
-    fl->addWidget(rbExcel);
-    fl->addStretch(1);
+    auto *formato = formatBox(this, rbPdf, rbExcel);
 
     auto *comandi = new QGroupBox(QStringLiteral("Rapporti"), this);
     const auto button = [&](const QString &text, const char *name, DriverReportKind kind) {

@@ -3,6 +3,7 @@
 #include "archive/db/DbError.h"
 #include "core/Interaction.h"
 #include "desktop/DueLegend.h"
+#include "desktop/FormatBox.h"
 #include "desktop/PeriodBox.h"
 #include "desktop/TDataGrid.h"
 #include "registers/DriverRegister.h"
@@ -61,13 +62,7 @@ TdlgRiepilogoViolazioni::TdlgRiepilogoViolazioni(QWidget *parent) : QDialog(pare
         connect(f->edit, &QLineEdit::textChanged, this, &TdlgRiepilogoViolazioni::updatePrevious);
     }
 
-    auto *formato = new QGroupBox(QStringLiteral("Formato file"), this);
-    rbPdf = new QRadioButton(QStringLiteral("PDF"), formato);
-    rbExcel = new QRadioButton(QStringLiteral("Excel"), formato);
-    rbPdf->setChecked(true);
-    auto *fl = new QVBoxLayout(formato);
-    fl->addWidget(rbPdf);
-    fl->addWidget(rbExcel);
+    auto *formato = formatBox(this, rbPdf, rbExcel);
 
     btnElabora = new QPushButton(QStringLiteral("Elabora"), this);
     btnUscita = new QPushButton(QStringLiteral("&Uscita"), this);

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Interaction.h"
+#include "desktop/FormatBox.h"
 #include "desktop/TDataGrid.h"
 #include "reports/ReportEngine.h"
 
@@ -59,13 +60,7 @@ TdlgVehicle::TdlgVehicle(QWidget *parent) : TRegisterDialog(vehicleSetup(), pare
     connect(btnAnnullaSelezione2, &QPushButton::clicked, this, &TRegisterDialog::AnnullaSelezione);
 
     // "Formato file" and the driving-without-card report, under "Stampa".
-    auto *format = new QGroupBox(QStringLiteral("Formato file"), this);
-    rbPdf = new QRadioButton(QStringLiteral("PDF"), format);
-    rbExcel = new QRadioButton(QStringLiteral("Excel"), format);
-    rbPdf->setChecked(true);
-    auto *fl = new QVBoxLayout(format);
-    fl->addWidget(rbPdf);
-    fl->addWidget(rbExcel);
+    auto *format = formatBox(this, rbPdf, rbExcel);
     btnGuidaSenzaCarta = new QPushButton(QStringLiteral("Guida Senza Carta"), this);
     connect(btnGuidaSenzaCarta, &QPushButton::clicked, this, &TdlgVehicle::btnGuidaSenzaCartaClick);
     filterLayout->addWidget(format, 8, 0, 1, 2);

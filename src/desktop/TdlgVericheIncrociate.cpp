@@ -3,6 +3,7 @@
 #include "archive/db/DbError.h"
 #include "core/Interaction.h"
 #include "desktop/DueLegend.h"
+#include "desktop/FormatBox.h"
 #include "desktop/MemTableModel.h"
 #include "desktop/PeriodBox.h"
 #include "desktop/TDataGrid.h"
@@ -92,13 +93,7 @@ TdlgVericheIncrociate::TdlgVericheIncrociate(QWidget *parent) : QDialog(parent)
 
     // The controls beside the lists: period, output and the checks.
     periodo = new PeriodBox(this);
-    auto *format = new QGroupBox(QStringLiteral("Formato file"), this);
-    rbPdf = new QRadioButton(QStringLiteral("PDF"), format);
-    rbExcel = new QRadioButton(QStringLiteral("Excel"), format);
-    rbPdf->setChecked(true);
-    auto *fl = new QVBoxLayout(format);
-    fl->addWidget(rbPdf);
-    fl->addWidget(rbExcel);
+    auto *format = formatBox(this, rbPdf, rbExcel);
     btnVeicoliConducenti = new QPushButton(QStringLiteral("Veicoli/Conducenti"), this);
     btnConducentiVeicoli = new QPushButton(QStringLiteral("Conducenti/Veicoli"), this);
     btnReset = new QPushButton(QStringLiteral("Reset Veicoli/Conducenti"), this);

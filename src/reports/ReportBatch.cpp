@@ -50,17 +50,10 @@ QString shortened(const QString &text, qsizetype keep, int maxBytes)
 // While the batch runs, the progress windows its builders open (the analysis opens one per
 // run) are folded into the batch's own: their lines and bar are not shown, their end does not
 // close it, and a stop asked while they poll is kept for the batch to see.
-class BatchProgress : public ProgressSink {
+class BatchProgress : public QuietProgressSink {
 public:
     explicit BatchProgress(ProgressSink *outer) : m_outer(outer) {}
-    void start(const QString &, const QString &, const QString &) override {}
-    void setTitle(const QString &) override {}
-    void setFileName(const QString &) override {}
-    void setInfo(const QString &) override {}
-    void setLimits(int, int) override {}
-    void stepBy(int) override {}
     bool stopRequested() override { return stopAsked(); }
-    void stop() override {}
 
     bool stopAsked()
     {
