@@ -82,6 +82,17 @@ std::optional<TDateTime> dateText(const QString &s)
     return day->addSecs(m.captured(2).toInt() * 3600 + m.captured(3).toInt() * 60);
 }
 
+std::optional<FieldValue> numberText(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^-?(?:0|[1-9]\\d{0,14})(,\\d{1,6})?$"));
+    const auto m = re.match(s);
+    if (!m.hasMatch())
+        return std::nullopt;
+    if (m.capturedLength(1) == 0)
+        return FieldValue(int64_t(s.toLongLong()));
+    return FieldValue(QString(s).replace(u',', u'.').toDouble());
+}
+
 void ExportCollector::titleBand(const std::vector<BandText> &texts)
 {
     if (m_book.title.isEmpty()) {
@@ -364,6 +375,17 @@ void ExportCollector::finishColumn(int column)
                  return (x->value.index() == 5 && !x->minutes) || (isText(x) && dateText(std::get<QString>(x->value).trimmed()));
              }))
         convert([](const QString &s) { return dateText(s).has_value(); });
+    // And a column of numbers written as texts ("16,39") holds numbers.
+    else if (all([&](const ExportCell *x) {
+                 return (fieldValueIsNumber(x->value) && !x->minutes) || (isText(x) && numberText(std::get<QString>(x->value).trimmed()));
+             })) {
+        for (ExportCell *x : cells)
+            if (isText(x))
+                x->value = *numberText(std::get<QString>(x->value).trimmed());
+        if (total && isText(total))
+            if (const auto n = numberText(std::get<QString>(total->value).trimmed()))
+                total->value = *n;
+    }
 
     // One date format for the whole column: the template's when it shows the day, else the day
     // with the time when any value has one (a time-only format would hide the day).

@@ -40,6 +40,10 @@ ShownValue shownValue(const Expr &e);
 std::optional<int> durationText(const QString &s);
 // A date text "04/03/2024" or "04/03/2024 07:56"; nullopt otherwise.
 std::optional<TDateTime> dateText(const QString &s);
+// A number text as the reports print one: "-12", "16,39" (a decimal comma, no thousands
+// separator, no leading zero but the units'); an integer or a double, nullopt otherwise. A
+// code made of digits ("0012") or longer than a spreadsheet keeps exact stays a text.
+std::optional<FieldValue> numberText(const QString &s);
 
 class ExportCollector {
 public:

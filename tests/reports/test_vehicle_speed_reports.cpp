@@ -9,6 +9,7 @@
 
 #include "ReportTestSupport.h"
 #include "StorageFixture.h"
+#include "XlsxReader.h"
 
 #include "../tacho/vu/VuFixture.h"
 
@@ -494,6 +495,23 @@ TEST_F(SpeedOdometerReports, commandLineReports)
                                                  "31/01/2016 08:01", "--out", seconds});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(pdfLayoutText(seconds).simplified().contains(QStringLiteral("08:00:02 0 0 0 10 0 FERMO")));
+
+    // As a spreadsheet the values are numbers (13,89 m/s a number 13.89), the descriptions texts.
+    const QString secondsXlsx = out.filePath(QStringLiteral("s.xlsx"));
+    r = runProgram(base + QStringList{"velocita-sec", "--vehicle", "AB123CD", "--from", "31/01/2016 08:00", "--to",
+                                      "31/01/2016 08:01", "--out", secondsXlsx});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const std::vector<Sheet> sheets = readSheets(secondsXlsx);
+    const auto table = std::find_if(sheets.begin(), sheets.end(), [](const Sheet &s) { return s.rowWithText(QStringLiteral("km/h")); });
+    ASSERT_NE(table, sheets.end());
+    const std::vector<SheetCell> *eighth = table->rowWithText(QStringLiteral(" 08:00:08"));
+    ASSERT_NE(eighth, nullptr);
+    ASSERT_EQ(eighth->size(), 7u);
+    QStringList kinds;
+    for (const SheetCell &c : *eighth)
+        kinds << (c.isText ? QStringLiteral("text ") + c.text : QStringLiteral("number ") + QString::number(c.number()));
+    EXPECT_EQ(kinds.join(u'|'), QStringLiteral("text  08:00:08|number 50|number 13.89|number 11.95|number 66.95|number 3.89|"
+                                               "text velocità in aumento"));
 
     // Without --to: the day of --from; one file per vehicle.
     const QString folder = out.filePath(QStringLiteral("minuti"));
